@@ -1,0 +1,46 @@
+#pragma once
+// The settings a program starts with: veltrane.cfg from the current folder,
+// with defaults filled in. Shared by the window program's Main and by the
+// command line; neither writes the file.
+#include <cstdint>
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "settings/Settings.h"
+
+namespace veltrane::settings {
+
+// Viewer used when none is set: the desktop's opener for the file's type.
+#if defined(_WIN32)
+inline constexpr const char* kDefaultViewer = "notepad.exe";
+#else
+inline constexpr const char* kDefaultViewer = "xdg-open";
+#endif
+inline constexpr const char* kDefaultOutputFileName = "Def1.txt";
+
+struct StartupSettings {
+  Settings settings;
+  std::int32_t configError = 0;   // GetConfig's result; 0 when the file was read
+  bool configUnreadable = false;  // configError != 0: the window opens the configuration dialog
+  bool configMissing = false;     // there was no file of that name at all
+};
+
+// Reads configFileName with GetConfig (its error box goes to box), then:
+// - when it cannot be read, all four settings are the defaults: ViewerPath
+//   kDefaultViewer, OutputDrive defaultDrive, OutputFileName "Def1.txt"
+//   (bare), TextExtensions "txt", "csv";
+// - when it was read, empty values are filled in this order: ViewerPath
+//   kDefaultViewer, OutputDrive defaultDrive, OutputFileName OutputDrive +
+//   "Def1.txt"; an empty extension list stays empty.
+StartupSettings LoadStartupSettings(const std::string& configFileName, const std::string& defaultDrive,
+                                    platform::MessageBox& box);
+
+// The same for "veltrane.cfg" in the current folder, with the platform's
+// drive default (DefaultOutputDrive).
+StartupSettings LoadStartupSettings(platform::MessageBox& box);
+
+// Where default output files go: the user's home folder with its trailing
+// separator; on Windows the executable's drive ("C:\").
+std::string DefaultOutputDrive();
+
+}  // namespace veltrane::settings
