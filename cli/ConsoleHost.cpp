@@ -1,0 +1,89 @@
+#include "cli/ConsoleHost.h"
+
+#include <csignal>
+#include <cstdio>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace veltrane::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interruptCount = 0;
+
+extern "C" void OnInterrupt(int) { interruptCount = interruptCount + 1; }
+
+bool StderrIsTerminal() {
+#if defined(_WIN32)
+  return false;
+#else
+  return ::isatty(2) == 1;
+#endif
+}
+
+}  // namespace
+
+void ConsoleMessages::Show(const std::string& text, const std::string&) {
+  std::fprintf(stderr, "veltrane-cli: %s\n", text.c_str());
+}
+
+bool ConsoleMessages::Confirm(const std::string& text, const std::string& title) {
+  Show(text, title);
+  return true;
+}
+
+ConsoleHost::ConsoleHost(compare::RunState& state) : state_(state), showProgress_(StderrIsTerminal()) {}
+
+void ConsoleHost::CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
+
+bool ConsoleHost::Interrupted() const { return interruptCount != 0; }
+
+void ConsoleHost::ShowProgress(std::string_view pairText) {
+  boxShowsReport_ = true;
+  if (!showProgress_) return;
+  // A terminal redraws slowly: a few updates a second are plenty.
+  const auto now = std::chrono::steady_clock::now();
+  if (progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)) return;
+  lastProgress_ = now;
+  std::string line = "Compare ";
+  line.append(pairText.substr(0, 100));
+  std::fprintf(stderr, "\r\033[K%s", line.c_str());
+  progressShown_ = true;
+}
+
+void ConsoleHost::ShowReport() { boxShowsReport_ = true; }
+
+void ConsoleHost::ProcessEvents() {
+  if (interruptCount != 0) state_.StopRequested = 1;
+}
+
+void ConsoleHost::ClearReportBox() {
+  boxShowsReport_ = false;
+  summary_.clear();
+}
+
+void ConsoleHost::PutSummaryOnTop(const std::string& summary) {
+  ClearProgressLine();
+  summary_ = summary;
+}
+
+void ConsoleHost::ClearProgressLine() {
+  if (progressShown_) std::fputs("\r\033[K", stderr);
+  progressShown_ = false;
+}
+
+std::string ConsoleHost::BoxText() const {
+  std::string text;
+  if (!summary_.empty()) text = summary_ + "\n";
+  if (!boxShowsReport_) return text;
+  const auto& report = state_.Report;
+  for (std::size_t i = 0; i < report.LineCount(); ++i) {
+    text += report.Newest(i).text;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace veltrane::cli

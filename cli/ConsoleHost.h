@@ -1,0 +1,50 @@
+#pragma once
+// The command line standing in for the main window during a run: the report
+// box is kept as the text it would show, messages go to stderr, and Ctrl-C
+// acts as the Stop button.
+#include <chrono>
+#include <string>
+
+#include "compare/RunHost.h"
+#include "compare/RunState.h"
+
+namespace veltrane::cli {
+
+class ConsoleMessages : public platform::MessageBox {
+ public:
+  void Show(const std::string& text, const std::string& title) override;
+  bool Confirm(const std::string& text, const std::string& title) override;
+};
+
+class ConsoleHost : public compare::CommandHost {
+ public:
+  explicit ConsoleHost(compare::RunState& state);
+
+  void ShowProgress(std::string_view pairText) override;
+  void ShowReport() override;
+  void ProcessEvents() override;
+  void ClearReportBox() override;
+  void PutSummaryOnTop(const std::string& summary) override;
+  void SetInputsEnabled(bool) override {}
+  platform::MessageBox& Messages() override { return messages_; }
+
+  // The report box's final text, with LF line ends.
+  std::string BoxText() const;
+  bool Interrupted() const;
+
+  // Installs the Ctrl-C handler.
+  static void CatchInterrupt();
+
+ private:
+  void ClearProgressLine();
+
+  compare::RunState& state_;
+  ConsoleMessages messages_;
+  bool boxShowsReport_ = false;  // otherwise the box is empty
+  std::string summary_;
+  bool showProgress_ = false;
+  bool progressShown_ = false;
+  std::chrono::steady_clock::time_point lastProgress_{};
+};
+
+}  // namespace veltrane::cli

@@ -1,0 +1,73 @@
+#pragma once
+// The Compare and Stop commands: a whole run from the inputs the window (or
+// the command line) holds.
+#include <cstdint>
+#include <string>
+
+#include "compare/EngineCalls.h"
+#include "compare/RunHost.h"
+#include "compare/RunState.h"
+#include "settings/TextExtensions.h"
+
+namespace veltrane::compare {
+
+// The controls that a run reads, as texts and check marks.
+struct CompareInputs {
+  std::string place1;          // "Compare File 1"
+  std::string place2;          // "Compare File 2"
+  std::string outputBox;       // "Output File"
+  std::string fileTypes;       // "File Type": patterns separated by blanks
+  bool ignoreCase = false;     // adds "u"
+  bool ignoreSpace = false;    // adds "s"
+  bool ignoreComment = false;  // adds "c" and the marker
+  std::string commentMarker = "/";
+  bool subFolder = false;
+  bool binary = false;  // "Binary Comp": forced binary, "b"
+  bool text = false;    // "Text Comp": forced text, "t" (wins over binary)
+  std::string sameLineText = "7";
+};
+
+// What the run needs from the settings and the shared state.
+struct CompareEnvironment {
+  const std::string& outputFileName;           // Settings.OutputFileName
+  const settings::TextExtensions& extensions;  // Settings.TextExtensions
+  const std::string& droppedPath0;             // DroppedPaths entry 0
+};
+
+struct CompareOutcome {
+  enum class Kind {
+    Completed,           // the run went through (maybe stopped early)
+    SelectFile,          // a place was empty: "Select File" was shown
+    OutputNotDeletable,  // the old output file could not be deleted; no run
+  };
+  Kind kind = Kind::Completed;
+  long long pairCount = 0;
+  std::string outputPath;
+  int outputFaults = 0;  // accounts the engine could not write in this run
+  std::string message;   // for OutputNotDeletable: what failed and why
+};
+
+// "t" + ignore letters, or "b", or the ignore letters alone.
+std::string BuildOptionString(const CompareInputs& inputs);
+
+// The "Same Line" text read as a number, rounded half to even and clamped to
+// 16 bits; 0 becomes 7.
+int ReadSameLineCount(const std::string& text);
+
+// The output path from the "Output File" box: the box text, with
+// OutputFileName appended when it ends with the separator. An empty box uses
+// the folder of DroppedPaths entry 0 (the folder itself, or a file's folder)
+// followed by OutputFileName, or OutputFileName alone when nothing was
+// dropped.
+std::string ResolveOutputPath(const std::string& outputBox, const std::string& outputFileName,
+                              const std::string& droppedPath0);
+
+// The Compare command, start to end.
+CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment& environment, RunState& state,
+                          CommandHost& host, PairComparer& comparer);
+
+// The Stop command. compareEnabled tells whether the Compare button is
+// enabled, that is whether no run is going on.
+void StopCommand(RunState& state, bool compareEnabled, CommandHost& host);
+
+}  // namespace veltrane::compare

@@ -1,0 +1,26 @@
+#include "compare/EngineCalls.h"
+
+#include <cstring>
+
+#include "veltrane/engine.h"
+
+namespace veltrane::compare {
+
+int EngineComparer::Compare(const PairRequest& pair) {
+  return ::MatchPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(),
+                     pair.mode, pair.sameLines);
+}
+
+std::string GetEngineVersion() {
+  char buffer[256];
+  std::memset(buffer, 0, sizeof buffer);
+  ::DllVer(buffer);
+  const void* nul = std::memchr(buffer, '\0', sizeof buffer);
+  if (nul == nullptr) return {};
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer);
+  return length >= 4 ? std::string(buffer, length) : std::string();
+}
+
+int EngineOutputFaults() { return ::OutputFaultCount(); }
+
+}  // namespace veltrane::compare

@@ -1,0 +1,37 @@
+#pragma once
+// The program's side of the comparison engine library.
+#include <string>
+
+namespace veltrane::compare {
+
+// One pair as the walk hands it to the engine.
+struct PairRequest {
+  const std::string& file1;
+  const std::string& file2;
+  const std::string& output;
+  const std::string& engineOptions;
+  int mode;       // 0 text, 1 binary
+  int sameLines;  // the same-line count
+};
+
+// Compares one pair. The walk calls it once per pair, in report order.
+class PairComparer {
+ public:
+  virtual ~PairComparer() = default;
+  // 0 same, 1 file 1 cannot be opened, 2 file 2 cannot be opened, other: differ.
+  virtual int Compare(const PairRequest& pair) = 0;
+};
+
+// Calls the engine library directly.
+class EngineComparer : public PairComparer {
+ public:
+  int Compare(const PairRequest& pair) override;
+};
+
+// The engine's version text when it has at least 4 characters, else "".
+std::string GetEngineVersion();
+
+// How many accounts the engine failed to write to an output file so far.
+int EngineOutputFaults();
+
+}  // namespace veltrane::compare

@@ -1,0 +1,107 @@
+#include "compare/RunReport.h"
+
+#include "compare/TextHelpers.h"
+
+namespace veltrane::compare {
+
+std::string PairText(std::string_view file1, std::string_view file2, std::string_view options) {
+  std::string text;
+  text.reserve(file1.size() + file2.size() + options.size() + 12);
+  text += '<';
+  text += file1;
+  text += "> and <";
+  text += file2;
+  text += '>';
+  if (!options.empty()) {
+    text += " /";
+    text += options;
+  }
+  return text;
+}
+
+LineKind KindOfResult(int engineResult) {
+  switch (engineResult) {
+    case 0: return LineKind::Same;
+    case 1: return LineKind::File1OpenError;
+    case 2: return LineKind::File2OpenError;
+    default: return LineKind::Different;
+  }
+}
+
+std::string ResultLine(int engineResult, std::string_view pairText) {
+  std::string_view head;
+  switch (KindOfResult(engineResult)) {
+    case LineKind::Same: head = "  Same "; break;
+    case LineKind::File1OpenError: head = "File1 Open Err. "; break;
+    case LineKind::File2OpenError: head = "File2 Open Err."; break;
+    default: head = "Different "; break;
+  }
+  std::string line(head);
+  line += pairText;
+  return line;
+}
+
+std::string NoFilesLine(std::string_view folder) {
+  std::string line = "No Files ";
+  line += folder;
+  return line;
+}
+
+std::string SummaryLine(long long pairCount) {
+  return "Compare " + NumberText(pairCount) + " pair files.";
+}
+
+std::string ProgressPrefix(std::string_view pairText) {
+  std::string text = "Compare ";
+  text += pairText;
+  return text;
+}
+
+void RunReport::Prepend(ReportLine line) {
+  textSize_ += line.text.size() + kLineEnd.size();
+  lines_.push_back(std::move(line));
+}
+
+void RunReport::Clear() {
+  lines_.clear();
+  textSize_ = 0;
+}
+
+std::string RunReport::Text() const {
+  std::string text;
+  text.reserve(textSize_);
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    text += it->text;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+namespace {
+
+// Text after position `from` up to the next ">", or "" when none follows.
+std::string UpToClosing(std::string_view text, std::size_t from) {
+  const auto close = text.find('>', from);
+  if (close == std::string_view::npos) return {};
+  return std::string(text.substr(from, close - from));
+}
+
+// Position just past the next "<" at or after from; from itself when none.
+std::size_t PastOpening(std::string_view text, std::size_t from) {
+  const auto open = text.find('<', from);
+  return open == std::string_view::npos ? from : open + 1;
+}
+
+}  // namespace
+
+ParsedLine ParseReportLine(std::string_view line) {
+  ParsedLine parsed;
+  std::string remainder;
+  parsed.token = SplitFirstToken(TrimBlanks(line), remainder);
+  const std::size_t first = PastOpening(remainder, 0);
+  parsed.path1 = UpToClosing(remainder, first);
+  parsed.path2 = UpToClosing(remainder, PastOpening(remainder, first));
+  return parsed;
+}
+
+}  // namespace veltrane::compare

@@ -1,0 +1,78 @@
+#pragma once
+// The run report: one line per pair handed to the engine and one per
+// subfolder that yielded no pair, newest line first, each ended by CR LF.
+//
+// The report grows by prepending, but it is stored oldest first and rendered
+// on demand, so adding a line costs O(1) however long the run. Beside each
+// line it keeps the pair's kind and its two paths exactly as compared, so the
+// follow-up dialogs never have to take paths back out of the text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::compare {
+
+enum class LineKind { Same, File1OpenError, File2OpenError, Different, NoFiles };
+
+struct ReportLine {
+  LineKind kind;
+  std::string text;   // the line's exact text, without CR LF
+  std::string path1;  // file 1 (or the subfolder of a NoFiles line)
+  std::string path2;  // file 2 ("" for a NoFiles line)
+};
+
+// "<" file1 "> and <" file2 ">", then " /" and the option text when it is
+// not empty.
+std::string PairText(std::string_view file1, std::string_view file2, std::string_view options);
+
+// The result line for an engine result: 0 "  Same ", 1 "File1 Open Err. ",
+// 2 "File2 Open Err.", any other "Different ", followed by the pair text.
+std::string ResultLine(int engineResult, std::string_view pairText);
+LineKind KindOfResult(int engineResult);
+
+// "No Files " and the subfolder's path with its trailing separator.
+std::string NoFilesLine(std::string_view folder);
+
+// "Compare ", the count with a leading blank when not negative, " pair files."
+std::string SummaryLine(long long pairCount);
+
+// "Compare " and the pair text: the progress text shows this directly
+// followed by the report as it was before the pair.
+std::string ProgressPrefix(std::string_view pairText);
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+class RunReport {
+ public:
+  void Prepend(ReportLine line);
+  void Clear();
+
+  bool Empty() const { return lines_.empty(); }
+  std::size_t LineCount() const { return lines_.size(); }
+  // 0 is the newest line.
+  const ReportLine& Newest(std::size_t index) const { return lines_[lines_.size() - 1 - index]; }
+  // 0 is the oldest line.
+  const ReportLine& Oldest(std::size_t index) const { return lines_[index]; }
+
+  // The report as text: newest line first, every line followed by CR LF.
+  std::string Text() const;
+  std::size_t TextSize() const { return textSize_; }
+
+ private:
+  std::vector<ReportLine> lines_;  // oldest first
+  std::size_t textSize_ = 0;
+};
+
+// A report line taken apart by the readers' rules: blanks trimmed at both
+// ends, the kind token split off, then the first path (after the first "<" up
+// to the next ">") and the second path (after the second "<" up to the next
+// ">"); a path without its closing ">" is "".
+struct ParsedLine {
+  std::string token;
+  std::string path1;
+  std::string path2;
+};
+ParsedLine ParseReportLine(std::string_view line);
+
+}  // namespace veltrane::compare

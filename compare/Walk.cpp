@@ -1,0 +1,174 @@
+#include "compare/Walk.h"
+
+#include <vector>
+
+#include "platform/Path.h"
+
+namespace veltrane::compare {
+
+using platform::EndsWithSeparator;
+using platform::kSeparator;
+
+std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind) {
+  const int wanted = kind;
+  if (!handle.IsOpen()) {
+    handle.search = platform::DirectorySearch::Start(searchPath);
+    if (!handle.IsOpen()) return {};
+  }
+  platform::DirectoryEntry entry;
+  while (handle.search->Next(entry)) {
+    if (entry.isFolder)
+      kind = (entry.name == "." || entry.name == "..") ? DotFolder : SubFolder;
+    else
+      kind = entry.isRegularFile ? ArchiveFile : PlainFile;
+    if (kind & wanted) return std::move(entry.name);
+  }
+  return {};
+}
+
+std::string_view PairExtension(std::string_view file1) {
+  const auto dot = file1.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 >= file1.size()) return {};
+  return file1.substr(dot + 1);
+}
+
+namespace {
+
+// One level of the walk: its own copies of the inputs, its handle and count.
+struct Level {
+  std::string first;
+  std::string second;
+  std::string pattern;
+  FindHandle handle;
+  long long count = 0;
+  std::string currentSub;  // sub 1 of the subfolder being walked
+};
+
+class Walker {
+ public:
+  Walker(WalkContext& context, const std::string& output, const std::string& options, int sameLines)
+      : context_(context), output_(output), options_(options), sameLines_(sameLines) {}
+
+  long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
+    std::vector<Level> levels;
+    Enter(levels, first, second, pattern);
+    long long childCount = -1;  // >= 0 when a subfolder walk has just returned
+    while (true) {
+      Level& level = levels.back();
+      bool finished = false;
+      if (childCount >= 0) {
+        if (childCount == 0) AddNoFilesLine(level.currentSub);
+        childCount = -1;
+        context_.host.ProcessEvents();
+        finished = Stopped();
+      }
+      std::string sub1, sub2;
+      if (!finished) finished = !NextSubfolder(level, sub1, sub2);
+      if (finished) {
+        level.handle.Close();
+        const long long count = level.count;
+        levels.pop_back();
+        if (levels.empty()) return count;
+        childCount = count;
+        continue;
+      }
+      level.currentSub = sub1;
+      const std::string pattern = level.pattern;  // `level` dies with the push below
+      Enter(levels, sub1, sub2, pattern);
+    }
+  }
+
+ private:
+  bool Stopped() const { return context_.state.StopRequested != 0; }
+
+  // Steps 1 to 3 of a level: the file loop, then the handle is closed.
+  void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
+             const std::string& pattern) {
+    levels.push_back(Level{first, second, pattern, {}, 0, {}});
+    Level& level = levels.back();
+    context_.host.ProcessEvents();
+    FileLoop(level);
+    level.handle.Close();
+    context_.host.ProcessEvents();
+  }
+
+  void FileLoop(Level& level) {
+    while (true) {
+      int kind = ArchiveFile;
+      std::string file1;
+      if (EndsWithSeparator(level.first)) {
+        const std::string name =
+            FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, kind);
+        if (name.empty()) return;
+        file1 = level.first + name;
+      } else {
+        // One file: the entry found only shows that it exists.
+        level.pattern.clear();
+        if (FindEntry(level.first, level.handle, kind).empty()) return;
+        file1 = level.first;
+      }
+      if (file1 != output_) ComparePair(level, file1);
+      context_.host.ProcessEvents();
+      if (Stopped()) return;
+    }
+  }
+
+  void ComparePair(Level& level, const std::string& file1) {
+    std::string file2 = level.second;
+    if (EndsWithSeparator(level.second)) file2 += platform::FileNamePart(file1);
+    const std::string pairText = PairText(file1, file2, options_);
+    context_.host.ShowProgress(pairText);
+
+    int mode;
+    std::string engineOptions;
+    if (!options_.empty() && options_[0] == 'b') {
+      mode = 1;
+    } else if (!options_.empty() && options_[0] == 't') {
+      mode = 0;
+      engineOptions = options_.substr(1) + "  ";
+    } else {
+      mode = context_.extensions.Contains(PairExtension(file1)) ? 0 : 1;
+      engineOptions = options_;
+    }
+    const int result = context_.comparer.Compare({file1, file2, output_, engineOptions, mode, sameLines_});
+
+    context_.state.Report.Prepend({KindOfResult(result), ResultLine(result, pairText), file1, std::move(file2)});
+    context_.host.ShowReport();
+    ++context_.state.PairCount;
+    ++level.count;
+  }
+
+  // One step of the subfolder loop (steps 4a to 4d); false ends the loop.
+  bool NextSubfolder(Level& level, std::string& sub1, std::string& sub2) {
+    if (!context_.state.SubFolderMode) return false;
+    int kind = SubFolder;
+    if (!EndsWithSeparator(level.first)) level.first += kSeparator;
+    const std::string name = FindEntry(level.first + "*.*", level.handle, kind);
+    if (name.empty()) return false;
+    sub1 = level.first + name;
+    sub2 = EndsWithSeparator(level.second) ? level.second + name : level.second;
+    sub1 += kSeparator;
+    sub2 += kSeparator;
+    return true;
+  }
+
+  void AddNoFilesLine(const std::string& folder) {
+    context_.state.Report.Prepend({LineKind::NoFiles, NoFilesLine(folder), folder, {}});
+    context_.host.ShowReport();
+  }
+
+  WalkContext& context_;
+  const std::string& output_;
+  const std::string& options_;
+  int sameLines_;
+};
+
+}  // namespace
+
+long long CompareFolder(WalkContext& context, const std::string& firstPlace, const std::string& secondPlace,
+                        const std::string& pattern, const std::string& outputPath, const std::string& optionText,
+                        int sameLineCount) {
+  return Walker(context, outputPath, optionText, sameLineCount).Run(firstPlace, secondPlace, pattern);
+}
+
+}  // namespace veltrane::compare

@@ -1,0 +1,59 @@
+#pragma once
+// The folder comparison walk: pairs every file of a first place with its
+// namesake in a second place, hands each pair to the engine and prepends one
+// result line per pair to the report.
+#include <memory>
+#include <string>
+
+#include "compare/EngineCalls.h"
+#include "compare/RunHost.h"
+#include "compare/RunState.h"
+#include "platform/Directory.h"
+#include "settings/TextExtensions.h"
+
+namespace veltrane::compare {
+
+// Kinds of directory entries, used both as a mask of wanted kinds and as the
+// kind of the entry found.
+enum EntryKind : int {
+  ArchiveFile = 1,  // a regular file: the only kind ever compared
+  SubFolder = 2,    // a folder other than "." and ".."
+  DotFolder = 4,    // "." and ".."
+  PlainFile = 8,    // anything else (FIFO, socket, device, dangling link, link to a folder)
+};
+
+// An enumeration handle: none, or an open listing.
+struct FindHandle {
+  std::unique_ptr<platform::DirectorySearch> search;
+  bool IsOpen() const { return search != nullptr; }
+  void Close() { search.reset(); }
+};
+
+// Returns the name of the next entry whose kind is in the mask given in
+// kind, and writes that entry's kind to kind (for every entry examined).
+// With no handle open, starts listing searchPath; when that fails the handle
+// stays none and the result is "". With a handle open, searchPath is not
+// used; at the end of the listing the result is "" and the handle stays open.
+std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind);
+
+// What every call of the walk shares.
+struct WalkContext {
+  RunState& state;
+  const settings::TextExtensions& extensions;
+  RunHost& host;
+  PairComparer& comparer;
+};
+
+// The extension the mode choice looks at: the text after the last "." of the
+// whole path when that dot is neither the first nor the last character.
+std::string_view PairExtension(std::string_view file1);
+
+// Walks one first place against one second place with one pattern. Returns
+// the number of pairs handed to the engine at this level (subfolders not
+// included). Subfolders are walked with an explicit stack, so a deep tree
+// cannot overflow the call stack.
+long long CompareFolder(WalkContext& context, const std::string& firstPlace, const std::string& secondPlace,
+                        const std::string& pattern, const std::string& outputPath, const std::string& optionText,
+                        int sameLineCount);
+
+}  // namespace veltrane::compare

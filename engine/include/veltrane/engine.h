@@ -1,0 +1,63 @@
+/* The Veltrane comparison engine: one file pair per call.
+ *
+ * A plain C interface so that any program can load it: 32-bit integers and
+ * NUL-ended 8-bit texts in the system's code page (UTF-8 on Linux), nothing
+ * else crosses it and no exception ever leaves it.
+ */
+#ifndef VELTRANE_ENGINE_H
+#define VELTRANE_ENGINE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(VELTRANE_ENGINE_BUILD)
+#    define VELTRANE_API __declspec(dllexport)
+#  else
+#    define VELTRANE_API __declspec(dllimport)
+#  endif
+#else
+#  define VELTRANE_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results of MatchPair. */
+#define VELTRANE_SAME 0           /* the two files are the same */
+#define VELTRANE_FILE1_OPEN_ERR 1 /* file 1 missing, not a regular file, or unreadable */
+#define VELTRANE_FILE2_OPEN_ERR 2 /* file 2 likewise; file 1 is checked first */
+#define VELTRANE_DIFFERENT 3      /* the files differ */
+
+/* Compare file1 with file2 and append an account of the pair to output
+ * (created when missing).
+ *
+ * options: empty, or letters read one by one: 'u' ignore case (ASCII letters),
+ *   's' ignore blanks and tabs inside lines, 'c' the rest of the text with
+ *   trailing blanks removed is the comment marker. Other characters are
+ *   passed over. Options apply to text mode only.
+ * mode: 0 compare as text (a line diff; CR LF and LF line ends are alike),
+ *   1 compare as binary (byte for byte).
+ * same_lines: changes separated by fewer than this many equal lines are
+ *   reported as one block; below 1 counts as 1.
+ *
+ * Returns one of the results above. A failure to write the output file never
+ * changes the result. */
+VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char* output,
+                               const char* options, int32_t mode, int32_t same_lines);
+
+/* Write the engine's version text, NUL-ended, into buffer, which holds at
+ * least 256 bytes. Returns the length written. */
+VELTRANE_API int32_t DllVer(char* buffer);
+
+/* How many times, since the library was loaded, an account could not be
+ * written in full to its output file (a full disk, a missing folder, a
+ * read-only file). Callers compare it before and after a run to tell the
+ * user once; MatchPair's result cannot carry it, as a same pair must stay 0. */
+VELTRANE_API int32_t OutputFaultCount(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELTRANE_ENGINE_H */

@@ -1,0 +1,47 @@
+#pragma once
+// Directory listing with wildcards, standing in for the platform's
+// find-first / find-next enumeration.
+//
+// A search path is a folder part followed by a name pattern ("src/*.txt").
+// Entries come sorted by name in byte order, so every run is reproducible.
+// A pattern without "*" or "?" is a literal path and yields at most that one
+// entry.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::platform {
+
+struct DirectoryEntry {
+  std::string name;        // the entry's own name, no folder part
+  bool isFolder = false;   // a real folder (links to folders are not followed)
+  bool isRegularFile = false;  // a regular file, also behind a symbolic link
+  // Anything else (FIFO, socket, device, dangling link, link to a folder) is
+  // neither: it is listed but must never be opened or descended into.
+};
+
+class DirectorySearch {
+ public:
+  // Starts the search. Returns null when the folder cannot be listed or
+  // nothing matches.
+  static std::unique_ptr<DirectorySearch> Start(const std::string& searchPath);
+
+  // The next entry; false when there is none.
+  bool Next(DirectoryEntry& entry);
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  std::size_t next_ = 0;
+};
+
+// "*" matches any run of characters, "?" exactly one byte; names are compared
+// case-sensitively. A pattern ending in ".*" also matches a name without a
+// dot, so "*.*" matches every name.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+inline bool HasWildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace veltrane::platform

@@ -1,0 +1,66 @@
+#pragma once
+// File services of the platform layer. Paths are taken literally: wildcard
+// characters have no special meaning here.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/Status.h"
+
+namespace veltrane::platform {
+
+// True for an existing regular file (after following links); false for a
+// folder, a device, a FIFO, a socket, a dangling link or nothing.
+bool FileExists(const std::string& path);
+
+// True for an existing folder (after following links).
+bool FolderExists(const std::string& path);
+
+// Delete a file for good. Refuses folders.
+Status DeleteFile(const std::string& path);
+
+// Copy a regular file, replacing the target.
+Status CopyFile(const std::string& from, const std::string& to);
+
+// Rename a file; fails (EEXIST) when the target exists.
+Status RenameFile(const std::string& from, const std::string& to);
+
+// Rename a file over the target in one step, replacing it when it exists.
+Status ReplaceFile(const std::string& from, const std::string& to);
+
+// Give the file a second name (a hard link), or copy it where the file
+// system has no links. Fails when the target exists.
+Status LinkOrCopyFile(const std::string& from, const std::string& to);
+
+// Create one folder level.
+Status CreateFolder(const std::string& path);
+
+// Read a whole file into bytes.
+Status ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Create the file anew (empty) and write bytes to it. With durable, the data
+// is flushed to the disk before the call returns.
+Status WriteWholeFile(const std::string& path, std::string_view bytes, bool durable = false);
+
+// Flush a folder's entries (renames, links) to the disk. No-op where the
+// platform has no such call.
+Status SyncFolder(const std::string& folder);
+
+// The process's current working folder, with a trailing separator.
+std::string CurrentFolder();
+
+// The folder of the running executable, with a trailing separator.
+std::string ExecutableFolder();
+
+// The user's home folder with a trailing separator ($HOME; the executable's
+// folder when it is unset).
+std::string HomeFolder();
+
+// A seam for tests: the hook is asked before every file service above that
+// changes or reads the disk; a non-zero answer makes that service fail with
+// that error number without touching the disk.
+enum class FileOp { Delete, Copy, Rename, Replace, Link, CreateFolder, Read, Write, Sync };
+using FaultHook = std::function<int(FileOp op, const std::string& path)>;
+void SetFaultHook(FaultHook hook);
+
+}  // namespace veltrane::platform

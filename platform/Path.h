@@ -1,0 +1,31 @@
+#pragma once
+// Paths are byte strings in the platform's 8-bit encoding. A path that ends
+// with the separator names a folder; any other path is taken as a file.
+#include <string>
+#include <string_view>
+
+namespace veltrane::platform {
+
+#if defined(_WIN32)
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+inline bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && path.back() == kSeparator;
+}
+
+// 1-based position of the last separator in path, 0 when there is none.
+std::size_t LastSeparatorPos(std::string_view path);
+
+// The part after the last separator (the whole path when there is none).
+std::string_view FileNamePart(std::string_view path);
+
+// The part up to and including the last separator ("" when there is none).
+std::string_view FolderPart(std::string_view path);
+
+// folder joined with name by exactly one separator.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace veltrane::platform

@@ -1,0 +1,80 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+
+#if !defined(_WIN32)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#else
+#include <windows.h>
+#endif
+
+namespace veltrane::platform {
+
+bool ProgramExists(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find(kSeparator) != std::string::npos) return FileExists(program);
+#if defined(_WIN32)
+  char found[MAX_PATH];
+  return SearchPathA(nullptr, program.c_str(), ".exe", MAX_PATH, found, nullptr) != 0;
+#else
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const auto colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::string candidate = JoinPath(dir.empty() ? "." : dir, program);
+    if (FileExists(candidate) && ::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+#endif
+}
+
+Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
+#if defined(_WIN32)
+  std::string commandLine = "\"" + program + "\"";
+  for (const auto& arg : args) commandLine += " \"" + arg + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &info))
+    return {static_cast<int>(GetLastError()), "the program could not be started"};
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return {};
+#else
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  // An intermediate child spawns the program in a session of its own and
+  // exits at once, so the program is never our zombie and outlives us; the
+  // spawn's own result travels back as the child's exit status.
+  const pid_t child = ::fork();
+  if (child < 0) return Status::FromErrno(errno);
+  if (child == 0) {
+    ::setsid();
+    pid_t grandchild = 0;
+    const int error = ::posix_spawnp(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    ::_exit(error > 255 ? 255 : error);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return Status::FromErrno(errno);
+  }
+  if (!WIFEXITED(status)) return Status::FromErrno(ECHILD);
+  return Status::FromErrno(WEXITSTATUS(status));
+#endif
+}
+
+}  // namespace veltrane::platform

@@ -1,0 +1,64 @@
+#include "TempTree.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#if !defined(_WIN32)
+#include <stdlib.h>
+#endif
+
+namespace veltrane::testsupport {
+
+namespace fs = std::filesystem;
+
+TempTree::TempTree() {
+  std::string pattern = (fs::temp_directory_path() / "veltrane-test-XXXXXX").string();
+#if defined(_WIN32)
+  root_ = pattern.substr(0, pattern.size() - 6) + std::to_string(std::rand());
+  fs::create_directories(root_);
+#else
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+#endif
+  root_ += static_cast<char>(fs::path::preferred_separator);
+}
+
+TempTree::~TempTree() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; make them writable first.
+  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root_, ec);
+}
+
+void TempTree::Add(const std::string& relative, const std::string& content) {
+  const fs::path path = root_ + relative;
+  if (!relative.empty() && (relative.back() == '/' || relative.back() == '\\')) {
+    fs::create_directories(path);
+    return;
+  }
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void TempTree::Add(std::initializer_list<std::pair<std::string, std::string>> entries) {
+  for (const auto& [relative, content] : entries) Add(relative, content);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace veltrane::testsupport
