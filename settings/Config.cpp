@@ -51,10 +51,12 @@ std::string NewFileNameOf(const std::string& fileName) { return fileName + ".new
 ConfigError ReadConfig(InputFile& file, Settings& settings) {
   settings.Extensions[0] = "";
   if (!file.SkipLine()) return ConfigError::EndOfFile;
-  if (!ReadField(file, settings.OutputDrive)) return ConfigError::EndOfFile;
-  if (!ReadField(file, settings.OutputFileName)) return ConfigError::EndOfFile;
-  if (!ReadField(file, settings.ViewerPath)) return ConfigError::EndOfFile;
   std::string field;
+  // A value is stored only once it has been read; a failure keeps the rest.
+  for (std::string* value : {&settings.OutputDrive, &settings.OutputFileName, &settings.ViewerPath}) {
+    if (!ReadField(file, field)) return ConfigError::EndOfFile;
+    *value = std::move(field);
+  }
   for (int i = 0; i < TextExtensions::kMaxEntries && !file.AtEnd();) {
     ReadField(file, field);
     if (field.empty()) break;

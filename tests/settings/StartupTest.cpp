@@ -1,0 +1,109 @@
+#include "settings/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/Config.h"
+#include "SettingsTestSupport.h"
+
+namespace veltrane::settings {
+namespace {
+
+using testing::Entries;
+using testing::RecordingMessageBox;
+using testing::TempFolder;
+using testing::WriteBytes;
+using Strings = std::vector<std::string>;
+
+const std::string kComment = std::string(kConfigCommentLine) + "\r\n";
+const std::string kDrive = "/home/tester/";
+
+void ExpectUnreadableDefaults(const StartupSettings& result) {
+  EXPECT_TRUE(result.configUnreadable);
+  EXPECT_NE(result.configError, 0);
+  EXPECT_EQ(result.settings.ViewerPath, "xdg-open");
+  EXPECT_EQ(result.settings.OutputDrive, kDrive);
+  EXPECT_EQ(result.settings.OutputFileName, "Def1.txt");
+  EXPECT_EQ(Entries(result.settings.Extensions), (Strings{"txt", "csv"}));
+}
+
+TEST(LoadStartupSettings, MissingFileGivesDefaults) {
+  TempFolder temp;
+  RecordingMessageBox box;
+  const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
+  ExpectUnreadableDefaults(result);
+  EXPECT_TRUE(result.configMissing);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].title, "GetConfig/Veltrane");
+}
+
+TEST(LoadStartupSettings, UnreadableFileReplacesWhatWasRead) {
+  TempFolder temp;
+  WriteBytes(temp.Path("veltrane.cfg"), kComment + "/mnt/x/\r\nout.txt\r\n");
+  RecordingMessageBox box;
+  const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
+  ExpectUnreadableDefaults(result);
+  EXPECT_FALSE(result.configMissing);
+  EXPECT_EQ(box.shown.size(), 1u);
+}
+
+TEST(LoadStartupSettings, EmptyValuesAreFilledInOrder) {
+  TempFolder temp;
+  WriteBytes(temp.Path("veltrane.cfg"), kComment + "\r\n\r\n\r\n\r\n");
+  RecordingMessageBox box;
+  const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
+  EXPECT_FALSE(result.configUnreadable);
+  EXPECT_EQ(result.configError, 0);
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(result.settings.ViewerPath, "xdg-open");
+  EXPECT_EQ(result.settings.OutputDrive, kDrive);
+  EXPECT_EQ(result.settings.OutputFileName, kDrive + "Def1.txt");
+  EXPECT_EQ(result.settings.Extensions.Count(), 0);  // an empty list stays empty
+}
+
+TEST(LoadStartupSettings, OutputFileNameUsesTheDriveFromTheFile) {
+  TempFolder temp;
+  WriteBytes(temp.Path("veltrane.cfg"), kComment + "/mnt/x/\r\n\r\nmyviewer\r\nc\r\n");
+  RecordingMessageBox box;
+  const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
+  EXPECT_EQ(result.settings.OutputDrive, "/mnt/x/");
+  EXPECT_EQ(result.settings.OutputFileName, "/mnt/x/Def1.txt");
+  EXPECT_EQ(result.settings.ViewerPath, "myviewer");
+  EXPECT_EQ(Entries(result.settings.Extensions), Strings{"c"});
+}
+
+// The short form reads veltrane.cfg from the current folder, with the home
+// folder as the drive default.
+TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
+  TempFolder temp;
+  TempFolder home;
+  const std::string oldFolder = std::filesystem::current_path().string();
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ASSERT_EQ(::chdir(temp.Folder().c_str()), 0);
+  ::setenv("HOME", home.Path("").c_str(), 1);
+
+  RecordingMessageBox box;
+  const StartupSettings missing = LoadStartupSettings(box);
+  WriteBytes("veltrane.cfg", kComment + "\r\nname.txt\r\nv\r\n");
+  const StartupSettings read = LoadStartupSettings(box);
+
+  ASSERT_EQ(::chdir(oldFolder.c_str()), 0);
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+
+  EXPECT_TRUE(missing.configMissing);
+  EXPECT_EQ(missing.settings.OutputDrive, home.Folder());
+  EXPECT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "Error 1: File not found: veltrane.cfg (No such file or directory)");
+  EXPECT_FALSE(read.configUnreadable);
+  EXPECT_EQ(read.settings.OutputDrive, home.Folder());
+  EXPECT_EQ(read.settings.OutputFileName, "name.txt");
+}
+
+}  // namespace
+}  // namespace veltrane::settings
