@@ -9,7 +9,9 @@
 #include "compare/EngineCalls.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "settings/Config.h"
 #include "settings/Settings.h"
+#include "settings/Startup.h"
 
 namespace {
 
@@ -28,18 +30,29 @@ bool WriteOut(const std::string& text) {
   return (std::fflush(stdout) == 0) && written;
 }
 
+// Keeps the configuration reader's error box for one warning line.
+class CapturedBox : public platform::MessageBox {
+ public:
+  void Show(const std::string& text, const std::string&) override { text_ = text; }
+  bool Confirm(const std::string& text, const std::string&) override {
+    text_ = text;
+    return false;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The settings as the window starts with them, without the dialog: a missing
+// veltrane.cfg gives the defaults silently, an unreadable one a warning.
 settings::Settings StartupSettings() {
-  // The defaults the window starts with when there is no configuration.
-  settings::Settings s;
-  s.OutputDrive = platform::HomeFolder();
-  s.OutputFileName = "Def1.txt";
-#if defined(_WIN32)
-  s.ViewerPath = "notepad.exe";
-#else
-  s.ViewerPath = "xdg-open";
-#endif
-  s.Extensions.Assign({"txt", "csv"});
-  return s;
+  CapturedBox box;
+  settings::StartupSettings startup = settings::LoadStartupSettings(box);
+  if (startup.configUnreadable && !startup.configMissing)
+    Error(std::string("warning: ") + settings::kConfigFileName + " cannot be read (" + box.Text() +
+          "); using the defaults");
+  return std::move(startup.settings);
 }
 
 bool PlaceExists(const std::string& place) {
@@ -63,7 +76,7 @@ int main(int argc, char** argv) {
   }
 
   const settings::Settings settings = StartupSettings();
-  if (!line.outputGiven) line.inputs.outputBox = platform::HomeFolder() + "Def1.txt";
+  if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
   compare::RunState state;
   cli::ConsoleHost host(state);

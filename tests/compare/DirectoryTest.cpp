@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempTree.h"
+#include "compare/Walk.h"
+#include "platform/Directory.h"
+
+namespace veltrane::compare {
+namespace {
+
+using testsupport::TempTree;
+
+struct PatternCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class PatternTest : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternTest, Matches) {
+  EXPECT_EQ(platform::MatchesPattern(GetParam().pattern, GetParam().name), GetParam().matches)
+      << GetParam().pattern << " vs " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatternTest,
+                         testing::Values(PatternCase{"*.*", "README", true}, PatternCase{"*.*", "a.b.c", true},
+                                         PatternCase{"*.*", ".hidden", true}, PatternCase{"*.txt", "a.txt", true},
+                                         PatternCase{"*.txt", "a.TXT", false}, PatternCase{"*.txt", "atxt", false},
+                                         PatternCase{"a?c", "abc", true}, PatternCase{"a?c", "ac", false},
+                                         PatternCase{"a*.*", "abc", true}, PatternCase{"*.c", "x.cpp", false},
+                                         PatternCase{"*a*b", "xaab", true}, PatternCase{"*", "", true},
+                                         PatternCase{"x.*", "x", true}, PatternCase{"x.*", "y", false}));
+
+std::vector<std::pair<std::string, int>> ListAll(const std::string& searchPath, int mask) {
+  std::vector<std::pair<std::string, int>> found;
+  FindHandle handle;
+  for (;;) {
+    int kind = mask;
+    const std::string name = FindEntry(searchPath, handle, kind);
+    if (name.empty()) break;
+    found.emplace_back(name, kind);
+  }
+  return found;
+}
+
+TEST(FindEntry, ListsSortedAndClassifies) {
+  TempTree tree;
+  tree.Add({{"b.txt", ""}, {"a.txt", ""}, {"C.txt", ""}, {"sub/", ""}, {"sub/x", ""}});
+  ASSERT_EQ(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("nowhere", tree.Path("dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("a.txt", tree.Path("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", tree.Path("linkdir").c_str()), 0);
+
+  const auto all = ListAll(tree.Root() + "*.*", ArchiveFile | SubFolder | DotFolder | PlainFile);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {".", DotFolder},         {"..", DotFolder},       {"C.txt", ArchiveFile},   {"a.txt", ArchiveFile},
+      {"b.txt", ArchiveFile},   {"dangling", PlainFile}, {"fifo", PlainFile},      {"link.txt", ArchiveFile},
+      {"linkdir", PlainFile},   {"sub", SubFolder}};
+  EXPECT_EQ(all, expected);
+
+  const auto files = ListAll(tree.Root() + "*.txt", ArchiveFile);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].first, "C.txt");
+  EXPECT_EQ(ListAll(tree.Root() + "*.*", SubFolder), (std::vector<std::pair<std::string, int>>{{"sub", SubFolder}}));
+}
+
+TEST(FindEntry, LiteralPathAndFailures) {
+  TempTree tree;
+  tree.Add("one.txt", "x");
+  EXPECT_EQ(ListAll(tree.Path("one.txt"), ArchiveFile).size(), 1u);
+  EXPECT_TRUE(ListAll(tree.Path("missing.txt"), ArchiveFile).empty());
+  EXPECT_TRUE(ListAll(tree.Path("nofolder/*.*"), ArchiveFile).empty());
+  EXPECT_TRUE(ListAll(tree.Path("one.txt/*.*"), ArchiveFile).empty());
+
+  FindHandle handle;
+  int kind = ArchiveFile;
+  EXPECT_EQ(FindEntry(tree.Path("missing/*.*"), handle, kind), "");
+  EXPECT_FALSE(handle.IsOpen());
+  EXPECT_EQ(FindEntry(tree.Path("one.txt"), handle, kind), "one.txt");
+  EXPECT_EQ(FindEntry("ignored", handle, kind), "");
+  EXPECT_TRUE(handle.IsOpen());  // the caller closes it
+}
+
+}  // namespace
+}  // namespace veltrane::compare
