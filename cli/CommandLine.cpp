@@ -30,6 +30,7 @@ std::string HelpText() {
          "  --version              show the program and engine versions and exit\n"
          "\n"
          "Settings are read from veltrane.cfg in the current folder when it exists.\n"
+         "After the report, one line on standard error counts the pairs by kind.\n"
          "\n"
          "Exit status: 0 every pair was the same (also for no pairs), 1 some pair was not,\n"
          "2 trouble (wrong arguments, a missing place, an output file that could not be\n"
@@ -63,11 +64,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       } else if (i + 1 < args.size()) {
         target = args[++i];
       } else {
-        line.error = "option " + name + " needs a value";
+        line.error = name + ": option needs a value";
       }
     };
     auto flag = [&](bool& target) {
-      if (inlineValue) line.error = "option " + name + " takes no value";
+      if (inlineValue) line.error = name + ": option takes no value";
       target = true;
     };
     auto& in = line.inputs;
@@ -99,13 +100,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--version") {
       flag(line.version);
     } else {
-      line.error = "unknown option " + arg;
+      line.error = arg + ": unrecognized option";
     }
     if (!line.error.empty()) return line;
   }
   if (line.help || line.version) return line;
   if (operands.size() != 2) {
-    line.error = operands.size() < 2 ? "missing operand" : "extra operand " + operands[2];
+    line.error = operands.size() < 2 ? "missing operand" : operands[2] + ": extra operand";
     return line;
   }
   line.inputs.place1 = operands[0];

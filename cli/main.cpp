@@ -1,5 +1,7 @@
 // veltrane-cli: runs the Compare command with its inputs taken from options.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,14 @@ constexpr int kExitInterrupted = 130;
 
 void Error(const std::string& what) { std::fprintf(stderr, "veltrane-cli: %s\n", what.c_str()); }
 
-// Writes all of text to stdout; false when the write fails (a full disk).
+// Writes all of text to stdout; on failure (a full disk, a closed pipe) says
+// so on stderr and returns false.
 bool WriteOut(const std::string& text) {
+  errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return (std::fflush(stdout) == 0) && written;
+  if (std::fflush(stdout) == 0 && written) return true;
+  Error(std::string("standard output: write error: ") + std::strerror(errno ? errno : EIO));
+  return false;
 }
 
 // Keeps the configuration reader's error box for one warning line.
@@ -50,9 +56,31 @@ settings::Settings StartupSettings() {
   CapturedBox box;
   settings::StartupSettings startup = settings::LoadStartupSettings(box);
   if (startup.configUnreadable && !startup.configMissing)
-    Error(std::string("warning: ") + settings::kConfigFileName + " cannot be read (" + box.Text() +
-          "); using the defaults");
+    Error(std::string(settings::kConfigFileName) + ": cannot be read (" + box.Text() + "); using the defaults");
   return std::move(startup.settings);
+}
+
+struct KindCounts {
+  long long same = 0, different = 0, file1 = 0, file2 = 0, noFiles = 0;
+  std::string Line() const {
+    return std::to_string(same) + " same, " + std::to_string(different) + " different, " +
+           std::to_string(file1) + " file 1 open error, " + std::to_string(file2) + " file 2 open error, " +
+           std::to_string(noFiles) + " no files";
+  }
+};
+
+KindCounts CountKinds(const compare::RunReport& report) {
+  KindCounts counts;
+  for (std::size_t i = 0; i < report.LineCount(); ++i) {
+    switch (report.Oldest(i).kind) {
+      case compare::LineKind::Same: ++counts.same; break;
+      case compare::LineKind::Different: ++counts.different; break;
+      case compare::LineKind::File1OpenError: ++counts.file1; break;
+      case compare::LineKind::File2OpenError: ++counts.file2; break;
+      case compare::LineKind::NoFiles: ++counts.noFiles; break;
+    }
+  }
+  return counts;
 }
 
 bool PlaceExists(const std::string& place) {
@@ -69,10 +97,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\nTry 'veltrane-cli --help' for more information.\n", cli::UsageLine().c_str());
     return kExitTrouble;
   }
-  if (line.help) return WriteOut(cli::HelpText()) ? 0 : (Error("write error: standard output"), kExitTrouble);
+  if (line.help) return WriteOut(cli::HelpText()) ? 0 : kExitTrouble;
   if (line.version) {
     const std::string text = "veltrane-cli 1.0\nengine: " + compare::GetEngineVersion() + "\n";
-    return WriteOut(text) ? 0 : (Error("write error: standard output"), kExitTrouble);
+    return WriteOut(text) ? 0 : kExitTrouble;
   }
 
   const settings::Settings settings = StartupSettings();
@@ -88,22 +116,17 @@ int main(int argc, char** argv) {
 
   if (outcome.kind != compare::CompareOutcome::Kind::Completed) return kExitTrouble;
 
-  int status = kExitSame;
-  for (std::size_t i = 0; i < state.Report.LineCount(); ++i) {
-    const auto kind = state.Report.Newest(i).kind;
-    if (kind != compare::LineKind::Same && kind != compare::LineKind::NoFiles) status = kExitDifferent;
-  }
-  if (!WriteOut(host.BoxText())) {
-    Error("write error: standard output");
-    return kExitTrouble;
-  }
+  const KindCounts counts = CountKinds(state.Report);
+  int status = counts.same == state.PairCount ? kExitSame : kExitDifferent;
+  if (!WriteOut(host.BoxText())) return kExitTrouble;
+  std::fprintf(stderr, "%s\n", counts.Line().c_str());
   if (!PlaceExists(line.inputs.place1)) {
-    Error("cannot find " + line.inputs.place1 + ": No such file or directory");
+    Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;
   }
   if (outcome.outputFaults > 0) {
-    Error("could not write the details of " + std::to_string(outcome.outputFaults) + " pair(s) to " +
-          outcome.outputPath);
+    Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
+          " pair(s) could not be written");
     status = kExitTrouble;
   }
   if (host.Interrupted()) status = kExitInterrupted;

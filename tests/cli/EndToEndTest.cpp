@@ -39,6 +39,7 @@ TEST_F(CliTest, FolderRunPrintsTheReportBoxExactly) {
             "File2 Open Err.<old/gone.txt> and <new/gone.txt>\n"
             "Different <old/changed.txt> and <new/changed.txt>\n");
   EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "2 same, 2 different, 0 file 1 open error, 1 file 2 open error, 2 no files\n");
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
   EXPECT_NE(details.find("+c"), std::string::npos) << details;
 }
@@ -60,7 +61,8 @@ TEST_F(CliTest, ExitStatusTellsTheOutcome) {
 
   const auto usage = Cli({"a/"});
   EXPECT_EQ(usage.exitStatus, 2);
-  EXPECT_NE(usage.err.find("Usage:"), std::string::npos);
+  EXPECT_EQ(usage.err.substr(0, 32), "veltrane-cli: missing operand\nUs");
+  EXPECT_EQ(Cli({"--bogus", "a", "b"}).err.substr(0, 44), "veltrane-cli: --bogus: unrecognized option\nU");
 
   const auto selectFile = Cli({"", "b/"});
   EXPECT_EQ(selectFile.exitStatus, 2);
@@ -82,19 +84,19 @@ TEST_F(CliTest, ConfigurationFileDecidesTextMode) {
            "/tmp/\r\nDef1.txt\r\nxdg-open\r\ndat, txt\r\n");
   const auto result = Cli({"--output", "o.txt", "a/", "b/"});
   EXPECT_EQ(result.out, "Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat>\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 0 no files\n");
 
   tree.Add("veltrane.cfg", "only a comment\r\n");
   const auto unreadable = Cli({"--output", "o.txt", "a/", "b/"});
   EXPECT_EQ(unreadable.out, "Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n");
-  EXPECT_NE(unreadable.err.find("warning"), std::string::npos);
+  EXPECT_EQ(unreadable.err.substr(0, 40), "veltrane-cli: veltrane.cfg: cannot be re");
 }
 
 TEST_F(CliTest, FailedWriteToStandardOutputIsTrouble) {
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "1\n"}});
   const auto result = RunProgram(VELTRANE_CLI_PATH, {"--output", "o.txt", "a/", "b/"}, tree.Root(), "/dev/full");
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_NE(result.err.find("write error"), std::string::npos);
+  EXPECT_EQ(result.err, "veltrane-cli: standard output: write error: No space left on device\n");
 }
 
 }  // namespace
