@@ -1,0 +1,97 @@
+#include "BinaryCompare.h"
+
+#include <cstring>
+#include <memory>
+
+#include "Parallel.h"
+
+namespace veltrane::engine {
+
+namespace {
+
+constexpr size_t kBlock = size_t{4} << 20;
+// Below this a single thread is quicker than starting helpers.
+constexpr uint64_t kParallelFrom = uint64_t{64} << 20;
+constexpr unsigned kMaxThreads = 4;
+
+struct SliceResult {
+    uint64_t differing = 0;
+    std::vector<ByteDifference> first;
+};
+
+// Counts differing bytes; written so that the compiler vectorises it.
+uint64_t CountDiffering(const unsigned char* a, const unsigned char* b, size_t length) {
+    uint64_t count = 0;
+    constexpr size_t kStep = 4096;
+    size_t at = 0;
+    while (at < length) {
+        size_t piece = length - at < kStep ? length - at : kStep;
+        if (std::memcmp(a + at, b + at, piece) != 0) {
+            uint32_t local = 0;
+            for (size_t i = 0; i < piece; ++i) local += a[at + i] != b[at + i];
+            count += local;
+        }
+        at += piece;
+    }
+    return count;
+}
+
+void CompareBlock(const unsigned char* a, const unsigned char* b, size_t length, uint64_t base,
+                  SliceResult& result) {
+    if (std::memcmp(a, b, length) == 0) return;
+    size_t at = 0;
+    while (at < length && result.first.size() < BinaryOutcome::kListed) {
+        if (a[at] != b[at]) {
+            result.first.push_back({base + at, a[at], b[at]});
+            ++result.differing;
+        }
+        ++at;
+    }
+    result.differing += CountDiffering(a + at, b + at, length - at);
+}
+
+void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
+                  SliceResult& result) {
+    std::unique_ptr<unsigned char[]> buffer1(new unsigned char[kBlock]);
+    std::unique_ptr<unsigned char[]> buffer2(new unsigned char[kBlock]);
+    for (uint64_t offset = begin; offset < end; offset += kBlock) {
+        size_t want = static_cast<size_t>(end - offset < kBlock ? end - offset : kBlock);
+        size_t got1 = file1.ReadAt(offset, reinterpret_cast<char*>(buffer1.get()), want);
+        size_t got2 = file2.ReadAt(offset, reinterpret_cast<char*>(buffer2.get()), want);
+        // A file that shrank while being read: the missing part counts as
+        // differing from whatever the other file holds there.
+        if (got1 < want) std::memset(buffer1.get() + got1, 0, want - got1);
+        if (got2 < want) std::memset(buffer2.get() + got2, 0, want - got2);
+        CompareBlock(buffer1.get(), buffer2.get(), want, offset, result);
+    }
+}
+
+}  // namespace
+
+BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2) {
+    BinaryOutcome outcome;
+    outcome.size1 = file1.Size();
+    outcome.size2 = file2.Size();
+    uint64_t common = outcome.size1 < outcome.size2 ? outcome.size1 : outcome.size2;
+
+    unsigned slices = common >= kParallelFrom ? HelperThreads(kMaxThreads) : 1;
+    std::vector<SliceResult> results(slices);
+    // Slice borders on block multiples so that every read is a full block.
+    uint64_t blocks = (common + kBlock - 1) / kBlock;
+    RunJobs(slices, [&](unsigned index) {
+        uint64_t begin = blocks * index / slices * kBlock;
+        uint64_t end = blocks * (index + 1) / slices * kBlock;
+        if (end > common) end = common;
+        if (begin < end) CompareSlice(file1, file2, begin, end, results[index]);
+    });
+    for (SliceResult& slice : results) {
+        outcome.differingBytes += slice.differing;
+        for (const ByteDifference& difference : slice.first) {
+            if (outcome.firstDifferences.size() == BinaryOutcome::kListed) break;
+            outcome.firstDifferences.push_back(difference);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace veltrane::engine

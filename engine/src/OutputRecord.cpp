@@ -1,0 +1,83 @@
+#include "OutputRecord.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace veltrane::engine {
+
+namespace {
+std::atomic<int32_t> g_outputFaults{0};
+}
+
+void NoteOutputFault() {
+    // Saturate rather than wrap: a caller compares before and after a run.
+    int32_t current = g_outputFaults.load();
+    while (current < INT32_MAX && !g_outputFaults.compare_exchange_weak(current, current + 1)) {
+    }
+}
+
+int32_t OutputFaults() { return g_outputFaults.load(); }
+
+OutputRecord::OutputRecord(const char* path) : path_(path != nullptr ? path : "") {
+    buffer_.reserve(4096);
+}
+
+OutputRecord::~OutputRecord() {
+    if (!finished_) Finish();
+}
+
+void OutputRecord::AppendNumber(uint64_t value) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) buffer_.push_back(digits[--count]);
+}
+
+bool OutputRecord::EnsureOpen() {
+    if (fd_ >= 0) return true;
+    if (failed_) return false;
+    if (path_.empty()) {
+        failed_ = true;
+        return false;
+    }
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd_ < 0) failed_ = true;
+    return fd_ >= 0;
+}
+
+void OutputRecord::Drain() {
+    if (buffer_.empty()) return;
+    if (!failed_ && EnsureOpen()) {
+        const char* data = buffer_.data();
+        size_t left = buffer_.size();
+        while (left > 0) {
+            ssize_t done = ::write(fd_, data, left);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) {
+                failed_ = true;
+                break;
+            }
+            data += done;
+            left -= static_cast<size_t>(done);
+        }
+    }
+    buffer_.clear();
+}
+
+bool OutputRecord::Finish() {
+    if (finished_) return !failed_;
+    finished_ = true;
+    Drain();
+    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    if (failed_) NoteOutputFault();
+    return !failed_;
+}
+
+}  // namespace veltrane::engine

@@ -1,0 +1,54 @@
+// The account of one pair, gathered in memory and appended to the output
+// file with one write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace veltrane::engine {
+
+// Collects a record and appends it to the output file. The file is opened
+// (created when missing) at the first write; a record up to kMaxBuffered
+// bytes goes out in a single write() so that a stop between pairs never
+// leaves half of it. Larger records are written in pieces of that size.
+// Any failure (open, write, close) marks the record as faulty, once.
+class OutputRecord {
+public:
+    static constexpr size_t kMaxBuffered = size_t{16} << 20;
+
+    explicit OutputRecord(const char* path);
+    OutputRecord(const OutputRecord&) = delete;
+    OutputRecord& operator=(const OutputRecord&) = delete;
+    ~OutputRecord();
+
+    void Append(std::string_view text) {
+        buffer_.append(text);
+        if (buffer_.size() >= kMaxBuffered) Drain();
+    }
+    void Append(char c) { buffer_.push_back(c); }
+    void AppendNumber(uint64_t value);
+    // Bytes as they stand, for raw lines of a diff.
+    void AppendBytes(const char* data, size_t length) { Append(std::string_view(data, length)); }
+
+    // Writes what is left and closes the file. Returns false when any part
+    // of the record could not be written.
+    bool Finish();
+
+private:
+    void Drain();
+    bool EnsureOpen();
+
+    std::string path_;
+    std::string buffer_;
+    int fd_ = -1;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+// Counts records that could not be written in full, for OutputFaultCount.
+void NoteOutputFault();
+int32_t OutputFaults();
+
+}  // namespace veltrane::engine

@@ -1,0 +1,33 @@
+// Comparing two files as text: a line diff, written as a unified diff.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "InputFile.h"
+#include "Options.h"
+#include "OutputRecord.h"
+
+namespace veltrane::engine {
+
+enum class TextVerdict { kSame, kDifferent, kNoMemory };
+
+struct TextRequest {
+    const char* path1;
+    const char* path2;
+    const InputFile* file1;
+    const InputFile* file2;
+    CompareOptions options;
+    int32_t mergeDistance;
+    std::string_view differentHeader;  // record header written when they differ
+};
+
+// Compares the line sequences of the two files. The verdict depends only on
+// whether they are equal: without options, line ends CR LF and LF count
+// alike; with options, lines are compared normalised and comment-only lines
+// are left out. When they differ, appends differentHeader and the unified
+// diff to record; without options that diff takes file 1 to file 2 byte for
+// byte (line ends included). On kSame nothing is appended.
+TextVerdict CompareText(const TextRequest& request, OutputRecord& record);
+
+}  // namespace veltrane::engine

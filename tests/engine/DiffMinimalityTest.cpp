@@ -1,0 +1,67 @@
+// The diff is a shortest edit script: on small random inputs the number of
+// deleted plus inserted lines equals n1 + n2 - 2 * LCS, and the script
+// takes file 1 to file 2.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "UnifiedPatch.h"
+
+using engine_test::TempDir;
+
+namespace {
+
+size_t LongestCommonSubsequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
+    return table[a.size()][b.size()];
+}
+
+size_t EditLines(const std::string& record) {
+    std::vector<std::string> lines = engine_test::SplitKeepingEnds(record);
+    size_t count = 0;
+    for (size_t i = 3; i < lines.size(); ++i) count += lines[i][0] == '-' || lines[i][0] == '+';
+    return count;
+}
+
+TEST(DiffMinimality, RandomSmallInputsMatchLcs) {
+    std::mt19937 random(20261222);
+    TempDir dir;
+    for (int round = 0; round < 300; ++round) {
+        const int alphabet = 2 + round % 4;
+        std::vector<std::string> a(random() % 25), b(random() % 25);
+        for (auto& line : a) line = std::string(1, static_cast<char>('a' + random() % alphabet)) + "\n";
+        if (round % 2 == 0) {
+            b = a;  // an edited copy: realistic shapes
+            for (int e = 0; e < 1 + round % 6; ++e) {
+                size_t at = random() % (b.size() + 1);
+                if (random() % 2 == 0 && at < b.size()) b.erase(b.begin() + static_cast<long>(at));
+                else b.insert(b.begin() + static_cast<long>(at), std::string(1, static_cast<char>('a' + random() % alphabet)) + "\n");
+            }
+        } else {
+            b.resize(random() % 25);
+            for (auto& line : b) line = std::string(1, static_cast<char>('a' + random() % alphabet)) + "\n";
+        }
+        std::string one, two;
+        for (auto& line : a) one += line;
+        for (auto& line : b) two += line;
+        auto outcome = engine_test::MatchContents(dir, one, two, "", 0, 1 + round % 8);
+        size_t expected = a.size() + b.size() - 2 * LongestCommonSubsequence(a, b);
+        if (expected == 0) {
+            EXPECT_EQ(outcome.result, 0);
+            continue;
+        }
+        ASSERT_EQ(outcome.result, 3);
+        EXPECT_EQ(EditLines(outcome.record), expected) << "round " << round << "\n" << outcome.record;
+        std::string rebuilt, reason;
+        ASSERT_TRUE(engine_test::ApplyUnified(one, outcome.record, rebuilt, reason)) << reason << "\n" << outcome.record;
+        EXPECT_EQ(rebuilt, two) << outcome.record;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "EngineTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "veltrane/engine.h"
+
+namespace engine_test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-engine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& content) const {
+    std::string path = Path(name);
+    WriteFile(path, content);
+    return path;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome MatchPaths(const std::string& path1, const std::string& path2, const std::string& output,
+                   const std::string& options, int32_t mode, int32_t sameLines) {
+    std::string before = ReadFile(output);
+    int32_t result = MatchPair(path1.c_str(), path2.c_str(), output.c_str(), options.c_str(), mode, sameLines);
+    std::string after = ReadFile(output);
+    return {result, after.size() >= before.size() ? after.substr(before.size()) : after};
+}
+
+Outcome MatchContents(const TempDir& dir, const std::string& content1, const std::string& content2,
+                      const std::string& options, int32_t mode, int32_t sameLines) {
+    std::string path1 = dir.Write("one", content1);
+    std::string path2 = dir.Write("two", content2);
+    std::string output = dir.Path("out.txt");
+    std::remove(output.c_str());
+    return MatchPaths(path1, path2, output, options, mode, sameLines);
+}
+
+std::string RecordBody(const std::string& record) {
+    size_t newline = record.find('\n');
+    return newline == std::string::npos ? std::string() : record.substr(newline + 1);
+}
+
+}  // namespace engine_test
