@@ -1,0 +1,236 @@
+#include "ui/dialogs/Form5.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "compare/TextHelpers.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "settings/Config.h"
+#include "settings/TypeList.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/PathBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/Twips.h"
+
+namespace veltrane::ui {
+
+namespace {
+
+constexpr double kLabelPoints = 11.25;
+constexpr double kBoxPoints = 9.75;
+
+QFrame* MakeFrame(QWidget* parent, const char* name, bool border, int left, int top, int width, int height) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setFocusPolicy(Qt::NoFocus);
+  PlaceTwips(frame, left, top, width, height);
+  return frame;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                  int height) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(GothicFont(kLabelPoints));
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setFocusPolicy(Qt::NoFocus);
+  PlaceTwips(label, left, top, width, height);
+  return label;
+}
+
+PathBox* MakeBox(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
+  auto* box = new PathBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setFont(GothicFont(kBoxPoints));
+  box->setText(QString::fromLatin1(text));
+  PlaceTwips(box, left, top, width, height);
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, double points, int left, int top,
+                        int width, int height) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setFont(GothicFont(points));
+  PlaceTwips(button, left, top, width, height);
+  return button;
+}
+
+std::string Trimmed(const QString& text) { return std::string(compare::TrimBlanks(ToBytes(text))); }
+
+}  // namespace
+
+std::string ExtensionFromAddBox(const std::string& addBoxText) {
+  const std::string padded = addBoxText + " ";
+  const std::size_t dot = addBoxText.find('.');
+  return dot == std::string::npos ? padded : padded.substr(dot + 1);
+}
+
+std::string Text1AfterDrop(int index, const std::string& path) {
+  if (!platform::FileExists(path)) return "";
+  return " " + std::string(index == 0 ? platform::FileNamePart(path) : std::string_view(path));
+}
+
+Form5::Form5(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
+    : QDialog(parent), module_(module), messages_(messages), mainFrame2_(mainFrame2) {
+  setObjectName(QStringLiteral("Form5"));
+  setWindowTitle(QStringLiteral("Veltrane - Config"));
+  // The controls sit at fixed places; the window does not grow with them.
+  setFixedSize(TwipsToPixels(9120), TwipsToPixels(2280));
+  CreateControls();
+  SetTabOrder();
+  Load();
+}
+
+Form5::~Form5() { Unload(); }
+
+void Form5::CreateControls() {
+  frame1_[2] = MakeFrame(this, "Frame1(2)", true, 90, -60, 8985, 555);
+  label1_[0] = MakeLabel(frame1_[2], "Label1(0)", "Text File Extension", 120, 210, 1845, 225);
+  text2_[0] = MakeBox(frame1_[2], "Text2(0)", "", 2130, 180, 6705, 285);
+
+  frame1_[1] = MakeFrame(this, "Frame1(1)", true, 90, 405, 8985, 555);
+  label1_[1] = MakeLabel(frame1_[1], "Label1(1)", "File Viewer", 120, 210, 1845, 225);
+  text1_[1] = MakeBox(frame1_[1], "Text1(1)", "", 2130, 180, 6855, 285);
+
+  frame1_[0] = MakeFrame(this, "Frame1(0)", true, 90, 870, 8985, 555);
+  label1_[2] = MakeLabel(frame1_[0], "Label1(2)", "Output Drive", 120, 210, 1845, 225);
+  text2_[1] = MakeBox(frame1_[0], "Text2(1)", " C:\\", 2130, 180, 855, 285);
+  label1_[3] = MakeLabel(frame1_[0], "Label1(3)", "Output File", 3210, 210, 1155, 225);
+  text2_[2] = MakeBox(frame1_[0], "Text2(2)", " Def1.txt", 4590, 180, 4245, 285);
+
+  frame2_ = MakeFrame(this, "Frame2", false, 45, 1590, 9090, 615);
+  command1_ = MakeButton(frame2_, "Command1", "Add", kLabelPoints, 75, 60, 1170, 495);
+  frame1_[3] = MakeFrame(frame2_, "Frame1(3)", true, 1320, 0, 3285, 555);
+  label1_[4] = MakeLabel(frame1_[3], "Label1(4)", "Add / Remove", 120, 210, 1455, 225);
+  text1_[0] = MakeBox(frame1_[3], "Text1(0)", "", 1680, 180, 1455, 285);
+  command2_ = MakeButton(frame2_, "Command2", "Remove", kLabelPoints, 4710, 60, 1170, 495);
+  command3_ = MakeButton(frame2_, "Command3", "Save", kBoxPoints, 6390, 60, 1170, 495);
+  command4_ = MakeButton(frame2_, "Command4", "Close", kBoxPoints, 7740, 60, 1230, 495);
+
+  // Only the Text1 boxes take dropped files; the Text2 boxes refuse every
+  // drop, so nothing is inserted into them either.
+  for (PathBox* box : text2_) box->setAcceptsFileDrops(false);
+  // The list and the Add/Remove box let their text be dragged out.
+  text2_[0]->setDragEnabled(true);
+  text1_[0]->setDragEnabled(true);
+
+  for (int i = 0; i < static_cast<int>(text1_.size()); ++i)
+    connect(text1_[static_cast<std::size_t>(i)], &PathBox::filesDropped, this,
+            [this, i](const QStringList& paths) { Text1_OLEDragDrop(i, paths); });
+  connect(command1_, &QPushButton::clicked, this, &Form5::Command1_Click);
+  connect(command2_, &QPushButton::clicked, this, &Form5::Command2_Click);
+  connect(command3_, &QPushButton::clicked, this, &Form5::Command3_Click);
+  connect(command4_, &QPushButton::clicked, this, &Form5::Command4_Click);
+}
+
+void Form5::SetTabOrder() {
+  const std::array<QWidget*, 9> order = {command1_, command2_, command3_, text2_[1], text1_[1],
+                                         text2_[0], text2_[2], text1_[0], command4_};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+  command1_->setFocus();
+}
+
+void Form5::Load() {
+  if (mainFrame2_ != nullptr) {
+    mainFrame2_->hide();
+    mainFrame2Hidden_ = true;
+  }
+  const settings::Settings& s = module_.Settings;
+  text2_[1]->setText(ToQt(" " + s.OutputDrive));
+  text2_[2]->setText(ToQt(" " + s.OutputFileName));
+  text1_[1]->setText(ToQt(" " + s.ViewerPath));
+  ShowTypeList();
+  text1_[0]->setText(QString());
+}
+
+void Form5::Unload() {
+  if (mainFrame2Hidden_ && mainFrame2_ != nullptr) mainFrame2_->show();
+  mainFrame2Hidden_ = false;
+}
+
+void Form5::done(int result) {
+  Unload();
+  QDialog::done(result);
+}
+
+void Form5::keyPressEvent(QKeyEvent* event) {
+  // Enter in a box presses no button; a focused button takes Enter itself.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void Form5::ShowTypeList() { text2_[0]->setText(ToQt(" " + settings::JoinTypeList(module_.Settings.Extensions))); }
+
+bool Form5::TakeExtension(std::string& extension) {
+  const std::string addBoxText = ToBytes(text1_[0]->text());
+  if (addBoxText.empty()) {
+    messages_.Show("File Type is not specifyed!", " Set Config/Veltrane");
+    return false;
+  }
+  extension = ExtensionFromAddBox(addBoxText);
+  return true;
+}
+
+void Form5::Command1_Click() {
+  std::string extension;
+  if (!TakeExtension(extension)) return;
+  const int stored =
+      settings::PutType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
+  // A refused duplicate leaves the list box as the user left it.
+  if (stored != 0) ShowTypeList();
+}
+
+void Form5::Command2_Click() {
+  std::string extension;
+  if (!TakeExtension(extension)) return;
+  settings::KillType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
+  ShowTypeList();
+}
+
+void Form5::Command3_Click() {
+  if (!messages_.Confirm("Save to File", " Save/Veltrane")) return;
+  settings::Settings& s = module_.Settings;
+  s.OutputDrive = Trimmed(text2_[1]->text());
+  s.OutputFileName = Trimmed(text2_[2]->text());
+  s.ViewerPath = Trimmed(text1_[1]->text());
+  // An empty extension only takes the edited list over; a too long list has
+  // shown its message and is written all the same.
+  settings::PutType("", ToBytes(text2_[0]->text()), s.Extensions, messages_);
+  // A failed write has shown its box; the dialog closes all the same.
+  settings::PutConfig(settings::kConfigFileName, s, messages_);
+  accept();
+}
+
+void Form5::Command4_Click() { reject(); }
+
+void Form5::Text1_OLEDragDrop(int index, const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
+}
+
+int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
+  Form5 dialog(module, messages, mainFrame2, owner);
+  return dialog.exec();
+}
+
+// TEMPORARY until the main window's header is in the tree.
+#if __has_include("ui/main/Form1.h")
+}  // namespace veltrane::ui
+#include "ui/main/Form1.h"
+namespace veltrane::ui {
+int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, Form1& main) {
+  return ShowConfigDialog(module, messages, main.frame2(), &main);
+}
+#endif
+
+}  // namespace veltrane::ui

@@ -1,0 +1,91 @@
+#pragma once
+// The configuration dialog "Veltrane - Config": edits the output drive, the
+// output file name, the viewer and the list of extensions compared as text.
+// Add and Remove change the list in memory at once; Save takes every box over
+// and writes veltrane.cfg; Close leaves without writing. From opening to
+// closing the main window's button strip is hidden.
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <string>
+
+#include "app/Module1.h"
+#include "platform/MessageBox.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace veltrane::ui {
+
+class Form1;
+class PathBox;
+
+// The text Add and Remove hand to the list operations: the Add/Remove box's
+// text t plus one blank, from behind its first "." (all of it without one).
+std::string ExtensionFromAddBox(const std::string& addBoxText);
+
+// What a Text1 box shows after a drop of path (the first dropped one):
+// "" when it names no regular file; else " " + the path, for the Add/Remove
+// box (index 0) only the part after the last separator.
+std::string Text1AfterDrop(int index, const std::string& path);
+
+class Form5 : public QDialog {
+  Q_OBJECT
+ public:
+  // Load runs here: mainFrame2 (the main window's button strip) is hidden
+  // and the boxes are filled from module.Settings. Whichever way the dialog
+  // closes, mainFrame2 is shown again.
+  Form5(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
+  ~Form5() override;
+
+  void done(int result) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  void Load();
+  void Unload();
+
+  void Command1_Click();  // Add
+  void Command2_Click();  // Remove
+  void Command3_Click();  // Save
+  void Command4_Click();  // Close
+  void Text1_OLEDragDrop(int index, const QStringList& paths);
+
+  // The extension Add and Remove work on; false (after the message) when
+  // the Add/Remove box is empty.
+  bool TakeExtension(std::string& extension);
+  void ShowTypeList();
+
+  app::Module1& module_;
+  platform::MessageBox& messages_;
+  QPointer<QWidget> mainFrame2_;
+  bool mainFrame2Hidden_ = false;
+
+  std::array<QFrame*, 4> frame1_{};
+  QFrame* frame2_ = nullptr;
+  std::array<QLabel*, 5> label1_{};
+  // Text1(0) the Add/Remove box, Text1(1) the viewer box.
+  std::array<PathBox*, 2> text1_{};
+  // Text2(0) the list box, Text2(1) the drive box, Text2(2) the output file box.
+  std::array<PathBox*, 3> text2_{};
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* command3_ = nullptr;
+  QPushButton* command4_ = nullptr;
+};
+
+// Opens Form5 modally over the main window, on its button strip; returns
+// the dialog's result (QDialog::Accepted after Save).
+int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, Form1& main);
+
+// The same for a main window given by its button strip and its window
+// (owner may be null).
+int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
+
+}  // namespace veltrane::ui
