@@ -223,14 +223,4 @@ int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, QWidg
   return dialog.exec();
 }
 
-// TEMPORARY until the main window's header is in the tree.
-#if __has_include("ui/main/Form1.h")
-}  // namespace veltrane::ui
-#include "ui/main/Form1.h"
-namespace veltrane::ui {
-int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, Form1& main) {
-  return ShowConfigDialog(module, messages, main.frame2(), &main);
-}
-#endif
-
 }  // namespace veltrane::ui
