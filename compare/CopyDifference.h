@@ -1,0 +1,55 @@
+#pragma once
+// The copy dialog's core: the base folder taken from "Compare File 1", the
+// files named by the report box as the user sees it, and the copy of those
+// files into one destination folder.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/FollowUp.h"
+#include "compare/RunReport.h"
+
+namespace veltrane::compare {
+
+// The folder of what the "Compare File 1" text names, with a trailing
+// separator: a folder's parent, a file's folder. "" for an empty text or a
+// name without separator. The root folder gives itself. On Windows a bare
+// drive ("D:") gives its root ("D:\").
+std::string BaseFolder(std::string_view compareFile1);
+
+// The copy dialog's scratch file, in the base folder.
+inline constexpr const char* kCopyReportCopy = "Temp.txt";
+// Appended to the base folder for the preset destination.
+inline constexpr const char* kDefaultDestinationName = "Modify";
+
+// The first files of the box's "Different" lines, and of its "File2" lines
+// when openErrFiles, from the top of the box downwards. The box text is cut
+// into lines at CR LF. A line that is exactly a line the run wrote stands for
+// that pair's recorded paths; so does a run of consecutive lines that
+// together make up a recorded line whose file names hold line breaks, and
+// the pieces of such a line never count on their own. Any other line (one
+// the user typed) is taken apart by the readers' rules.
+std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles);
+
+struct CopyOutcome {
+  bool destinationMissing = false;     // the folder neither existed nor could be made
+  std::string destinationReason;       // why it could not be made
+  std::vector<Refusal> refusals;       // copies the file system refused
+};
+
+// Creates the destination folder (one level; an existing one is used) and
+// copies every source to destination + separator + the source's file name,
+// replacing a file of that name; in order, so a later source of the same
+// name wins. With withFrx, after each ".frm" source (case-sensitive) its
+// ".frx" companion is copied the same way, without testing first that it
+// exists. A source that names no file is passed over silently; every other
+// refused copy is listed in the outcome. An empty destination copies
+// nothing: joined with a name it would address the root folder.
+CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
+                               bool withFrx);
+
+// The one message that tells the user what could not be copied; "" when
+// everything went through.
+std::string CopyRefusalMessage(const std::string& destination, const CopyOutcome& outcome);
+
+}  // namespace veltrane::compare

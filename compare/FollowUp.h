@@ -1,0 +1,78 @@
+#pragma once
+// What the follow-up dialogs share after a run: the delete candidates taken
+// from the run's own record, the delete step with its ".frx" companion, the
+// report copy they leave on disk, and the list of refused operations they
+// tell the user about.
+//
+// Candidates come from the recorded paths, never from report text taken
+// apart again: a file name may hold "<", ">", " and <", a comma or a line
+// break, and re-parsing such a line could name a file the run never
+// compared.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/RunReport.h"
+
+namespace veltrane::compare {
+
+// The two paths of one recorded pair.
+struct CandidatePair {
+  std::string path1;
+  std::string path2;
+};
+
+// The recorded pairs of the report's lines of one kind, in report order
+// (newest first).
+std::vector<CandidatePair> PairsOfKind(const RunReport& report, LineKind kind);
+
+// Walks a fixed list of pairs forwards, one candidate at a time.
+class CandidateWalk {
+ public:
+  explicit CandidateWalk(std::vector<CandidatePair> pairs) : pairs_(std::move(pairs)) {}
+
+  // The next candidate: the pair's second path when secondSide, else its
+  // first; "" once the list is used up.
+  std::string Next(bool secondSide);
+  // Back to the top of the list.
+  void Restart() { next_ = 0; }
+  std::size_t Size() const { return pairs_.size(); }
+
+ private:
+  std::vector<CandidatePair> pairs_;
+  std::size_t next_ = 0;
+};
+
+// A file operation the file system refused.
+struct Refusal {
+  std::string path;
+  std::string reason;  // the system's description
+};
+
+// The companion of a ".frm" path (case-sensitive): the path with "frx" in
+// place of its last three characters; "" for any other path.
+std::string FrxCompanion(std::string_view path);
+
+// Deletes path for good when it names an existing regular file; then, when
+// that delete succeeded and withFrx is set, the ".frx" companion of a ".frm"
+// path when it exists. A path that names no file (any more) is passed over
+// silently; a delete the file system refuses is appended to refusals.
+// Returns whether path itself was deleted.
+bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals);
+
+// The report copy a dialog leaves on disk: text followed by CR LF, written
+// anew. Returns false when it cannot be written; the dialogs work on without
+// it.
+bool WriteReportCopy(const std::string& path, std::string_view text);
+
+// The scratch file of the delete dialogs, in the working folder.
+inline constexpr const char* kDeleteReportCopy = "delete.txt";
+
+// One message for the refusals of an action: headline, then one line per
+// file with the reason; long lists are cut after maxListed entries with a
+// count of the rest. Lines end in LF.
+std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals,
+                           std::size_t maxListed = 20);
+
+}  // namespace veltrane::compare

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "FollowUpRun.h"
+#include "TempTree.h"
+#include "compare/CopyDifference.h"
+#include "platform/FileSystem.h"
+
+namespace veltrane::compare {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempTree;
+
+struct BaseCase {
+  const char* name;
+  std::string compareFile1;
+  std::string base;
+};
+
+class BaseFolderTest : public testing::TestWithParam<BaseCase> {};
+
+TEST_P(BaseFolderTest, IsTheFolderOfWhatTheBoxNames) {
+  EXPECT_EQ(BaseFolder(GetParam().compareFile1), GetParam().base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BaseFolderTest,
+                         testing::Values(BaseCase{"Empty", "", ""},
+                                         BaseCase{"FolderGivesParent", "/w/old/", "/w/"},
+                                         BaseCase{"FileGivesItsFolder", "/w/old/a.txt", "/w/old/"},
+                                         BaseCase{"RootGivesRoot", "/", "/"},
+                                         BaseCase{"FolderInRoot", "/w/", "/"},
+                                         BaseCase{"FileInRoot", "/a.txt", "/"},
+                                         BaseCase{"BareName", "a.txt", ""},
+                                         BaseCase{"RelativeFolder", "rel/", ""},
+                                         BaseCase{"RelativeSubfolder", "rel/sub/", "rel/"},
+                                         BaseCase{"DriveIsAName", "D:", ""},
+                                         BaseCase{"OnlyOneSeparatorRemoved", "/w/old//", "/w/old/"}),
+                         [](const auto& info) { return info.param.name; });
+
+// Shows a text the way the main window's box hands it back: every line
+// break, also one inside a file name, as CR LF.
+std::string AsShownInBox(const std::string& text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) shown += '\r';
+    shown += text[i];
+  }
+  return shown;
+}
+
+class CopySourcesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tree.Add({{"a/c,1.txt", "1"}, {"b/c,1.txt", "2"}, {"a/d1.txt", "1"}, {"b/d1.txt", "2"}, {"a/m.txt", "m"},
+              {"a/" + lineBreak, "1"}, {"b/" + lineBreak, "2"}, {"a/s.txt", "s"}, {"b/s.txt", "s"},
+              {"a/x", "x"}, {"a/" + hostile, "1"}, {"b/" + hostile, "2"}});
+    run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
+  }
+  std::vector<std::string> Paths(std::initializer_list<std::string> names) {
+    std::vector<std::string> paths;
+    for (const auto& name : names) paths.push_back(tree.Path("a/" + name));
+    return paths;
+  }
+
+  const std::string hostile = "x> and <y";
+  const std::string lineBreak = "n\nDifferent <victim.txt>";
+  TempTree tree;
+  RunState state;
+  FollowUpRun run{state};
+};
+
+TEST_F(CopySourcesTest, TheBoxLinesResolveToTheRecordedFirstFiles) {
+  ASSERT_EQ(run.host.box.rfind("Compare  7 pair files.\r\n", 0), 0u);
+  const auto different = Paths({hostile, lineBreak, "d1.txt", "c,1.txt"});
+  const auto withOpenErr = Paths({hostile, "x", lineBreak, "m.txt", "d1.txt", "c,1.txt"});
+  for (const std::string& box : {run.host.box, AsShownInBox(run.host.box)}) {
+    EXPECT_EQ(CopySources(box, state.Report, false), different);
+    EXPECT_EQ(CopySources(box, state.Report, true), withOpenErr);
+  }
+}
+
+TEST_F(CopySourcesTest, PiecesOfABrokenNameNeverCountOnTheirOwn) {
+  std::string box = AsShownInBox(run.host.box);
+  const std::string firstPiece = "Different <" + tree.Path("a/n") + "\r\n";
+  const auto at = box.find(firstPiece);
+  ASSERT_NE(at, std::string::npos);
+  box.erase(at, firstPiece.size());
+  EXPECT_EQ(CopySources(box, state.Report, false), Paths({hostile, "d1.txt", "c,1.txt"}));
+}
+
+TEST_F(CopySourcesTest, TypedLinesAreTakenApartByTheReadersRules) {
+  const std::string box = "Compare  1 pair files.\r\n"
+                          "Different <" + tree.Path("a/typed.txt") + "> and <elsewhere> /b\r\n"
+                          "  Different <" + tree.Path("a/s.txt") + ">\r\n"
+                          "File2 Open Err.<" + tree.Path("a/m.txt") + "> and <q>\r\n"
+                          "Different <" + tree.Path("a/unclosed") + "\r\n"
+                          "different <" + tree.Path("a/d1.txt") + ">\r\n"
+                          "No Files " + tree.Path("a/sub/") + "\r\n"
+                          "  Same <" + tree.Path("a/s.txt") + "> and <" + tree.Path("b/s.txt") + ">\r\n";
+  EXPECT_EQ(CopySources(box, state.Report, false), Paths({"typed.txt", "s.txt"}));
+  EXPECT_EQ(CopySources(box, state.Report, true), Paths({"typed.txt", "s.txt", "m.txt"}));
+  EXPECT_TRUE(CopySources("", state.Report, true).empty());
+}
+
+class CopyFilesTest : public testing::Test {
+ protected:
+  void TearDown() override { platform::SetFaultHook({}); }
+  TempTree tree;
+};
+
+TEST_F(CopyFilesTest, CopiesIntoTheDestinationLaterSourcesWinning) {
+  tree.Add({{"a/one/same.txt", "older"}, {"a/two/same.txt", "newer"}, {"a/p.txt", "p"}, {"dest/p.txt", "old"}});
+  const std::string dest = tree.Path("dest");
+  const auto outcome = CopyDifferentFiles(
+      dest, {tree.Path("a/two/same.txt"), tree.Path("a/one/same.txt"), tree.Path("a/p.txt"), tree.Path("a/gone")},
+      false);
+  EXPECT_TRUE(outcome.refusals.empty());
+  EXPECT_FALSE(outcome.destinationMissing);
+  EXPECT_EQ(ReadFile(tree.Path("dest/same.txt")), "older");  // listed lower, copied last
+  EXPECT_EQ(ReadFile(tree.Path("dest/p.txt")), "p");
+  EXPECT_EQ(CopyRefusalMessage(dest, outcome), "");
+}
+
+TEST_F(CopyFilesTest, FrxCompanionsFollowLowerCaseFrmOnly) {
+  tree.Add({{"a/f.frm", "f"}, {"a/f.frx", "fx"}, {"a/g.frm", "g"}, {"a/H.FRM", "h"}, {"a/H.FRX", "hx"},
+            {"a/H.frx", "hx"}});
+  const auto outcome =
+      CopyDifferentFiles(tree.Path("d"), {tree.Path("a/f.frm"), tree.Path("a/g.frm"), tree.Path("a/H.FRM")}, true);
+  EXPECT_TRUE(outcome.refusals.empty());  // g.frx is missing: passed over
+  EXPECT_EQ(ReadFile(tree.Path("d/f.frx")), "fx");
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/g.frm")));
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/H.FRM")));
+  EXPECT_FALSE(platform::FileExists(tree.Path("d/H.FRX")));
+  EXPECT_FALSE(platform::FileExists(tree.Path("d/H.frx")));
+}
+
+TEST_F(CopyFilesTest, AMissingParentCopiesNothingAndSaysSo) {
+  tree.Add({{"a/p.txt", "p"}});
+  const std::string dest = tree.Path("no/such");
+  const auto outcome = CopyDifferentFiles(dest, {tree.Path("a/p.txt")}, false);
+  EXPECT_TRUE(outcome.destinationMissing);
+  EXPECT_FALSE(platform::FolderExists(dest));
+  ASSERT_EQ(outcome.refusals.size(), 1u);
+  EXPECT_EQ(CopyRefusalMessage(dest, outcome), "Could not create the folder " + dest +
+                                                   ": No such file or directory\nCould not copy to " + dest +
+                                                   ":\n" + tree.Path("a/p.txt") + ": No such file or directory");
+  // Nothing to copy: nothing to tell.
+  EXPECT_EQ(CopyRefusalMessage(dest, CopyDifferentFiles(dest, {}, false)), "");
+}
+
+TEST_F(CopyFilesTest, ARefusedCopyIsListedAndTheRestGoOn) {
+  tree.Add({{"a/1.txt", "1"}, {"a/2.txt", "2"}, {"a/3.txt", "3"}});
+  platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    return op == platform::FileOp::Copy && path == tree.Path("d/2.txt") ? EACCES : 0;
+  });
+  const auto outcome =
+      CopyDifferentFiles(tree.Path("d"), {tree.Path("a/1.txt"), tree.Path("a/2.txt"), tree.Path("a/3.txt")}, false);
+  ASSERT_EQ(outcome.refusals.size(), 1u);
+  EXPECT_EQ(outcome.refusals[0].path, tree.Path("a/2.txt"));
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/1.txt")));
+  EXPECT_FALSE(platform::FileExists(tree.Path("d/2.txt")));
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/3.txt")));
+}
+
+TEST_F(CopyFilesTest, AnEmptyDestinationOrTheSourceFolderLosesNothing) {
+  tree.Add({{"a/p.txt", "precious"}});
+  EXPECT_TRUE(CopyDifferentFiles("", {tree.Path("a/p.txt")}, false).refusals.empty());
+  const auto outcome = CopyDifferentFiles(tree.Path("a/"), {tree.Path("a/p.txt")}, false);
+  EXPECT_EQ(ReadFile(tree.Path("a/p.txt")), "precious");
+  EXPECT_EQ(outcome.refusals.size(), 1u);
+}
+
+}  // namespace
+}  // namespace veltrane::compare

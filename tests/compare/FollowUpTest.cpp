@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "FollowUpRun.h"
+#include "TempTree.h"
+#include "compare/FollowUp.h"
+#include "platform/FileSystem.h"
+
+namespace veltrane::compare {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempTree;
+
+class FollowUpTest : public testing::Test {
+ protected:
+  void TearDown() override { platform::SetFaultHook({}); }
+
+  // a/ and b/ with two same pairs, one different pair and two files of a/
+  // missing in b/; sorted walk order: d, m1, m2, s1, s2.
+  void RunMixedTree() {
+    tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/m1.txt", "m"}, {"a/m2.txt", "m"},
+              {"a/s1.txt", "s"}, {"b/s1.txt", "s"}, {"a/s2.txt", "t"}, {"b/s2.txt", "t"}});
+    run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
+  }
+
+  TempTree tree;
+  RunState state;
+  FollowUpRun run{state};
+};
+
+TEST_F(FollowUpTest, CandidatesAreTheRecordedPairsOfOneKindNewestFirst) {
+  RunMixedTree();
+  const auto same = PairsOfKind(state.Report, LineKind::Same);
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[0].path1, tree.Path("a/s2.txt"));  // compared last, offered first
+  EXPECT_EQ(same[0].path2, tree.Path("b/s2.txt"));
+  EXPECT_EQ(same[1].path1, tree.Path("a/s1.txt"));
+  const auto missing = PairsOfKind(state.Report, LineKind::File2OpenError);
+  ASSERT_EQ(missing.size(), 2u);
+  EXPECT_EQ(missing[0].path1, tree.Path("a/m2.txt"));
+  EXPECT_EQ(missing[1].path1, tree.Path("a/m1.txt"));
+
+  CandidateWalk walk(same);
+  EXPECT_EQ(walk.Next(false), tree.Path("a/s2.txt"));
+  EXPECT_EQ(walk.Next(true), tree.Path("b/s1.txt"));
+  EXPECT_EQ(walk.Next(false), "");
+  EXPECT_EQ(walk.Next(false), "");
+  walk.Restart();
+  EXPECT_EQ(walk.Next(true), tree.Path("b/s2.txt"));
+}
+
+// A name that reads like the end of one path and the start of another: the
+// text of its line parses to a sibling that the run never compared.
+TEST_F(FollowUpTest, HostileNamesYieldExactlyTheComparedPaths) {
+  const std::string hostile = "x> and <y";
+  const std::string comma = "c,1.txt";
+  tree.Add({{"a/" + hostile, "h"}, {"b/" + hostile, "h"}, {"a/x", "keep"}, {"a/" + comma, "k"},
+            {"b/" + comma, "k"}, {"a/line\nbreak", "l"}, {"b/line\nbreak", "l"}});
+  run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
+
+  const auto same = PairsOfKind(state.Report, LineKind::Same);
+  std::vector<std::string> firsts;
+  for (const auto& pair : same) firsts.push_back(pair.path1);
+  EXPECT_EQ(firsts, (std::vector<std::string>{tree.Path("a/" + hostile), tree.Path("a/line\nbreak"),
+                                               tree.Path("a/c,1.txt")}));
+  // Re-parsing the text would have named a/x, which exists.
+  const ReportLine& hostileLine = state.Report.Newest(0);
+  ASSERT_EQ(hostileLine.path1, tree.Path("a/" + hostile));
+  EXPECT_EQ(ParseReportLine(hostileLine.text).path1, tree.Path("a/x"));
+
+  std::vector<Refusal> refusals;
+  EXPECT_TRUE(DeleteStep(same[0].path1, false, refusals));
+  EXPECT_FALSE(platform::FileExists(tree.Path("a/" + hostile)));
+  EXPECT_TRUE(platform::FileExists(tree.Path("a/x")));
+  EXPECT_TRUE(refusals.empty());
+}
+
+struct DeleteCase {
+  const char* name;
+  std::string candidate;  // relative to the tree
+  bool withFrx;
+  std::vector<std::string> gone;
+  std::vector<std::string> kept;
+};
+
+class DeleteStepTest : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteStepTest, DeletesTheFileAndOnRequestItsFrx) {
+  const DeleteCase& c = GetParam();
+  TempTree tree;
+  tree.Add({{"p/Main.frm", "f"}, {"p/Main.frx", "x"}, {"p/Up.FRM", "F"}, {"p/Up.FRx", "X"}, {"p/Up.frx", "x"},
+            {"p/Lone.frx", "x"}, {"p/Gone.frx", "x"}, {"p/dir.frm/", ""}, {"p/dir.frx", "x"}});
+  std::vector<Refusal> refusals;
+  DeleteStep(c.candidate.empty() ? "" : tree.Path(c.candidate), c.withFrx, refusals);
+  for (const auto& path : c.gone) EXPECT_FALSE(platform::FileExists(tree.Path(path))) << path;
+  for (const auto& path : c.kept) EXPECT_TRUE(platform::FileExists(tree.Path(path))) << path;
+  EXPECT_TRUE(refusals.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteStepTest,
+    testing::Values(DeleteCase{"FrmWithFrx", "p/Main.frm", true, {"p/Main.frm", "p/Main.frx"}, {}},
+                    DeleteCase{"FrmWithoutFrx", "p/Main.frm", false, {"p/Main.frm"}, {"p/Main.frx"}},
+                    DeleteCase{"UpperCaseFrmOnlyItself", "p/Up.FRM", true, {"p/Up.FRM"}, {"p/Up.FRx", "p/Up.frx"}},
+                    DeleteCase{"FrxIsAnyFile", "p/Lone.frx", true, {"p/Lone.frx"}, {}},
+                    DeleteCase{"MissingFrmKeepsItsFrx", "p/Gone.frm", true, {}, {"p/Gone.frx"}},
+                    DeleteCase{"FolderIsNoFile", "p/dir.frm", true, {}, {"p/dir.frx"}},
+                    DeleteCase{"EmptyPath", "", true, {}, {"p/Main.frm", "p/Main.frx"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FollowUpTest, RefusedDeletesAreListedAndTheOthersGoOn) {
+  tree.Add({{"p/a.frm", "1"}, {"p/a.frx", "2"}, {"p/b.txt", "3"}, {"p/c.txt", "4"}});
+  platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    return op == platform::FileOp::Delete && (path == tree.Path("p/a.frx") || path == tree.Path("p/b.txt"))
+               ? EACCES
+               : 0;
+  });
+  std::vector<Refusal> refusals;
+  EXPECT_TRUE(DeleteStep(tree.Path("p/a.frm"), true, refusals));
+  EXPECT_FALSE(DeleteStep(tree.Path("p/b.txt"), true, refusals));
+  EXPECT_TRUE(DeleteStep(tree.Path("p/c.txt"), true, refusals));
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0].path, tree.Path("p/a.frx"));
+  EXPECT_EQ(refusals[1].path, tree.Path("p/b.txt"));
+  EXPECT_EQ(RefusalMessage("Could not delete:", refusals),
+            "Could not delete:\n" + tree.Path("p/a.frx") + ": Permission denied\n" + tree.Path("p/b.txt") +
+                ": Permission denied");
+  EXPECT_FALSE(platform::FileExists(tree.Path("p/c.txt")));
+}
+
+TEST(RefusalMessageTest, CutsLongListsWithACount) {
+  std::vector<Refusal> refusals;
+  for (int i = 0; i < 5; ++i) refusals.push_back({"f" + std::to_string(i), "r"});
+  EXPECT_EQ(RefusalMessage("H", refusals, 2), "H\nf0: r\nf1: r\n... and 3 more");
+}
+
+TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {
+  RunMixedTree();
+  const std::string path = tree.Path("delete.txt");
+  ASSERT_TRUE(WriteReportCopy(path, state.Report.Text()));
+  EXPECT_EQ(ReadFile(path), state.Report.Text() + "\r\n");
+  ASSERT_TRUE(WriteReportCopy(path, ""));
+  EXPECT_EQ(ReadFile(path), "\r\n");
+  platform::SetFaultHook([](platform::FileOp op, const std::string&) {
+    return op == platform::FileOp::Write ? EROFS : 0;
+  });
+  EXPECT_FALSE(WriteReportCopy(path, "x"));
+}
+
+}  // namespace
+}  // namespace veltrane::compare
