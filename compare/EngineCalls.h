@@ -20,6 +20,12 @@ class PairComparer {
   virtual ~PairComparer() = default;
   // 0 same, 1 file 1 cannot be opened, 2 file 2 cannot be opened, other: differ.
   virtual int Compare(const PairRequest& pair) = 0;
+  // A hint: this pair will soon be compared, in the order of the hints, so
+  // its files may be read ahead. Changes no result.
+  virtual void Expect(const std::string& file1, const std::string& file2) {
+    (void)file1;
+    (void)file2;
+  }
 };
 
 // Calls the engine library directly.

@@ -1,5 +1,6 @@
 #include "compare/Walk.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Path.h"
@@ -92,7 +93,25 @@ class Walker {
     context_.host.ProcessEvents();
   }
 
+  // Tells the comparer which pairs of this folder come next, a window of
+  // kLookahead pairs ahead, so that their files can be read meanwhile.
+  void AnnounceUpcoming(const Level& level) {
+    constexpr std::size_t kLookahead = 32;
+    const platform::DirectorySearch& search = *level.handle.search;
+    std::size_t index = std::max(announcedEnd_, search.Position());
+    for (; index < search.Position() + kLookahead; ++index) {
+      const platform::DirectoryEntry* entry = search.At(index);
+      if (entry == nullptr) break;
+      if (entry->isFolder || !entry->isRegularFile) continue;
+      const std::string file1 = level.first + entry->name;
+      if (file1 == output_) continue;
+      context_.comparer.Expect(file1, EndsWithSeparator(level.second) ? level.second + entry->name : level.second);
+    }
+    announcedEnd_ = index;
+  }
+
   void FileLoop(Level& level) {
+    announcedEnd_ = 0;
     while (true) {
       int kind = ArchiveFile;
       std::string file1;
@@ -101,6 +120,7 @@ class Walker {
             FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, kind);
         if (name.empty()) return;
         file1 = level.first + name;
+        AnnounceUpcoming(level);
       } else {
         // One file: the entry found only shows that it exists.
         level.pattern.clear();
@@ -158,6 +178,7 @@ class Walker {
   }
 
   WalkContext& context_;
+  std::size_t announcedEnd_ = 0;  // listing entries before this one were announced
   const std::string& output_;
   const std::string& options_;
   int sameLines_;

@@ -30,6 +30,15 @@ class DirectorySearch {
   // The next entry; false when there is none.
   bool Next(DirectoryEntry& entry);
 
+  // Entries are numbered from 0 in listing order; Position() is the number
+  // of the entry the next call of Next returns.
+  std::size_t Position() const { return next_; }
+  // Entry number index, or null past the end. Entries already returned by
+  // Next are gone.
+  const DirectoryEntry* At(std::size_t index) const {
+    return index >= next_ && index < entries_.size() ? &entries_[index] : nullptr;
+  }
+
  private:
   std::vector<DirectoryEntry> entries_;
   std::size_t next_ = 0;

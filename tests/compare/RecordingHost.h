@@ -66,7 +66,10 @@ class RecordingComparer : public PairComparer {
     if (afterPair) afterPair(pairs.size());
     return result;
   }
+  void Expect(const std::string& file1, const std::string& file2) override { expected.emplace_back(file1, file2); }
+
   std::vector<RecordedPair> pairs;
+  std::vector<std::pair<std::string, std::string>> expected;  // read-ahead hints, in order
   std::function<void(std::size_t)> afterPair;
 
  private:

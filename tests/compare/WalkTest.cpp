@@ -191,6 +191,19 @@ TEST_F(WalkTest, EntriesThatAreNotFilesAreNeverOpened) {
   EXPECT_EQ(comparer.pairs[0].file1, tree.Path("a/real.txt"));
 }
 
+TEST_F(WalkTest, ReadAheadHintsNameTheComingPairsInOrderOnce) {
+  for (int i = 0; i < 70; ++i) tree.Add("a/f" + std::to_string(100 + i) + ".txt", "x");
+  tree.Add({{"a/s/1.txt", "x"}, {"a/s/2.txt", "x"}, {"a/out.log", "x"}});
+  state.SubFolderMode = true;
+  Walk(tree.Path("a/"), tree.Path("b/"), "", "", tree.Path("a/out.log"));
+  ASSERT_EQ(comparer.pairs.size(), 72u);
+  // Every pair but the first of each folder was announced before its turn.
+  std::vector<std::pair<std::string, std::string>> later;
+  for (std::size_t i = 0; i < comparer.pairs.size(); ++i)
+    if (i != 0 && i != 70) later.emplace_back(comparer.pairs[i].file1, comparer.pairs[i].file2);
+  EXPECT_EQ(comparer.expected, later);
+}
+
 TEST_F(WalkTest, DeepTreeDoesNotExhaustTheStack) {
   std::string deep = "a/";
   for (int i = 0; i < 300; ++i) deep += "d/";
