@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "Parallel.h"
 
@@ -9,7 +11,11 @@ namespace veltrane::engine {
 
 namespace {
 
-constexpr size_t kBlock = size_t{4} << 20;
+// Mapped windows: large enough that mapping costs little, small enough
+// that 4 threads x 2 files x kWindow stays far below 64 MiB.
+constexpr size_t kWindow = size_t{4} << 20;
+// Reads, where mapping is refused: blocks that stay in the caches.
+constexpr size_t kBlock = size_t{256} << 10;
 // Below this a single thread is quicker than starting helpers.
 constexpr uint64_t kParallelFrom = uint64_t{64} << 20;
 constexpr unsigned kMaxThreads = 4;
@@ -50,6 +56,46 @@ void CompareBlock(const unsigned char* a, const unsigned char* b, size_t length,
     result.differing += CountDiffering(a + at, b + at, length - at);
 }
 
+// Maps [offset, offset + length) of a file read-only, its pages filled at
+// once; nullptr when mapping fails.
+const unsigned char* MapWindow(int fd, uint64_t offset, size_t length) {
+    void* window = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+    return window == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(window);
+}
+
+bool StillHolds(const InputFile& file, uint64_t size) {
+    struct stat now {};
+    return ::fstat(file.Fd(), &now) == 0 && static_cast<uint64_t>(now.st_size) >= size;
+}
+
+void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
+                  SliceResult& result);
+
+bool CompareSliceMapped(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
+                        SliceResult& result) {
+    for (uint64_t offset = begin; offset < end; offset += kWindow) {
+        size_t length = static_cast<size_t>(end - offset < kWindow ? end - offset : kWindow);
+        // Touching a mapped page past the end of a file that shrank would
+        // kill the process (SIGBUS); checking the sizes before each window
+        // narrows that to a file cut during one window's memcmp. A file that
+        // shrank goes on with reads, which simply come up short.
+        if (!StillHolds(file1, offset + length) || !StillHolds(file2, offset + length)) {
+            CompareSlice(file1, file2, offset, end, result);
+            return true;
+        }
+        const unsigned char* a = MapWindow(file1.Fd(), offset, length);
+        const unsigned char* b = a != nullptr ? MapWindow(file2.Fd(), offset, length) : nullptr;
+        if (b == nullptr) {
+            if (a != nullptr) ::munmap(const_cast<unsigned char*>(a), length);
+            return false;
+        }
+        CompareBlock(a, b, length, offset, result);
+        ::munmap(const_cast<unsigned char*>(a), length);
+        ::munmap(const_cast<unsigned char*>(b), length);
+    }
+    return true;
+}
+
 void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
                   SliceResult& result) {
     std::unique_ptr<unsigned char[]> buffer1(new unsigned char[kBlock]);
@@ -82,7 +128,10 @@ BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2) {
         uint64_t begin = blocks * index / slices * kBlock;
         uint64_t end = blocks * (index + 1) / slices * kBlock;
         if (end > common) end = common;
-        if (begin < end) CompareSlice(file1, file2, begin, end, results[index]);
+        if (begin < end && (!CompareSliceMapped(file1, file2, begin, end, results[index]))) {
+            results[index] = SliceResult{};
+            CompareSlice(file1, file2, begin, end, results[index]);
+        }
     });
     for (SliceResult& slice : results) {
         outcome.differingBytes += slice.differing;

@@ -33,8 +33,9 @@ struct BinaryOutcome {
     }
 };
 
-// Reads both files in blocks of a few MiB (on up to four threads for big
-// files, each with its own slice), so memory stays below 2 * 4 * kBlock
+// Compares both files in mapped windows of 4 MiB (reads of 256 KiB where
+// mapping is refused), on up to four threads for big files, each with its
+// own slice: memory stays below 4 threads x 2 files x 4 MiB = 32 MiB
 // whatever the sizes. The whole common length is read even after the first
 // difference, because the record counts every differing byte.
 BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2);

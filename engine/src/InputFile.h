@@ -24,6 +24,7 @@ public:
     uint64_t Size() const { return size_; }
     uint64_t Device() const { return device_; }
     uint64_t Inode() const { return inode_; }
+    int Fd() const { return fd_; }
 
     // Reads up to length bytes at offset, retrying short reads. Returns the
     // count read: less than length only at the end of the file (it may have
