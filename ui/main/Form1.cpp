@@ -1,0 +1,344 @@
+#include "ui/main/Form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "compare/CompareCommand.h"
+#include "compare/EngineCalls.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
+#include "settings/Startup.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/PathBox.h"
+#include "ui/common/QtText.h"
+#include "ui/common/Twips.h"
+#include "ui/main/FeatureLevel.h"
+#include "ui/main/Form1Icon.xpm.h"
+#include "ui/main/Form1RunHost.h"
+#include "ui/main/ReportBox.h"
+
+namespace veltrane::ui {
+
+namespace {
+
+constexpr int kClientWidth = 9195;
+constexpr int kClientHeight = 5085;
+constexpr double kSmallFont = 9.75;
+constexpr double kLargeFont = 11.25;
+constexpr int kButtonMargins = 8;  // pixels a push button keeps free around its caption
+constexpr int kLabelSlack = 2;     // condensed glyphs round up a little
+
+// Tests compare against these.
+constexpr const char* kViewerTitle = " Viewer/Veltrane";
+constexpr const char* kCompareTitle = " Compare/Veltrane";
+
+const char* const kFileTypeEntries[] = {
+    "*.*",   "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas", "*.bas *.frm", "*.frm *.frx", "*.bas *.frm *.frx",
+    "*.exe *.dll",
+};
+
+// The substitute faces run wider than the face the controls were laid out
+// for: a caption that would be cut off is condensed to its room instead.
+void CondenseToFit(QWidget* control, const QString& caption, int room) {
+  QFont font = control->font();
+  const int needed = QFontMetrics(font).horizontalAdvance(caption);
+  if (needed <= room || needed <= 0) return;
+  font.setStretch(std::max(50, room * 100 / needed));
+  control->setFont(font);
+}
+
+template <typename Widget>
+Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* widget = new Widget(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  PlaceTwips(widget, left, top, width, height);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                  int height, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = Make<QLabel>(parent, name, left, top, width, height);
+  label->setText(QString::fromLatin1(caption));
+  label->setAlignment(alignment);
+  label->setFocusPolicy(Qt::NoFocus);
+  CondenseToFit(label, label->text(), label->width() - kLabelSlack);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int width,
+                        double points) {
+  auto* button = Make<QPushButton>(parent, name, left, 60, width, 495);
+  button->setText(QString::fromLatin1(caption));
+  button->setFont(GothicFont(points));
+  button->setAutoDefault(false);
+  CondenseToFit(button, button->text(), button->width() - kButtonMargins);
+  return button;
+}
+
+}  // namespace
+
+Form1::Form1(app::Module1& module, platform::MessageBox& messages, QWidget* parent)
+    : QWidget(parent), module_(module), messages_(messages), startProgram_(&platform::StartDetached) {
+  setObjectName(QStringLiteral("Form1"));
+  resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  setWindowIcon(QIcon(QPixmap(kForm1IconXpm)));
+  CreateControls();
+  SetFocusOrder();
+  host_ = std::make_unique<Form1RunHost>(*text2_, module_.RunState.Report, messages_,
+                                         [this](bool enabled) { SetInputsEnabled(enabled); });
+  Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::CreateControls() {
+  // The frame indices run opposite to the box indices: Frame1(2) holds
+  // Text1(0) at the top, Frame1(0) holds Text1(2) below.
+  static const char* const kFrameNames[] = {"Frame1(0)", "Frame1(1)", "Frame1(2)"};
+  static const char* const kBoxNames[] = {"Text1(0)", "Text1(1)", "Text1(2)"};
+  static const char* const kLabelNames[] = {"Label1(0)", "Label1(1)", "Label1(2)"};
+  static const char* const kLabelCaptions[] = {"Compare File 1", "Compare File 2", "Output File"};
+  static const int kFrameTops[] = {870, 405, -60};
+  for (int i = 0; i < 3; ++i) {
+    QFrame* frame = Make<QFrame>(this, kFrameNames[i], 90, kFrameTops[i], 8985, 555);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame1_[i] = frame;
+  }
+  for (int i = 0; i < 3; ++i) {
+    QFrame* frame = frame1_[2 - i];
+    PathBox* box = Make<PathBox>(frame, kBoxNames[i], 1980, 180, 6855, 285);
+    box->setFont(GothicFont(kSmallFont));
+    text1_[i] = box;
+    label1_[i] = MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225,
+                           Qt::AlignRight | Qt::AlignVCenter);
+    label1_[i]->setFont(GothicFont(kLargeFont));
+    CondenseToFit(label1_[i], label1_[i]->text(), label1_[i]->width() - kLabelSlack);
+    connect(box, &PathBox::doubleClicked, this, [this, i] { Text1DblClick(i); });
+    connect(box, &PathBox::filesDropped, this, [this, i](const QStringList& paths) { Text1OLEDragDrop(i, paths); });
+  }
+  text1_[2]->setText(ToQt(settings::DefaultOutputDrive() + settings::kDefaultOutputFileName));
+
+  struct Option {
+    const char* box;
+    int boxLeft, top;
+    const char* label;
+    const char* caption;
+    int labelLeft, labelWidth;
+  };
+  static const Option kOptions[] = {
+      {"Check4(0)", 210, 1590, "Label2(0)", "Ignore Case", 450, 1005},
+      {"Check4(1)", 1620, 1590, "Label2(1)", "Ignore Space", 1890, 1125},
+      {"Check4(2)", 3180, 1590, "Label2(2)", "Ignore Comment", 4020, 1275},
+      {"Check4(3)", 210, 1920, "Label2(3)", "Sub Folder", 450, 1005},
+      {"Check4(4)", 1620, 1920, "Label2(4)", "Binary Comp", 1890, 1005},
+      {"Check4(5)", 3180, 1920, "Label2(5)", "Text Comp", 3450, 1005},
+  };
+  for (int i = 0; i < 6; ++i) {
+    const Option& option = kOptions[i];
+    check4_[i] = Make<QCheckBox>(this, option.box, option.boxLeft, option.top, 195, 195);
+    label2_[i] = MakeLabel(this, option.label, option.caption, option.labelLeft, option.top, option.labelWidth, 195);
+    connect(check4_[i], &QCheckBox::toggled, this, [this, i] { Check4Click(i); });
+  }
+  label2_[6] = MakeLabel(this, "Label2(6)", "File Type", 5640, 1590, 735, 195);
+  label2_[7] = MakeLabel(this, "Label2(7)", "Same Line", 5220, 1920, 840, 195, Qt::AlignCenter);
+
+  text3_ = Make<QLineEdit>(this, "Text3", 3450, 1560, 495, 270);
+  text3_->setText(QStringLiteral("/"));
+  text4_ = Make<QLineEdit>(this, "Text4", 4755, 1890, 390, 270);
+  text4_->setText(QStringLiteral("7"));
+  text4_->setAlignment(Qt::AlignCenter);
+
+  combo1_ = Make<QComboBox>(this, "Combo1", 6420, 1530, 2655, 315);
+  combo1_->setEditable(true);
+  combo1_->setInsertPolicy(QComboBox::NoInsert);  // typing a list does not add an entry
+  combo1_->setFont(GothicFont(kSmallFont));
+  combo1_->setEditText(QStringLiteral("*.*"));
+
+  text2_ = Make<ReportBox>(this, "Text2", 90, 2280, 9015, 2115);
+  text2_->setTabChangesFocus(true);
+
+  frame2_ = Make<QFrame>(this, "Frame2", 45, 4455, 9090, 615);
+  frame2_->setFrameStyle(QFrame::NoFrame);
+  command1_ = MakeButton(frame2_, "Command1", "Compare", 45, 1470, kLargeFont);
+  command2_ = MakeButton(frame2_, "Command2", "Stop", 1650, 885, kLargeFont);
+  command7_ = MakeButton(frame2_, "Command7", "Config", 2910, 885, kLargeFont);
+  command3_ = MakeButton(frame2_, "Command3", "Del Same", 4155, 1095, kSmallFont);
+  command6_ = MakeButton(frame2_, "Command6", "Del Non Exist", 5385, 1095, kSmallFont);
+  command5_ = MakeButton(frame2_, "Command5", "Copy Difference", 6645, 1095, kSmallFont);
+  command4_ = MakeButton(frame2_, "Command4", "Exit", 7935, 1095, kLargeFont);
+
+  connect(command1_, &QPushButton::clicked, this, &Form1::Command1Click);
+  connect(command2_, &QPushButton::clicked, this, &Form1::Command2Click);
+  connect(command7_, &QPushButton::clicked, this, &Form1::configRequested);
+  connect(command3_, &QPushButton::clicked, this, &Form1::deleteSameRequested);
+  connect(command6_, &QPushButton::clicked, this, &Form1::deleteNonExistRequested);
+  connect(command5_, &QPushButton::clicked, this, &Form1::copyDifferenceRequested);
+  connect(command4_, &QPushButton::clicked, this, &Form1::Command4Click);
+}
+
+void Form1::SetFocusOrder() {
+  // The controls that take the focus, in focus order; frames and labels
+  // hold places in between but never take it.
+  const std::vector<QWidget*> order = {
+      text1_[2], text1_[1], text1_[0], text2_,    check4_[0], check4_[1], check4_[2],
+      text3_,    combo1_,   command4_, command5_, command3_,  command2_,  command1_,
+      check4_[3], text4_,   command6_, check4_[4], command7_, check4_[5],
+  };
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  text1_[2]->setFocus();
+}
+
+void Form1::ApplyFeatureLevel(double level) {
+  struct Row {
+    double threshold;
+    std::vector<QWidget*> controls;
+  };
+  const Row rows[] = {
+      {2.7, {command3_, command6_}},
+      {2.5, {label2_[7], text4_}},
+      {2.3, {label2_[4], check4_[4], label2_[5], check4_[5]}},
+      {2.1, {label2_[2], check4_[2], text3_, command7_}},
+      {1.7, {label2_[1], check4_[1]}},
+      {1.5, {label2_[0], check4_[0]}},
+      {1.3, {command5_}},
+      {1.1, {label2_[3], check4_[3]}},
+  };
+  for (const Row& row : rows) {
+    if (level >= row.threshold) break;
+    for (QWidget* control : row.controls) control->hide();
+  }
+}
+
+void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(FeatureLevelOf(VersionText())); }
+
+void Form1::Load() {
+  ApplyFeatureLevel();
+  baselineReportHeight_ = PixelsToTwips(text2_->height());
+  // The client height stands for the outer height: the two differ by the
+  // frame, which is not known until the window is first shown, and growth
+  // is a difference of heights.
+  baselineWindowHeight_ = PixelsToTwips(height());
+  baselineFrameTop_ = PixelsToTwips(frame2_->y());
+  (void)compare::GetEngineVersion();
+  setWindowTitle(QStringLiteral(" Veltrane") + QString(33, QLatin1Char(' ')));
+  for (const char* entry : kFileTypeEntries) combo1_->addItem(QString::fromLatin1(entry));
+  combo1_->setEditText(QStringLiteral("*.*"));
+}
+
+QWidget* Form1::frame2() const { return frame2_; }
+
+QString Form1::text1Text(int index) const {
+  if (index < 0 || index >= static_cast<int>(text1_.size())) return {};
+  return text1_[index]->text();
+}
+
+std::string Form1::reportBoxText() const { return text2_->Text(); }
+
+void Form1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (baselineWindowHeight_ == 0) return;  // before Load
+  // Only growth beyond the height at Load moves anything, and nothing is
+  // put back when the window shrinks again.
+  const int growth = PixelsToTwips(height()) - baselineWindowHeight_;
+  if (growth <= 0) return;
+  frame2_->move(frame2_->x(), TwipsToPixels(baselineFrameTop_ + growth));
+  text2_->resize(text2_->width(), TwipsToPixels(baselineReportHeight_ + growth));
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run is on the stack below us: let it end after its current pair,
+    // then close (Command1Click does).
+    module_.RunState.StopRequested = 1;
+    closeAfterRun_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void Form1::Check4Click(int index) {
+  // "Binary Comp" and "Text Comp" exclude each other.
+  if (index == 4 && check4_[4]->isChecked()) check4_[5]->setChecked(false);
+  if (index == 5 && check4_[5]->isChecked()) check4_[4]->setChecked(false);
+}
+
+void Form1::Text1DblClick(int index) {
+  if (index != 2) return;
+  const std::string& viewerPath = module_.Settings.ViewerPath;
+  const std::string program =
+      platform::ProgramExists(viewerPath) ? viewerPath : std::string(settings::kDefaultViewer);
+  // One argument, no shell: nothing typed into the box can change what runs.
+  std::vector<std::string> args;
+  const std::string output = ToBytes(text1_[2]->text());
+  if (!output.empty()) args.push_back(output);
+  const platform::Status started = startProgram_(program, args);
+  if (!started.ok()) messages_.Show("Cannot start the viewer " + program + ": " + started.description, kViewerTitle);
+}
+
+void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const std::string dropped = PathToBytes(paths.first());
+  module_.DroppedPaths[static_cast<std::size_t>(index)] = dropped;
+  // Anything that is not an existing file is taken for a folder.
+  text1_[index]->setText(platform::FileExists(dropped) ? paths.first()
+                                                        : paths.first() + QLatin1Char(platform::kSeparator));
+}
+
+void Form1::Command1Click() {
+  if (running_) return;
+  compare::CompareInputs inputs;
+  inputs.place1 = ToBytes(text1_[0]->text());
+  inputs.place2 = ToBytes(text1_[1]->text());
+  inputs.outputBox = ToBytes(text1_[2]->text());
+  inputs.fileTypes = ToBytes(combo1_->currentText());
+  inputs.ignoreCase = check4_[0]->isChecked();
+  inputs.ignoreSpace = check4_[1]->isChecked();
+  inputs.ignoreComment = check4_[2]->isChecked();
+  inputs.commentMarker = ToBytes(text3_->text());
+  inputs.subFolder = check4_[3]->isChecked();
+  inputs.binary = check4_[4]->isChecked();
+  inputs.text = check4_[5]->isChecked();
+  inputs.sameLineText = ToBytes(text4_->text());
+
+  const compare::CompareEnvironment environment{module_.Settings.OutputFileName, module_.Settings.Extensions,
+                                                module_.DroppedPaths[0]};
+  compare::EngineComparer engine;
+  running_ = true;
+  const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, engine);
+  running_ = false;
+
+  if (outcome.kind == compare::CompareOutcome::Kind::Completed && outcome.outputFaults > 0)
+    messages_.Show("The details of " + std::to_string(outcome.outputFaults) +
+                       " pairs could not be written to the output file " + outcome.outputPath + ".",
+                   kCompareTitle);
+  if (closeAfterRun_) {
+    closeAfterRun_ = false;
+    close();
+  }
+}
+
+void Form1::Command2Click() { compare::StopCommand(module_.RunState, command1_->isEnabled(), *host_); }
+
+void Form1::Command4Click() {
+  emit closeFollowUpDialogsRequested();
+  close();
+}
+
+void Form1::SetInputsEnabled(bool enabled) {
+  for (QFrame* frame : frame1_) frame->setEnabled(enabled);
+  command1_->setEnabled(enabled);
+}
+
+}  // namespace veltrane::ui

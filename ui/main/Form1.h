@@ -1,0 +1,110 @@
+#pragma once
+// The main window: the two places to compare and the output file, the
+// options, the report box and the command buttons.
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "platform/MessageBox.h"
+#include "platform/Status.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace veltrane::ui {
+
+class Form1RunHost;
+class PathBox;
+class ReportBox;
+
+class Form1 : public QWidget {
+  Q_OBJECT
+ public:
+  // Starts a program detached, without a shell (platform::StartDetached).
+  using ProgramStarter =
+      std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
+
+  // Builds every control and runs Load; the window may stay hidden.
+  Form1(app::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  QWidget* frame2() const;
+  QString text1Text(int index) const;
+  // The report box as shown, CR LF line ends, as bytes.
+  std::string reportBoxText() const;
+  bool isRunning() const { return running_; }
+
+  // Hides every control group whose threshold lies above level.
+  void ApplyFeatureLevel(double level);
+  // The same at the level of VersionText.
+  void ApplyFeatureLevel();
+
+  // Replaces the way the viewer is started (tests capture the call).
+  void setProgramStarter(ProgramStarter starter) { startProgram_ = std::move(starter); }
+
+ signals:
+  void configRequested();
+  void deleteSameRequested();
+  void deleteNonExistRequested();
+  void copyDifferenceRequested();
+  void closeFollowUpDialogsRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetFocusOrder();
+  void Load();
+
+  void Check4Click(int index);
+  void Text1DblClick(int index);
+  void Text1OLEDragDrop(int index, const QStringList& paths);
+  void Command1Click();
+  void Command2Click();
+  void Command4Click();
+  void SetInputsEnabled(bool enabled);
+
+  app::Module1& module_;
+  platform::MessageBox& messages_;
+  ProgramStarter startProgram_;
+
+  std::array<QFrame*, 3> frame1_{};
+  std::array<PathBox*, 3> text1_{};
+  std::array<QLabel*, 3> label1_{};
+  std::array<QCheckBox*, 6> check4_{};
+  std::array<QLabel*, 8> label2_{};
+  QLineEdit* text3_ = nullptr;
+  QLineEdit* text4_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  ReportBox* text2_ = nullptr;
+  QFrame* frame2_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* command3_ = nullptr;
+  QPushButton* command4_ = nullptr;
+  QPushButton* command5_ = nullptr;
+  QPushButton* command6_ = nullptr;
+  QPushButton* command7_ = nullptr;
+
+  std::unique_ptr<Form1RunHost> host_;
+
+  // Layout baselines in twips, recorded by Load.
+  int baselineReportHeight_ = 0;
+  int baselineWindowHeight_ = 0;
+  int baselineFrameTop_ = 0;
+
+  bool running_ = false;
+  bool closeAfterRun_ = false;  // Exit or the close box came during a run
+};
+
+}  // namespace veltrane::ui
