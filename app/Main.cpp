@@ -1,0 +1,76 @@
+#include "app/Main.h"
+
+#include <QApplication>
+#include <QObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/FileSystem.h"
+#include "settings/Startup.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/QtMessageBox.h"
+#include "ui/dialogs/Form5.h"
+#include "ui/main/Form1.h"
+
+namespace veltrane::app {
+
+std::unique_ptr<ui::Form1> StartUp(Module1& module, platform::MessageBox& messages) {
+  module.AppFolder = platform::ExecutableFolder();
+  const settings::StartupSettings startup = settings::LoadStartupSettings(messages);
+  module.Settings = startup.settings;
+
+  auto form1 = std::make_unique<ui::Form1>(module, messages);
+  ConnectDialogs(*form1, module, messages);
+  // The dialog hides the main window's button strip while it is open and
+  // shows it again when it closes; the window itself appears only after.
+  if (startup.configUnreadable) ui::ShowConfigDialog(module, messages, *form1);
+  form1->show();
+  return form1;
+}
+
+void ConnectDialogs(ui::Form1& main, Module1& module, platform::MessageBox& messages) {
+  // Direct connections: the emit returns once the modal dialog has closed.
+  QObject::connect(
+      &main, &ui::Form1::configRequested, &main, [&main, &module, &messages] { ui::ShowConfigDialog(module, messages, main); },
+      Qt::DirectConnection);
+  // FOLLOW-UP DIALOGS: ui::ConnectFollowUpDialogs(main, module);  (ui/dialogs/FollowUpDialogs.h)
+}
+
+bool DisplayAvailable(int argc, char** argv) {
+#if defined(__unix__) && !defined(__APPLE__)
+  const auto isSet = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM")) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0) return true;
+  return false;
+#else
+  (void)argc;
+  (void)argv;
+  return true;
+#endif
+}
+
+int Main(int argc, char** argv) {
+  if (!DisplayAvailable(argc, argv)) {
+    std::fputs("veltrane: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  // The name titles the boxes given no title of their own. No display name
+  // is set: Qt would append it to every window's caption.
+  QApplication::setApplicationName(QStringLiteral("Veltrane"));
+  ui::InstallFontSubstitutes();
+
+  Module1 module;
+  ui::QtMessageBox messages;
+  const std::unique_ptr<ui::Form1> form1 = StartUp(module, messages);
+  messages.setParent(form1.get());
+  return application.exec();
+}
+
+}  // namespace veltrane::app
