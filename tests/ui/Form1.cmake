@@ -1,0 +1,2 @@
+# The main window's tests.
+veltrane_add_ui_test(form1_controls_test ${CMAKE_CURRENT_LIST_DIR}/Form1ControlsTest.cpp)

@@ -1,0 +1,47 @@
+#pragma once
+// What the main window's tests share: a message box that records instead of
+// blocking, the shared state, a window built on them, and control lookup by
+// the names the window gives its controls.
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "platform/MessageBox.h"
+#include "ui/common/Fonts.h"
+#include "ui/main/Form1.h"
+
+namespace veltrane::uitest {
+
+class RecordingMessages : public platform::MessageBox {
+ public:
+  void Show(const std::string& text, const std::string& title) override { shown.push_back(title + "|" + text); }
+  bool Confirm(const std::string& text, const std::string& title) override {
+    shown.push_back(title + "|" + text);
+    return true;
+  }
+  std::vector<std::string> shown;
+};
+
+struct Form1Fixture {
+  Form1Fixture() : form(std::make_unique<ui::Form1>(module, messages)) {}
+
+  template <typename Control>
+  Control* Find(const char* name) const {
+    return form->findChild<Control*>(QString::fromLatin1(name));
+  }
+
+  app::Module1 module;
+  RecordingMessages messages;
+  std::unique_ptr<ui::Form1> form;
+};
+
+// Once per test program, before any window exists.
+inline void SetUpApplication() {
+  QApplication::setApplicationName(QStringLiteral("Veltrane"));
+  ui::InstallFontSubstitutes();
+}
+
+}  // namespace veltrane::uitest
