@@ -1,0 +1,81 @@
+# Install rules, the CMake package of the engine, desktop integration and the
+# Debian package. Included last by the top-level CMakeLists.txt, so every
+# target it names exists already (the window program only when Qt was found).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VELTRANE_APP_ID org.veltrane.Veltrane)
+set(VELTRANE_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(VELTRANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veltrane)
+
+# The programs find libveltrane.so.1 relative to themselves, so an installed
+# tree (or a .deb unpacked anywhere) runs without LD_LIBRARY_PATH.
+file(RELATIVE_PATH veltrane_bin_to_lib
+     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+if(APPLE)
+  set(veltrane_program_rpath "@loader_path/${veltrane_bin_to_lib}")
+else()
+  set(veltrane_program_rpath "$ORIGIN/${veltrane_bin_to_lib}")
+endif()
+
+set(veltrane_programs veltrane-cli)
+if(TARGET veltrane_app)
+  list(APPEND veltrane_programs veltrane_app)
+endif()
+set_target_properties(${veltrane_programs} PROPERTIES INSTALL_RPATH "${veltrane_program_rpath}")
+
+# Other projects link the engine as Veltrane::engine.
+set_target_properties(veltrane_engine PROPERTIES EXPORT_NAME engine)
+
+install(TARGETS ${veltrane_programs}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+
+install(TARGETS veltrane_engine EXPORT VeltraneTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/engine/include/veltrane/engine.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/veltrane COMPONENT Development)
+
+install(EXPORT VeltraneTargets NAMESPACE Veltrane:: FILE VeltraneTargets.cmake
+  DESTINATION ${VELTRANE_CMAKE_PACKAGE_DIR} COMPONENT Development)
+configure_package_config_file(${VELTRANE_PACKAGING_DIR}/VeltraneConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/packaging/VeltraneConfig.cmake
+  INSTALL_DESTINATION ${VELTRANE_CMAKE_PACKAGE_DIR})
+# The C interface only grows within a major version; a new major means a new SONAME.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/VeltraneConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/VeltraneConfig.cmake
+              ${CMAKE_BINARY_DIR}/packaging/VeltraneConfigVersion.cmake
+  DESTINATION ${VELTRANE_CMAKE_PACKAGE_DIR} COMPONENT Development)
+
+# The manual page, compressed as Debian installs manual pages.
+set(veltrane_man_source ${VELTRANE_PACKAGING_DIR}/veltrane-cli.1)
+find_program(VELTRANE_GZIP gzip)
+if(VELTRANE_GZIP)
+  set(veltrane_man_installed ${CMAKE_BINARY_DIR}/packaging/veltrane-cli.1.gz)
+  add_custom_command(OUTPUT ${veltrane_man_installed}
+    COMMAND ${VELTRANE_GZIP} -9 -n -c ${veltrane_man_source} > ${veltrane_man_installed}
+    DEPENDS ${veltrane_man_source}
+    COMMENT "Compressing the veltrane-cli manual page")
+  add_custom_target(veltrane_manpage ALL DEPENDS ${veltrane_man_installed})
+else()
+  set(veltrane_man_installed ${veltrane_man_source})
+endif()
+install(FILES ${veltrane_man_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+
+# The menu entry, its icons and the software-centre description belong to the
+# window program; without it they would point at nothing.
+if(TARGET veltrane_app)
+  install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_APP_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+  install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Runtime)
+  install(FILES ${VELTRANE_PACKAGING_DIR}/icons/32x32/${VELTRANE_APP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps COMPONENT Runtime)
+  install(FILES ${VELTRANE_PACKAGING_DIR}/icons/scalable/${VELTRANE_APP_ID}.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
+endif()
+
+include(${VELTRANE_PACKAGING_DIR}/CPackSettings.cmake)
