@@ -85,6 +85,7 @@ class DialogWatcher {
       mainExisted = main != nullptr;
       mainVisible = main != nullptr && main->isVisible();
       mainFrame2Hidden = main != nullptr && main->frame2()->isHidden();
+      focusOnAdd = dialog->focusWidget() == dialog->findChild<QPushButton*>("Command1");
       for (const char* name : {"Text2(0)", "Text2(1)", "Text2(2)", "Text1(1)"})
         boxTexts[name] = dialog->findChild<ui::PathBox*>(QString::fromLatin1(name))->text();
       switch (how) {
@@ -101,6 +102,7 @@ class DialogWatcher {
   bool mainExisted = false;
   bool mainVisible = false;
   bool mainFrame2Hidden = false;
+  bool focusOnAdd = false;
   std::map<std::string, QString> boxTexts;
 
  private:
@@ -177,6 +179,7 @@ class StartupTest : public QObject {
     QVERIFY(watcher.mainExisted);
     QVERIFY(!watcher.mainVisible);
     QVERIFY(watcher.mainFrame2Hidden);
+    QVERIFY(watcher.focusOnAdd);
     QCOMPARE(watcher.boxTexts["Text2(1)"], " " + ui::ToQt(Home()));
     QCOMPARE(watcher.boxTexts["Text2(2)"], QStringLiteral(" Def1.txt"));
     QCOMPARE(watcher.boxTexts["Text1(1)"], QStringLiteral(" xdg-open"));
