@@ -1,0 +1,2 @@
+# The follow-up dialogs.
+veltrane_add_ui_test(veltrane_form3_tests ${CMAKE_CURRENT_LIST_DIR}/Form3Test.cpp)

@@ -1,0 +1,74 @@
+#include "ui/dialogs/FollowUpDialogs.h"
+
+#include <QPointer>
+
+#include "ui/dialogs/Form2.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form4.h"
+#include "ui/main/Form1.h"
+
+namespace veltrane::ui {
+
+namespace {
+
+class Form1View : public MainWindowView {
+ public:
+  explicit Form1View(Form1& main) : main_(main) {}
+  QRect windowFrameGeometry() const override { return main_.frameGeometry(); }
+  QString compareFile1Text() const override { return main_.text1Text(0); }
+  std::string reportBoxText() const override { return main_.reportBoxText(); }
+
+ private:
+  Form1& main_;
+};
+
+// The dialogs open now, for the main window's Exit.
+struct OpenDialogs {
+  QPointer<Form2> form2;
+  QPointer<Form3> form3;
+};
+
+}  // namespace
+
+std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main) { return std::make_unique<Form1View>(main); }
+
+Form2::Form2(app::Module1& module, Form1& main, QWidget* parent) : Form2(module, ViewOfMainWindow(main), parent) {}
+Form3::Form3(app::Module1& module, Form1& main, QWidget* parent) : Form3(module, ViewOfMainWindow(main), parent) {}
+Form4::Form4(app::Module1& module, Form1& main, QWidget* parent) : Form4(module, ViewOfMainWindow(main), parent) {}
+
+void ConnectFollowUpDialogs(Form1& main, app::Module1& module) {
+  auto open = std::make_shared<OpenDialogs>();
+  // Direct connections: the button's click returns once the dialog closed.
+  QObject::connect(
+      &main, &Form1::deleteSameRequested, &main,
+      [&main, &module, open] {
+        Form3 dialog(module, main);
+        open->form3 = &dialog;
+        dialog.exec();
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      &main, &Form1::deleteNonExistRequested, &main,
+      [&main, &module] {
+        Form4 dialog(module, main);
+        dialog.exec();
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      &main, &Form1::copyDifferenceRequested, &main,
+      [&main, &module, open] {
+        Form2 dialog(module, main);
+        open->form2 = &dialog;
+        dialog.exec();
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      &main, &Form1::closeFollowUpDialogsRequested, &main,
+      [open] {
+        if (open->form2) open->form2->close();
+        if (open->form3) open->form3->close();
+      },
+      Qt::DirectConnection);
+}
+
+}  // namespace veltrane::ui

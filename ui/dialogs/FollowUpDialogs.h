@@ -1,0 +1,145 @@
+#pragma once
+// The three follow-up dialogs of the main window: Delete Same Files (Form3),
+// Delete Non Exist Files (Form4) and Copy Different File (Form2), and what
+// they share.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/Module1.h"
+#include "ui/common/Fonts.h"
+#include "ui/common/QtText.h"
+#include "ui/common/Twips.h"
+
+namespace veltrane::ui {
+
+class Form1;
+
+// What a follow-up dialog reads of the main window.
+class MainWindowView {
+ public:
+  virtual ~MainWindowView() = default;
+  // The main window's outer place on the screen.
+  virtual QRect windowFrameGeometry() const = 0;
+  // "Compare File 1" (Text1(0)) as it reads now.
+  virtual QString compareFile1Text() const = 0;
+  // The report box as shown: bytes, CR LF line ends.
+  virtual std::string reportBoxText() const = 0;
+};
+
+// Form1 seen through MainWindowView.
+std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main);
+
+// A view that forwards to one that lives longer than the dialog.
+inline std::unique_ptr<MainWindowView> BorrowView(const MainWindowView& view) {
+  class Borrowed : public MainWindowView {
+   public:
+    explicit Borrowed(const MainWindowView& view) : view_(view) {}
+    QRect windowFrameGeometry() const override { return view_.windowFrameGeometry(); }
+    QString compareFile1Text() const override { return view_.compareFile1Text(); }
+    std::string reportBoxText() const override { return view_.reportBoxText(); }
+
+   private:
+    const MainWindowView& view_;
+  };
+  return std::make_unique<Borrowed>(view);
+}
+
+// Opens Form3, Form4 and Form2 modally on the main window's requests, and
+// closes Form2, then Form3, when the main window asks before it closes.
+void ConnectFollowUpDialogs(Form1& main, app::Module1& module);
+
+namespace followup {
+
+inline constexpr double kCaptionPoints = 11.25;
+inline constexpr double kBoxPoints = 9.75;
+
+// Every dialog opens 1350 twips below and 150 twips right of the main
+// window's outer top left corner.
+inline void PlaceBelowMainWindow(QWidget* dialog, const MainWindowView& main) {
+  dialog->move(main.windowFrameGeometry().topLeft() + QPoint(TwipsToPixels(150), TwipsToPixels(1350)));
+}
+
+inline QFrame* MakeFrame(QWidget* parent, const char* name, int l, int t, int w, int h) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameShape(QFrame::Box);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setFocusPolicy(Qt::NoFocus);
+  PlaceTwips(frame, l, t, w, h);
+  return frame;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool rightAligned, int l, int t,
+                         int w, int h) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(GothicFont(kCaptionPoints));
+  label->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  label->setFocusPolicy(Qt::NoFocus);
+  PlaceTwips(label, l, t, w, h);
+  return label;
+}
+
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setFont(GothicFont(kCaptionPoints));
+  button->setAutoDefault(false);
+  PlaceTwips(button, l, t, w, h);
+  return button;
+}
+
+// A check box drawn as its box alone; the label beside it tells its meaning.
+inline QCheckBox* MakeBareCheckBox(QWidget* parent, const char* name, int l, int t, int w, int h) {
+  auto* box = new QCheckBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  PlaceTwips(box, l, t, w, h);
+  return box;
+}
+
+inline void PrepareBox(QLineEdit* box, const char* name, int l, int t, int w, int h) {
+  box->setObjectName(QString::fromLatin1(name));
+  box->setFont(GothicFont(kBoxPoints));
+  PlaceTwips(box, l, t, w, h);
+}
+
+// The hourglass pointer for the lifetime of the object.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A path shown in a box: the exact bytes as long as the box still shows
+// them, else what the user typed. Keeps names that are not valid UTF-8
+// exact.
+class ShownPath {
+ public:
+  void Show(QLineEdit* box, const std::string& bytes) {
+    bytes_ = bytes;
+    shown_ = ToQt(bytes);
+    box->setText(shown_);
+  }
+  std::string Read(const QLineEdit* box) const {
+    const QString text = box->text();
+    return text == shown_ ? bytes_ : ToBytes(text);
+  }
+
+ private:
+  std::string bytes_;
+  QString shown_;
+};
+
+}  // namespace followup
+}  // namespace veltrane::ui

@@ -1,0 +1,96 @@
+#include "ui/dialogs/Form2.h"
+
+#include "compare/CopyDifference.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "ui/common/PathBox.h"
+#include "ui/common/QtMessageBox.h"
+
+namespace veltrane::ui {
+
+using namespace followup;
+
+namespace {
+constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
+}  // namespace
+
+Form2::Form2(app::Module1& module, const MainWindowView& main, QWidget* parent)
+    : Form2(module, BorrowView(main), parent) {}
+
+Form2::Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
+    : QDialog(parent), module_(module), main_(std::move(main)) {
+  ownMessages_ = std::make_unique<QtMessageBox>(this);
+  messages_ = ownMessages_.get();
+  CreateControls();
+  SetTabOrder();
+  Load();
+}
+
+Form2::~Form2() = default;
+
+void Form2::CreateControls() {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral(" Copy Different File"));
+  setFixedSize(TwipsToPixels(8850), TwipsToPixels(1500));
+
+  frame1_ = MakeFrame(this, "Frame1(0)", 60, -60, 8715, 555);
+  label1_ = MakeLabel(frame1_, "Label1(0)", "Destination Folder", true, 60, 210, 1785, 225);
+  text1_ = new PathBox(frame1_);
+  PrepareBox(text1_, "Text1(0)", 1920, 180, 6645, 285);
+  label2_0_ = MakeLabel(this, "Label2(0)", "Create destination folder  and  Copy Different Files and ", true, 180, 600,
+                        5475, 285);
+  check1_ = MakeBareCheckBox(this, "Check1", 5820, 630, 225, 225);
+  label2_1_ = MakeLabel(this, "Label2(1)", "Open Err. Files", false, 6090, 600, 1785, 285);
+  command1_ = MakeButton(this, "Command1", "Copy", 60, 990, 1665, 495);
+  check2_ = MakeBareCheckBox(this, "Check2", 4515, 1020, 225, 225);
+  label2_2_ = MakeLabel(this, "Label2(2)", " with  *.frx", false, 4815, 990, 1200, 285);
+  command2_ = MakeButton(this, "Command2", "Close", 7110, 990, 1665, 495);
+
+  connect(command1_, &QPushButton::clicked, this, &Form2::Command1_Click);
+  connect(command2_, &QPushButton::clicked, this, &Form2::Command2_Click);
+  connect(text1_, &PathBox::filesDropped, this, &Form2::Text1_OLEDragDrop);
+}
+
+void Form2::SetTabOrder() {
+  // Frame and labels hold places 2, 4, 6, 7 and 9 but never take the focus.
+  QWidget* const order[] = {command1_, command2_, text1_, check1_, check2_};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void Form2::Load() {
+  PlaceBelowMainWindow(this, *main_);
+  baseFolder_ = compare::BaseFolder(ToBytes(main_->compareFile1Text()));
+  destination_.Show(text1_, baseFolder_ + compare::kDefaultDestinationName);
+  command1_->setFocus();
+}
+
+void Form2::Command1_Click() {
+  command1_->setEnabled(false);
+  text1_->setEnabled(false);
+  const std::string destination = destination_.Read(text1_);
+  compare::CopyOutcome outcome;
+  {
+    WaitCursor wait;
+    const std::string box = main_->reportBoxText();
+    // Left on disk for the user; the copy works from the box text itself,
+    // so a base folder that cannot be written changes nothing.
+    compare::WriteReportCopy(baseFolder_ + compare::kCopyReportCopy, box);
+    const auto sources = compare::CopySources(box, module_.RunState.Report, check1_->isChecked());
+    outcome = compare::CopyDifferentFiles(destination, sources, check2_->isChecked());
+  }
+  command1_->setEnabled(true);
+  text1_->setEnabled(true);
+  const std::string message = compare::CopyRefusalMessage(destination, outcome);
+  if (!message.empty()) messages_->Show(message, kMessageTitle);
+}
+
+void Form2::Command2_Click() { close(); }
+
+void Form2::Text1_OLEDragDrop(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const std::string path = PathToBytes(paths.front());
+  module_.DroppedPaths[0] = path;
+  destination_.Show(text1_, platform::FileExists(path) ? path : path + platform::kSeparator);
+}
+
+}  // namespace veltrane::ui

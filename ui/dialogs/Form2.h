@@ -1,0 +1,69 @@
+#pragma once
+// " Copy Different File": copies the first files of the pairs the report box
+// lists as different (and on request those whose second file failed to
+// open, and the ".frx" companions of ".frm" files) into one destination
+// folder, which it creates first.
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "app/Module1.h"
+#include "platform/MessageBox.h"
+#include "ui/dialogs/FollowUpDialogs.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace veltrane::ui {
+
+class PathBox;
+
+class Form2 : public QDialog {
+  Q_OBJECT
+ public:
+  // Load runs here: the dialog is placed below the main window and the
+  // destination is preset to BaseFolder + "Modify".
+  Form2(app::Module1& module, Form1& main, QWidget* parent = nullptr);
+  Form2(app::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
+  ~Form2() override;
+
+  // Where the list of refused copies goes (a modal box unless set).
+  void setMessageBox(platform::MessageBox& messages) { messages_ = &messages; }
+
+  // The folder of what "Compare File 1" named at opening, with a trailing
+  // separator, or "".
+  const std::string& baseFolder() const { return baseFolder_; }
+
+ private:
+  Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
+  void CreateControls();
+  void SetTabOrder();
+  void Load();
+
+  void Command1_Click();  // Copy
+  void Command2_Click();  // Close
+  void Text1_OLEDragDrop(const QStringList& paths);
+
+  app::Module1& module_;
+  std::unique_ptr<MainWindowView> main_;
+  std::unique_ptr<platform::MessageBox> ownMessages_;
+  platform::MessageBox* messages_ = nullptr;
+  std::string baseFolder_;
+  followup::ShownPath destination_;
+
+  QFrame* frame1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  PathBox* text1_ = nullptr;
+  QLabel* label2_0_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QLabel* label2_1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QCheckBox* check2_ = nullptr;
+  QLabel* label2_2_ = nullptr;
+  QPushButton* command2_ = nullptr;
+};
+
+}  // namespace veltrane::ui
