@@ -21,12 +21,14 @@ bool MatchesPlain(std::string_view pattern, std::string_view name) {
   // Greedy match with one backtrack point per "*": linear in practice.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // The star first: a "*" in the pattern is a wildcard even where the name
+    // holds a "*" too.
+    if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
     } else if (starP != std::string_view::npos) {
       p = starP + 1;
       n = ++starN;

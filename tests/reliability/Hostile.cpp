@@ -1,0 +1,205 @@
+#include "Hostile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace veltrane::reliability {
+
+namespace {
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::vector<std::string> Unprivileged(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"--reuid=65534", "--regid=65534", "--clear-groups", VELTRANE_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+void SnapshotFolder(int folderFd, const std::string& prefix, TreeState& state) {
+  DIR* dir = ::fdopendir(folderFd);
+  if (dir == nullptr) {
+    ::close(folderFd);
+    return;
+  }
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (::fstatat(folderFd, d->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    EntryState entry;
+    entry.mode = info.st_mode & 07777;
+    entry.inode = info.st_ino;
+    const std::string path = prefix + name;
+    if (S_ISDIR(info.st_mode)) {
+      entry.type = 'd';
+      entry.inode = 0;  // folders are compared by what they hold
+      const int sub = ::openat(folderFd, d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) SnapshotFolder(sub, path + "/", state);
+    } else if (S_ISREG(info.st_mode)) {
+      entry.type = 'f';
+      const int fd = ::openat(folderFd, d->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) entry.content.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+      }
+    } else if (S_ISLNK(info.st_mode)) {
+      entry.type = 'l';
+      char target[8192];
+      const ssize_t n = ::readlinkat(folderFd, d->d_name, target, sizeof target);
+      if (n > 0) entry.content.assign(target, static_cast<std::size_t>(n));
+    } else if (S_ISFIFO(info.st_mode)) {
+      entry.type = 'p';
+    } else if (S_ISSOCK(info.st_mode)) {
+      entry.type = 's';
+    } else if (S_ISCHR(info.st_mode)) {
+      entry.type = 'c';
+    } else if (S_ISBLK(info.st_mode)) {
+      entry.type = 'b';
+    }
+    state[path] = entry;
+  }
+  ::closedir(dir);
+}
+
+std::string Shown(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+testsupport::ProgramResult RunCli(const std::vector<std::string>& args, const std::string& workingDir) {
+  return testsupport::RunProgram(VELTRANE_CLI_PATH, args, workingDir);
+}
+
+bool CanRunUnprivileged() {
+  static const bool can = [] {
+    if (::geteuid() != 0 || ::access(kSetpriv, X_OK) != 0) return false;
+    // The binary and its library must be reachable for that user too.
+    return testsupport::RunProgram(kSetpriv, Unprivileged({"--version"}), "/").exitStatus == 0;
+  }();
+  return can;
+}
+
+testsupport::ProgramResult RunCliUnprivileged(const std::vector<std::string>& args, const std::string& workingDir) {
+  return testsupport::RunProgram(kSetpriv, Unprivileged(args), workingDir);
+}
+
+void SetMode(const std::string& path, unsigned mode) {
+  if (::chmod(path.c_str(), mode) != 0) Fail("chmod " + path);
+}
+
+void MakeFifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0666) != 0) Fail("mkfifo " + path);
+}
+
+void MakeSocket(const std::string& path) {
+  // A socket address holds about 100 bytes: bind a short name, then move it.
+  char shortName[] = "/tmp/vsockXXXXXX";
+  const int placeholder = ::mkstemp(shortName);
+  if (placeholder < 0) Fail("mkstemp");
+  ::close(placeholder);
+  ::unlink(shortName);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) Fail("socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, shortName, sizeof address.sun_path - 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("bind");
+  ::close(fd);
+  if (::rename(shortName, path.c_str()) != 0) Fail("rename socket to " + path);
+}
+
+void MakeSymlink(const std::string& target, const std::string& path) {
+  if (::symlink(target.c_str(), path.c_str()) != 0) Fail("symlink " + path);
+}
+
+std::string MakeDeepTree(const std::string& folder, const std::string& name, int depth, const std::string& fileName,
+                         const std::string& content) {
+  ::mkdir(folder.c_str(), 0755);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail("open " + folder);
+  std::string relative;
+  for (int level = 0; level < depth; ++level) {
+    if (::mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) Fail("mkdirat");
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (next < 0) Fail("openat");
+    fd = next;
+    relative += name + "/";
+  }
+  if (!fileName.empty()) {
+    const int file = ::openat(fd, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) Fail("create " + fileName);
+    if (::write(file, content.data(), content.size()) != static_cast<ssize_t>(content.size())) Fail("write");
+    ::close(file);
+  }
+  ::close(fd);
+  return relative;
+}
+
+void RemoveTree(const std::string& path) {
+  // GNU rm walks with openat, so no depth is too deep for it.
+  testsupport::RunProgram("/bin/rm", {"-rf", "--", path});
+}
+
+TreeState Snapshot(const std::string& root) {
+  TreeState state;
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) SnapshotFolder(fd, "", state);
+  return state;
+}
+
+std::string Differences(const TreeState& before, const TreeState& after) {
+  std::string out;
+  for (const auto& [path, entry] : before) {
+    const auto it = after.find(path);
+    if (it == after.end())
+      out += "gone: " + Shown(path) + "\n";
+    else if (!(it->second == entry))
+      out += "changed: " + Shown(path) + "\n";
+  }
+  for (const auto& [path, entry] : after)
+    if (!before.count(path)) out += "new: " + Shown(path) + "\n";
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace veltrane::reliability

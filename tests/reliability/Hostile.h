@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for the reliability tests: running the command line (also as an
+// unprivileged user), special directory entries, deep trees, and snapshots
+// of a whole tree to tell what a run or an action changed.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+
+namespace veltrane::reliability {
+
+// Runs veltrane-cli in folder workingDir.
+testsupport::ProgramResult RunCli(const std::vector<std::string>& args, const std::string& workingDir);
+
+// True when the tests run as root and can run veltrane-cli as the
+// unprivileged user 65534 with setpriv (permission bits bind that user,
+// unlike root).
+bool CanRunUnprivileged();
+
+// Runs veltrane-cli as user and group 65534 with no supplementary groups.
+testsupport::ProgramResult RunCliUnprivileged(const std::vector<std::string>& args, const std::string& workingDir);
+
+// chmod, throwing on failure.
+void SetMode(const std::string& path, unsigned mode);
+
+// Special entries; each throws on failure.
+void MakeFifo(const std::string& path);
+void MakeSocket(const std::string& path);
+void MakeSymlink(const std::string& target, const std::string& path);
+
+// Creates folder/name/name/... depth levels deep, also past PATH_MAX (it
+// walks down with openat), with a file of the given content at the bottom
+// when fileName is not empty. Returns the relative path of the deepest
+// folder, with a trailing separator.
+std::string MakeDeepTree(const std::string& folder, const std::string& name, int depth,
+                         const std::string& fileName = "", const std::string& content = "");
+
+// Removes a tree of any depth (also past PATH_MAX).
+void RemoveTree(const std::string& path);
+
+// One entry of a tree as lstat and readlink see it.
+struct EntryState {
+  char type = '?';      // 'f' file, 'd' folder, 'l' link, 'p' FIFO, 's' socket, 'c'/'b' device
+  unsigned mode = 0;    // permission bits
+  std::string content;  // a file's bytes, a link's target
+  unsigned long long inode = 0;
+  bool operator==(const EntryState&) const = default;
+};
+using TreeState = std::map<std::string, EntryState>;  // relative path -> state
+
+// Every entry below root (links are recorded, not followed).
+TreeState Snapshot(const std::string& root);
+
+// A readable account of how two snapshots differ ("" when they are equal).
+std::string Differences(const TreeState& before, const TreeState& after);
+
+// Lines of text, cut at LF (a last line without LF counts too).
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace veltrane::reliability

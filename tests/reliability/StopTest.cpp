@@ -1,0 +1,149 @@
+// A stop in the middle of a long run leaves the report and the output file
+// consistent: every pair of the report has its whole record in the output
+// file, in the same order, and no record is left half written.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Hostile.h"
+#include "OutputRecords.h"
+#include "TempTree.h"
+
+namespace veltrane::reliability {
+namespace {
+
+using testsupport::TempTree;
+
+constexpr int kPairs = 20000;
+
+// Many small pairs: most the same, every seventh different in a few lines,
+// every thirteenth binary and different, so records of every shape occur.
+void AddManyPairs(TempTree& tree) {
+  std::filesystem::create_directories(tree.Path("a"));
+  std::filesystem::create_directories(tree.Path("b"));
+  char name[32];
+  for (int i = 0; i < kPairs; ++i) {
+    const bool binary = i % 13 == 0;
+    std::snprintf(name, sizeof name, "f%05d.%s", i, binary ? "bin" : "txt");
+    std::string text;
+    for (int line = 0; line < 12; ++line) text += "line " + std::to_string(line) + " of " + std::to_string(i) + "\n";
+    std::string other = text;
+    if (i % 7 == 0) other.replace(other.find("line 5"), 6, "LINE 5");
+    if (binary) other[3] = '\x01';
+    std::ofstream(tree.Path("a/") + name, std::ios::binary) << text;
+    std::ofstream(tree.Path("b/") + name, std::ios::binary) << other;
+  }
+  // The text files are compared as text (a configuration in the working
+  // folder names the extension).
+  tree.Add("veltrane.cfg",
+           "//1'st:Comment, 2nd:Path, 3rd:Output File, 4th:Viewer of Output File, 5th:Extension of Text File\r\n"
+           "/tmp/\r\nDef1.txt\r\nxdg-open\r\ntxt\r\n");
+}
+
+std::size_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+// The pair lines of the report, oldest first, as "<file 1> <file 2>" with
+// the line's kind.
+struct ReportPair {
+  std::string result;
+  std::string names;
+};
+std::vector<ReportPair> PairsOldestFirst(const std::vector<std::string>& lines) {
+  std::vector<ReportPair> pairs;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const std::string& line = *it;
+    std::string result;
+    if (line.rfind("  Same ", 0) == 0) result = "Same";
+    else if (line.rfind("Different ", 0) == 0) result = "Different";
+    else if (line.rfind("File1 Open Err. ", 0) == 0) result = "File1 Open Err.";
+    else if (line.rfind("File2 Open Err.", 0) == 0) result = "File2 Open Err.";
+    else continue;
+    const auto open1 = line.find('<'), close1 = line.find('>', open1);
+    const auto open2 = line.find('<', close1), close2 = line.find('>', open2);
+    pairs.push_back({result, line.substr(open1 + 1, close1 - open1 - 1) + " " +
+                                 line.substr(open2 + 1, close2 - open2 - 1)});
+  }
+  return pairs;
+}
+
+void ExpectConsistent(const std::vector<ReportPair>& pairs, const std::string& details) {
+  const auto records = ReadOutputRecords(details);
+  ASSERT_EQ(records.size(), pairs.size()) << "every pair of the report has one record, and no other is there";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ASSERT_TRUE(records[i].whole) << "record " << i << ": " << records[i].problem;
+    ASSERT_EQ(records[i].names, pairs[i].names) << "record " << i;
+    ASSERT_EQ(records[i].result, pairs[i].result) << "record " << i;
+  }
+}
+
+TEST(StopTest, InterruptInTheMiddleOfARunOfManyPairs) {
+  TempTree tree;
+  AddManyPairs(tree);
+  const std::string outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
+  const std::string details = tree.Path("out.txt");
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(tree.Root().c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execl(VELTRANE_CLI_PATH, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Ctrl-C as soon as the first record is in the output file.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (FileSize(details) == 0 && std::chrono::steady_clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130) << testsupport::ReadFile(errPath);
+
+  const auto lines = Lines(testsupport::ReadFile(outPath));
+  ASSERT_FALSE(lines.empty());
+  const auto pairs = PairsOldestFirst(lines);
+  EXPECT_EQ(lines[0], "Compare  " + std::to_string(pairs.size()) + " pair files.");
+  EXPECT_LT(pairs.size(), static_cast<std::size_t>(kPairs)) << "the stop came too late to test anything";
+  EXPECT_GE(pairs.size(), 1u);
+  ExpectConsistent(pairs, testsupport::ReadFile(details));
+}
+
+TEST(StopTest, ARunThatEndsByItselfIsConsistentToo) {
+  // The same check on a whole run of the mixed pairs (a small one), so that
+  // the check itself is known to accept what a complete run writes.
+  TempTree tree;
+  tree.Add({{"a/1.txt", "a\nb\nc\n"}, {"b/1.txt", "a\nB\nc\n"},
+            {"a/2.txt", "same\n"}, {"b/2.txt", "same\n"},
+            {"a/3.bin", "\x01\x02\x03"}, {"b/3.bin", "\x01\x09\x03\x04"},
+            {"a/4.txt", "no line end"}, {"b/4.txt", "no line end either"},
+            {"a/5.txt", "only here\n"}});
+  tree.Add("veltrane.cfg",
+           "//1'st:Comment, 2nd:Path, 3rd:Output File, 4th:Viewer of Output File, 5th:Extension of Text File\r\n"
+           "/tmp/\r\nDef1.txt\r\nxdg-open\r\ntxt\r\n");
+  const auto result = RunCli({"--output", "out.txt", "a/", "b/"}, tree.Root());
+  ASSERT_EQ(result.exitStatus, 1) << result.err;
+  const auto pairs = PairsOldestFirst(Lines(result.out));
+  ASSERT_EQ(pairs.size(), 5u);
+  ExpectConsistent(pairs, testsupport::ReadFile(tree.Path("out.txt")));
+}
+
+}  // namespace
+}  // namespace veltrane::reliability

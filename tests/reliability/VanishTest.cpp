@@ -1,0 +1,157 @@
+// Entries that vanish or change between the listing of a folder and the
+// comparison of a pair. The listing of a folder is taken when the walk opens
+// it, so a comparer that changes the tree just before it hands a pair to the
+// real engine makes the race happen at a chosen moment, every time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "Hostile.h"
+#include "TempTree.h"
+#include "compare/CompareCommand.h"
+#include "compare/EngineCalls.h"
+
+namespace veltrane::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempTree;
+
+// A window stand-in that keeps nothing but the report in the run state.
+class QuietHost : public compare::CommandHost {
+ public:
+  class NoBoxes : public platform::MessageBox {
+   public:
+    void Show(const std::string& text, const std::string&) override { shown += text + "\n"; }
+    bool Confirm(const std::string& text, const std::string& t) override {
+      Show(text, t);
+      return true;
+    }
+    std::string shown;
+  };
+  void ShowProgress(std::string_view) override {}
+  void ShowReport() override {}
+  void ProcessEvents() override {}
+  void ClearReportBox() override {}
+  void PutSummaryOnTop(const std::string&) override {}
+  void SetInputsEnabled(bool) override {}
+  platform::MessageBox& Messages() override { return messages; }
+  NoBoxes messages;
+};
+
+// Runs a change of the tree just before the real engine sees a chosen pair,
+// and passes the read-ahead hints on, so that a file read ahead and changed
+// afterwards would show as a stale verdict.
+class MeddlingComparer : public compare::PairComparer {
+ public:
+  int Compare(const compare::PairRequest& pair) override {
+    if (auto it = before.find(pair.file1); it != before.end()) it->second();
+    return engine_.Compare(pair);
+  }
+  void Expect(const std::string& file1, const std::string& file2) override { engine_.Expect(file1, file2); }
+  std::map<std::string, std::function<void()>> before;  // file 1 -> change
+
+ private:
+  compare::EngineComparer engine_;
+};
+
+class VanishTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = fs::current_path();
+    fs::current_path(tree.Root());
+  }
+  void TearDown() override { fs::current_path(previousFolder_); }
+
+  // The report newest first, one line per entry, as the command line prints it.
+  std::string Run(bool subFolders = false) {
+    compare::CompareInputs inputs;
+    inputs.place1 = "a/";
+    inputs.place2 = "b/";
+    inputs.outputBox = "out.txt";
+    inputs.fileTypes = "*.*";
+    inputs.subFolder = subFolders;
+    const std::string outputName = "Def1.txt", noDrop;
+    settings::TextExtensions extensions;
+    extensions.Assign({"txt"});
+    const compare::CompareEnvironment environment{outputName, extensions, noDrop};
+    compare::RunState state;
+    QuietHost host;
+    compare::RunCompare(inputs, environment, state, host, comparer);
+    std::string report;
+    for (std::size_t i = 0; i < state.Report.LineCount(); ++i) report += state.Report.Newest(i).text + "\n";
+    return report;
+  }
+
+  TempTree tree;
+  MeddlingComparer comparer;
+
+ private:
+  fs::path previousFolder_;
+};
+
+TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {
+  tree.Add({{"a/1.txt", "one\n"}, {"b/1.txt", "one\n"},
+            {"a/2.txt", "two\n"}, {"b/2.txt", "two\n"},       // file 1 deleted
+            {"a/3.txt", "three\n"}, {"b/3.txt", "three\n"},   // file 2 deleted
+            {"a/4.txt", "four\n"}, {"b/4.txt", "four\n"},     // file 1 becomes a FIFO
+            {"a/5.txt", "five\n"}, {"b/5.txt", "five\n"},     // file 2 becomes a folder
+            {"a/6.txt", "six\n"}, {"b/6.txt", "six\n"},       // file 2 rewritten
+            {"a/7.txt", "seven\n"}, {"b/7.txt", "seven\n"},   // file 1 becomes a link to a device
+            {"a/8.txt", "eight\n"}, {"b/8.txt", "eight\n"}}); // untouched
+  const std::string root = tree.Root();
+  // All changes happen while the walk compares pair 1, after the listing
+  // and after any read-ahead hints for the folder were given.
+  comparer.before["a/1.txt"] = [root] {
+    fs::remove(root + "a/2.txt");
+    fs::remove(root + "b/3.txt");
+    fs::remove(root + "a/4.txt");
+    MakeFifo(root + "a/4.txt");
+    fs::remove(root + "b/5.txt");
+    fs::create_directory(root + "b/5.txt");
+    std::ofstream(root + "b/6.txt", std::ios::trunc) << "six changed\n";
+    fs::remove(root + "a/7.txt");
+    MakeSymlink("/dev/zero", root + "a/7.txt");
+  };
+  EXPECT_EQ(Run(),
+            "  Same <a/8.txt> and <b/8.txt>\n"
+            "File1 Open Err. <a/7.txt> and <b/7.txt>\n"
+            "Different <a/6.txt> and <b/6.txt>\n"
+            "File2 Open Err.<a/5.txt> and <b/5.txt>\n"
+            "File1 Open Err. <a/4.txt> and <b/4.txt>\n"
+            "File2 Open Err.<a/3.txt> and <b/3.txt>\n"
+            "File1 Open Err. <a/2.txt> and <b/2.txt>\n"
+            "  Same <a/1.txt> and <b/1.txt>\n");
+}
+
+TEST_F(VanishTest, FolderThatVanishesOrTurnsIntoALinkBeforeItsTurn) {
+  tree.Add({{"a/s1/f", "1\n"}, {"b/s1/f", "1\n"},
+            {"a/s2/f", "2\n"}, {"b/s2/f", "2\n"},
+            {"a/s3/f", "3\n"}, {"b/s3/f", "3\n"},
+            {"a/s4/f", "4\n"}});
+  const std::string root = tree.Root();
+  comparer.before["a/s1/f"] = [root] {
+    fs::remove_all(root + "a/s2");     // gone: nothing to list
+    fs::remove_all(root + "b/s3");     // partner folder gone: its files are open errors
+    fs::remove_all(root + "a/s4");     // becomes a link to its own folder: the walk
+    MakeSymlink(".", root + "a/s4");   // lists a/ once more and must still end
+  };
+  const std::string report = Run(true);
+  const auto lines = Lines(report);
+  ASSERT_GE(lines.size(), 4u) << report;
+  EXPECT_EQ(lines[lines.size() - 1], "  Same <a/s1/f> and <b/s1/f>");
+  EXPECT_EQ(lines[lines.size() - 2], "No Files a/s2/");
+  EXPECT_EQ(lines[lines.size() - 3], "File2 Open Err.<a/s3/f> and <b/s3/f>");
+  // Through the link the walk sees a/ again one level down; links in that
+  // listing are not folders, so the walk cannot go round for ever.
+  EXPECT_NE(report.find("a/s4/s1/f"), std::string::npos) << report;
+  EXPECT_EQ(report.find("a/s4/s4/"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace veltrane::reliability

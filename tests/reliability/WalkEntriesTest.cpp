@@ -1,0 +1,194 @@
+// The walk end to end through veltrane-cli, on trees that hold what a real
+// disk can: special entries, links that loop or dangle, folders and files
+// the user may not read, very deep trees and names of every kind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "Hostile.h"
+#include "TempTree.h"
+
+namespace veltrane::reliability {
+namespace {
+
+using testsupport::TempTree;
+
+class WalkEntriesTest : public testing::Test {
+ protected:
+  testsupport::ProgramResult Cli(std::vector<std::string> args) { return RunCli(args, tree.Root()); }
+  // Lets the unprivileged user into the tree and write the output file there.
+  void OpenTreeToEveryone() { SetMode(tree.Root(), 0777); }
+  TempTree tree;
+};
+
+// Every kind of entry that is not a regular file, placed in a folder.
+void AddSpecialEntries(const std::string& folder) {
+  MakeFifo(folder + "fifo");
+  MakeSocket(folder + "sock");
+  MakeSymlink("/dev/zero", folder + "zero");
+  MakeSymlink("nowhere", folder + "dangling");
+  MakeSymlink("selfloop", folder + "selfloop");  // resolving it fails with ELOOP
+  MakeSymlink(".", folder + "here");             // a folder link that would loop
+  MakeSymlink("..", folder + "up");
+  if (::geteuid() == 0) ::mknod((folder + "device").c_str(), S_IFCHR | 0666, makedev(1, 5));  // like /dev/zero
+}
+
+TEST_F(WalkEntriesTest, SpecialEntriesAreNeverPairedOrOpened) {
+  tree.Add({{"a/ok", "same\n"}, {"b/ok", "same\n"}});
+  AddSpecialEntries(tree.Path("a/"));
+  AddSpecialEntries(tree.Path("b/"));
+  // A FIFO in both folders would hang a run that opened it; the test's
+  // time limit catches that.
+  const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
+  EXPECT_EQ(result.out, "Compare  1 pair files.\n  Same <a/ok> and <b/ok>\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(WalkEntriesTest, SpecialPartnerIsAnOpenErrorOfFileTwo) {
+  for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop", "here"}) tree.Add(std::string("a/") + name, "x\n");
+  tree.Add("b/");
+  AddSpecialEntries(tree.Path("b/"));
+  const auto result = Cli({"--output", "out.txt", "a/", "b/"});
+  EXPECT_EQ(result.out,
+            "Compare  6 pair files.\n"
+            "File2 Open Err.<a/zero> and <b/zero>\n"
+            "File2 Open Err.<a/sock> and <b/sock>\n"
+            "File2 Open Err.<a/selfloop> and <b/selfloop>\n"
+            "File2 Open Err.<a/here> and <b/here>\n"
+            "File2 Open Err.<a/fifo> and <b/fifo>\n"
+            "File2 Open Err.<a/dangling> and <b/dangling>\n");
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(WalkEntriesTest, SpecialEntryNamedAsOneFileComparesNothing) {
+  tree.Add("a/");
+  AddSpecialEntries(tree.Path("a/"));
+  for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop"}) {
+    const auto result = Cli({"--output", "out.txt", std::string("a/") + name, "a/fifo"});
+    EXPECT_EQ(result.out, "Compare  0 pair files.\n") << name;
+    EXPECT_EQ(result.exitStatus, 2) << name;  // the first place names no file
+  }
+}
+
+TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
+  tree.Add({{"a/ok", "1\n"}, {"a/locked/hidden", "2\n"}, {"a/z", "3\n"},
+            {"b/ok", "1\n"}, {"b/locked/hidden", "2\n"}, {"b/z", "3\n"}});
+  OpenTreeToEveryone();
+  SetMode(tree.Path("a/locked"), 0);
+  const auto result = RunCliUnprivileged({"--sub", "--output", "out.txt", "a/", "b/"}, tree.Root());
+  EXPECT_EQ(result.out,
+            "Compare  2 pair files.\n"
+            "No Files a/locked/\n"
+            "  Same <a/z> and <b/z>\n"
+            "  Same <a/ok> and <b/ok>\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(WalkEntriesTest, FileThatCannotBeReadIsAnOpenError) {
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
+  tree.Add({{"a/mine", "1\n"}, {"a/theirs", "2\n"}, {"b/mine", "1\n"}, {"b/theirs", "2\n"}});
+  OpenTreeToEveryone();
+  SetMode(tree.Path("a/mine"), 0);
+  SetMode(tree.Path("b/theirs"), 0);
+  const auto result = RunCliUnprivileged({"--output", "out.txt", "a/", "b/"}, tree.Root());
+  EXPECT_EQ(result.out,
+            "Compare  2 pair files.\n"
+            "File2 Open Err.<a/theirs> and <b/theirs>\n"
+            "File1 Open Err. <a/mine> and <b/mine>\n");
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(WalkEntriesTest, TwoThousandLevelsDeep) {
+  const std::string deepest = MakeDeepTree(tree.Path("a"), "d", 2000, "f", "bottom\n");
+  MakeDeepTree(tree.Path("b"), "d", 2000, "f", "bottom\n");
+  const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 2001u) << result.err;
+  EXPECT_EQ(lines[0], "Compare  1 pair files.");
+  // Every level above the file holds only its subfolder, and a folder's
+  // "No Files " line stands above the lines of its subfolders.
+  std::string folder = "a/";
+  for (int level = 1; level < 2000; ++level) {
+    folder += "d/";
+    ASSERT_TRUE(lines[static_cast<std::size_t>(level)] == "No Files " + folder) << "level " << level;
+  }
+  EXPECT_TRUE(lines.back() == "  Same <a/" + deepest + "f> and <b/" + deepest + "f>");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
+  // 1,500 levels of "dd/" reach 4,500 bytes: the folders past PATH_MAX
+  // cannot be named, so the walk cannot list them; it says so honestly and
+  // ends.
+  constexpr int kDepth = 1500;
+  MakeDeepTree(tree.Path("a"), "dd", kDepth, "f", "x\n");
+  MakeDeepTree(tree.Path("b"), "dd", kDepth, "f", "x\n");
+  const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
+  RemoveTree(tree.Path("a"));
+  RemoveTree(tree.Path("b"));
+  const auto lines = Lines(result.out);
+  ASSERT_FALSE(lines.empty()) << result.err;
+  EXPECT_EQ(lines[0], "Compare  0 pair files.");
+  // Level k is found by listing level k-1, whose path "a/" + k-1 times
+  // "dd/" must fit in PATH_MAX with its NUL.
+  int reachable = 0;
+  for (int k = 1; k <= kDepth; ++k)
+    if (2 + 3 * (k - 1) < PATH_MAX) reachable = k;
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(reachable) + 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind("No Files a/dd/", 0), 0u) << i;
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// Names that a line-based, text-based or shell-like reader would mangle.
+const std::vector<std::string>& HostileNames() {
+  static const std::vector<std::string> names = {
+      "line\nbreak",
+      "cr\r\nlf",
+      "\xff\xfe not utf-8 \xc3",
+      " leading and trailing ",
+      "quote\"s and 'apostrophes'",
+      "<angle>",
+      "a> and <b",
+      "comma,separated,name",
+      "tab\tinside",
+      "*star?",
+      "-looks-like-an-option",
+      std::string(251, 'n') + ".txt",  // 255 bytes, the longest name
+  };
+  return names;
+}
+
+TEST_F(WalkEntriesTest, HostileNamesAreComparedAndReportedByteExact) {
+  std::vector<std::string> names = HostileNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    tree.Add("a/" + names[i], "content " + std::to_string(i) + "\n");
+    tree.Add("b/" + names[i], "content " + std::to_string(i % 3 == 0 ? 99 : i) + "\n");
+  }
+  const std::string hostileFolder = "sub\n<x>, \"y\"";
+  tree.Add("a/" + hostileFolder + "/");
+  tree.Add("b/" + hostileFolder + "/");
+  const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
+
+  std::sort(names.begin(), names.end());  // the listing's byte order
+  std::string expected = "No Files a/" + hostileFolder + "/\n";
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const auto original = std::find(HostileNames().begin(), HostileNames().end(), *it) - HostileNames().begin();
+    const std::string pair = "<a/" + *it + "> and <b/" + *it + ">";
+    expected += (original % 3 == 0 ? "Different " : "  Same ") + pair + "\n";
+  }
+  EXPECT_EQ(result.out, "Compare  " + std::to_string(names.size()) + " pair files.\n" + expected);
+  EXPECT_EQ(result.exitStatus, 1);
+
+  // The engine was handed the very names: its record names each pair.
+  const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
+  for (const auto& name : names)
+    EXPECT_NE(details.find("a/" + name + " b/" + name), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace veltrane::reliability
