@@ -147,6 +147,8 @@ void Form5::Load() {
   text1_[1]->setText(ToQt(" " + s.ViewerPath));
   ShowTypeList();
   text1_[0]->setText(QString());
+  // Long values show from their start, as typed, not scrolled to the end.
+  for (PathBox* box : {text2_[0], text2_[1], text2_[2], text1_[1]}) box->setCursorPosition(0);
 }
 
 void Form5::Unload() {
