@@ -1,0 +1,288 @@
+// Runs from the main window with the real engine on real folders: the
+// report box, the locked inputs, Stop and its two-press rule, and closing
+// the window in the middle of a run.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "Form1TestSupport.h"
+#include "TempTree.h"
+#include "platform/FileSystem.h"
+#include "ui/main/ReportBox.h"
+
+using namespace veltrane;
+
+namespace {
+
+// Calls check from inside the run, at every processing of pending events.
+class DuringRun {
+ public:
+  explicit DuringRun(std::function<void()> check) : check_(std::move(check)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { check_(); });
+    timer_.start(0);
+  }
+
+ private:
+  std::function<void()> check_;
+  QTimer timer_;
+};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+struct RunFixture : uitest::Form1Fixture {
+  RunFixture() {
+    module.Settings.OutputFileName = "Def1.txt";
+    module.Settings.Extensions.Assign({"txt"});
+  }
+  void SetPlaces(const std::string& first, const std::string& second, const std::string& output) {
+    Find<QLineEdit>("Text1(0)")->setText(QString::fromStdString(first));
+    Find<QLineEdit>("Text1(1)")->setText(QString::fromStdString(second));
+    Find<QLineEdit>("Text1(2)")->setText(QString::fromStdString(output));
+  }
+  void Press(const char* button) { Find<QPushButton>(button)->click(); }
+  ui::ReportBox* Box() { return Find<ui::ReportBox>("Text2"); }
+  bool InputsEnabled() {
+    return Find<QWidget>("Frame1(0)")->isEnabled() && Find<QWidget>("Frame1(1)")->isEnabled() &&
+           Find<QWidget>("Frame1(2)")->isEnabled() && Find<QWidget>("Command1")->isEnabled();
+  }
+};
+
+// n files that are the same on both sides.
+void AddSamePairs(testsupport::TempTree& tree, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+    tree.Add("old/" + name, "line\n");
+    tree.Add("new/" + name, "line\n");
+  }
+}
+
+}  // namespace
+
+class Form1RunTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { uitest::SetUpApplication(); }
+
+  void wholeRun();
+  void hiddenControlsAreRead();
+  void inputsLockedDuringRun();
+  void selectFile();
+  void stopDuringRun();
+  void twoPressRuleAfterCompletedRun();
+  void userEditIsKept();
+  void closeDuringRun_data();
+  void closeDuringRun();
+  void outputNotWritable();
+};
+
+void Form1RunTest::wholeRun() {
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "x\n"},
+            {"new/a.txt", "x\n"},
+            {"old/b.txt", "1\n"},
+            {"new/b.txt", "2\n"},
+            {"old/c.txt", "only here\n"},
+            {"old/empty/", ""},
+            {"new/empty/", ""},
+            {"old/sub/d.bin", "\x01\x02"},
+            {"new/sub/d.bin", "\x01\x02"}});
+  RunFixture fixture;
+  const std::string old = tree.Path("old/"), now = tree.Path("new/"), out = tree.Path("out.txt");
+  tree.Add("out.txt", "stale details");
+  fixture.SetPlaces(old, now, out);
+  fixture.Find<QCheckBox>("Check4(3)")->setChecked(true);  // Sub Folder, hidden at level 1.0
+  fixture.Press("Command1");
+
+  const std::string report = Lines({
+      "  Same <" + old + "sub/d.bin> and <" + now + "sub/d.bin>",
+      "No Files " + old + "empty/",
+      "File2 Open Err.<" + old + "c.txt> and <" + now + "c.txt>",
+      "Different <" + old + "b.txt> and <" + now + "b.txt>",
+      "  Same <" + old + "a.txt> and <" + now + "a.txt>",
+  });
+  QCOMPARE(fixture.form->reportBoxText(), "Compare  4 pair files.\r\n" + report);
+  QCOMPARE(fixture.Box()->DocumentText(), fixture.form->reportBoxText());
+  QCOMPARE(fixture.module.RunState.Report.Text(), report);
+  QCOMPARE(fixture.module.RunState.PairCount, 4LL);
+  QVERIFY(fixture.InputsEnabled());
+  QVERIFY(!fixture.form->isRunning());
+  QVERIFY(fixture.messages.shown.empty());
+  // The old output file went first; the engine wrote this run's details.
+  const std::string details = testsupport::ReadFile(out);
+  QVERIFY(details.find("stale details") == std::string::npos);
+  QVERIFY(details.find(old + "b.txt") != std::string::npos);
+}
+
+void Form1RunTest::hiddenControlsAreRead() {
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "A\n"}, {"new/a.txt", "a\n"}, {"old/skip.csv", "1"}, {"new/skip.csv", "1"}});
+  RunFixture fixture;
+  const std::string old = tree.Path("old/"), now = tree.Path("new/");
+  fixture.SetPlaces(old, now, tree.Root());  // a folder: OutputFileName is appended
+  fixture.Find<QCheckBox>("Check4(0)")->setChecked(true);  // Ignore Case
+  fixture.Find<QCheckBox>("Check4(5)")->setChecked(true);  // Text Comp
+  fixture.Find<QComboBox>("Combo1")->setEditText(QStringLiteral("*.txt"));
+  fixture.Press("Command1");
+  QCOMPARE(fixture.form->reportBoxText(),
+           "Compare  1 pair files.\r\n" + Lines({"  Same <" + old + "a.txt> and <" + now + "a.txt> /tu"}));
+  QVERIFY(platform::FileExists(tree.Path("Def1.txt")));
+}
+
+void Form1RunTest::inputsLockedDuringRun() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 20);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  int checks = 0;
+  {
+    DuringRun during([&] {
+      if (!fixture.form->isRunning()) return;
+      ++checks;
+      QVERIFY(!fixture.InputsEnabled());
+      for (const char* name : {"Command2", "Command4", "Check4(0)", "Combo1", "Text2", "Text3", "Text4"})
+        QVERIFY2(fixture.Find<QWidget>(name)->isEnabled(), name);
+      // Wherever events are processed the box shows the report exactly, and
+      // the document agrees with it.
+      QCOMPARE(fixture.form->reportBoxText(), fixture.module.RunState.Report.Text());
+      QCOMPARE(fixture.Box()->DocumentText(), fixture.form->reportBoxText());
+    });
+    fixture.Press("Command1");
+  }
+  QVERIFY(checks >= 20);
+  QVERIFY(fixture.InputsEnabled());
+  QCOMPARE(fixture.module.RunState.PairCount, 20LL);
+}
+
+void Form1RunTest::selectFile() {
+  RunFixture fixture;
+  fixture.Box()->setPlainText(QStringLiteral("left over"));
+  fixture.SetPlaces("", "/somewhere/", "/tmp/x.txt");
+  fixture.Press("Command1");
+  QCOMPARE(fixture.messages.shown, std::vector<std::string>{"|Select File"});
+  QCOMPARE(fixture.form->reportBoxText(), std::string());
+  QVERIFY(fixture.InputsEnabled());
+}
+
+void Form1RunTest::stopDuringRun() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 30);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  {
+    DuringRun during([&] {
+      if (fixture.form->isRunning() && fixture.module.RunState.Report.LineCount() == 3 &&
+          fixture.module.RunState.StopRequested == 0)
+        fixture.Press("Command2");
+    });
+    fixture.Press("Command1");
+  }
+  // The pair under way when Stop came is the last one.
+  QCOMPARE(fixture.module.RunState.PairCount, 3LL);
+  const std::string report = fixture.module.RunState.Report.Text();
+  QCOMPARE(fixture.form->reportBoxText(), "Compare  3 pair files.\r\n" + report);
+  QVERIFY(fixture.InputsEnabled());
+  // Pressed again after a stopped run: the box empties, the report stays.
+  fixture.Press("Command2");
+  QCOMPARE(fixture.form->reportBoxText(), std::string());
+  QCOMPARE(fixture.module.RunState.StopRequested, 0);
+  QCOMPARE(fixture.module.RunState.Report.Text(), report);
+}
+
+void Form1RunTest::twoPressRuleAfterCompletedRun() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 2);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  fixture.Press("Command1");
+  const std::string shown = fixture.form->reportBoxText();
+  QVERIFY(shown.rfind("Compare  2 pair files.\r\n", 0) == 0);
+  fixture.Press("Command2");
+  QCOMPARE(fixture.form->reportBoxText(), shown);
+  QCOMPARE(fixture.module.RunState.StopRequested, 1);
+  fixture.Press("Command2");
+  QCOMPARE(fixture.form->reportBoxText(), std::string());
+  QCOMPARE(fixture.module.RunState.Report.LineCount(), std::size_t{2});
+}
+
+void Form1RunTest::userEditIsKept() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 2);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  fixture.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+  fixture.Press("Command1");
+  const std::string before = fixture.form->reportBoxText();
+  ui::ReportBox* box = fixture.Box();
+  box->setFocus();
+  box->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(box, QStringLiteral("note "));
+  QCOMPARE(fixture.form->reportBoxText(), "note " + before);
+  // The next run starts from an empty box again.
+  fixture.Press("Command1");
+  QCOMPARE(fixture.form->reportBoxText(), before);
+}
+
+void Form1RunTest::closeDuringRun_data() {
+  QTest::addColumn<bool>("byExit");
+  QTest::newRow("close box") << false;
+  QTest::newRow("Exit button") << true;
+}
+
+void Form1RunTest::closeDuringRun() {
+  QFETCH(bool, byExit);
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 30);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  fixture.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+  int followUpsClosed = 0;
+  connect(fixture.form.get(), &ui::Form1::closeFollowUpDialogsRequested, this, [&] { ++followUpsClosed; });
+  bool stillOpenAfterRequest = false;
+  {
+    DuringRun during([&] {
+      if (!fixture.form->isRunning() || fixture.module.RunState.Report.LineCount() != 2 ||
+          fixture.module.RunState.StopRequested != 0)
+        return;
+      if (byExit) fixture.Press("Command4");
+      else fixture.form->close();
+      stillOpenAfterRequest = fixture.form->isVisible();
+    });
+    fixture.Press("Command1");
+  }
+  QVERIFY(stillOpenAfterRequest);
+  QCOMPARE(fixture.module.RunState.PairCount, 2LL);
+  QCOMPARE(fixture.form->reportBoxText(), "Compare  2 pair files.\r\n" + fixture.module.RunState.Report.Text());
+  QVERIFY(!fixture.form->isVisible());
+  QVERIFY(!fixture.form->isRunning());
+  QCOMPARE(followUpsClosed, byExit ? 1 : 0);
+  // Every pair in the report has its account in the output file.
+  const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
+  for (std::size_t i = 0; i < fixture.module.RunState.Report.LineCount(); ++i)
+    QVERIFY(details.find(fixture.module.RunState.Report.Oldest(i).path1) != std::string::npos);
+}
+
+void Form1RunTest::outputNotWritable() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 2);
+  RunFixture fixture;
+  const std::string out = tree.Path("missing/out.txt");
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), out);
+  fixture.Press("Command1");
+  QCOMPARE(fixture.module.RunState.PairCount, 2LL);
+  QCOMPARE(fixture.messages.shown,
+           std::vector<std::string>{" Compare/Veltrane|The details of 2 pairs could not be written to the output file " +
+                                    out + "."});
+}
+
+QTEST_MAIN(Form1RunTest)
+#include "Form1RunTest.moc"
