@@ -1,2 +1,3 @@
 # The follow-up dialogs.
 veltrane_add_ui_test(veltrane_form3_tests ${CMAKE_CURRENT_LIST_DIR}/Form3Test.cpp)
+veltrane_add_ui_test(veltrane_form4_tests ${CMAKE_CURRENT_LIST_DIR}/Form4Test.cpp)
