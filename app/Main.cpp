@@ -11,6 +11,7 @@
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
+#include "ui/dialogs/FollowUpDialogs.h"
 #include "ui/dialogs/Form5.h"
 #include "ui/main/Form1.h"
 
@@ -35,7 +36,7 @@ void ConnectDialogs(ui::Form1& main, Module1& module, platform::MessageBox& mess
   QObject::connect(
       &main, &ui::Form1::configRequested, &main, [&main, &module, &messages] { ui::ShowConfigDialog(module, messages, main); },
       Qt::DirectConnection);
-  // FOLLOW-UP DIALOGS: ui::ConnectFollowUpDialogs(main, module);  (ui/dialogs/FollowUpDialogs.h)
+  ui::ConnectFollowUpDialogs(main, module);
 }
 
 bool DisplayAvailable(int argc, char** argv) {

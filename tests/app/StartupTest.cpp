@@ -143,6 +143,8 @@ class EnvSetting {
 }  // namespace
 
 Q_DECLARE_METATYPE(DialogWatcher::Close)
+using Form1Request = void (veltrane::ui::Form1::*)();
+Q_DECLARE_METATYPE(Form1Request)
 
 class StartupTest : public QObject {
   Q_OBJECT
@@ -274,6 +276,34 @@ class StartupTest : public QObject {
     QCOMPARE(watcher.boxTexts["Text1(1)"], QStringLiteral(" less"));
     QVERIFY(!form1->frame2()->isHidden());
     QVERIFY(box.shown.empty());
+  }
+
+  void followUpRequestsOpenTheirDialogs_data() {
+    QTest::addColumn<Form1Request>("request");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::newRow("Del Same") << &ui::Form1::deleteSameRequested << "veltrane::ui::Form3";
+    QTest::newRow("Del Non Exist") << &ui::Form1::deleteNonExistRequested << "veltrane::ui::Form4";
+    QTest::newRow("Copy Difference") << &ui::Form1::copyDifferenceRequested << "veltrane::ui::Form2";
+  }
+
+  void followUpRequestsOpenTheirDialogs() {
+    QFETCH(Form1Request, request);
+    QFETCH(QString, dialogClass);
+    WorkingFolder folder;
+    folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");
+    app::Module1 module;
+    RecordingBox box;
+    const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->reject();
+      }
+    });
+    (form1.get()->*request)();  // returns once the dialog has closed
+    QCOMPARE(opened, dialogClass);
   }
 
   void displayAvailable_data() {
