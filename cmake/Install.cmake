@@ -50,24 +50,29 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/VeltraneConfig.cmake
               ${CMAKE_BINARY_DIR}/packaging/VeltraneConfigVersion.cmake
   DESTINATION ${VELTRANE_CMAKE_PACKAGE_DIR} COMPONENT Development)
 
-# The manual page, compressed as Debian installs manual pages.
-set(veltrane_man_source ${VELTRANE_PACKAGING_DIR}/veltrane-cli.1)
+# Manual pages, compressed as Debian installs them.
 find_program(VELTRANE_GZIP gzip)
-if(VELTRANE_GZIP)
-  set(veltrane_man_installed ${CMAKE_BINARY_DIR}/packaging/veltrane-cli.1.gz)
-  add_custom_command(OUTPUT ${veltrane_man_installed}
-    COMMAND ${VELTRANE_GZIP} -9 -n -c ${veltrane_man_source} > ${veltrane_man_installed}
-    DEPENDS ${veltrane_man_source}
-    COMMENT "Compressing the veltrane-cli manual page")
-  add_custom_target(veltrane_manpage ALL DEPENDS ${veltrane_man_installed})
-else()
-  set(veltrane_man_installed ${veltrane_man_source})
-endif()
-install(FILES ${veltrane_man_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+function(veltrane_install_man_page page)
+  set(source ${VELTRANE_PACKAGING_DIR}/${page})
+  if(VELTRANE_GZIP)
+    set(installed ${CMAKE_BINARY_DIR}/packaging/${page}.gz)
+    add_custom_command(OUTPUT ${installed}
+      COMMAND ${VELTRANE_GZIP} -9 -n -c ${source} > ${installed}
+      DEPENDS ${source}
+      COMMENT "Compressing the manual page ${page}")
+    string(MAKE_C_IDENTIFIER ${page} target_suffix)
+    add_custom_target(veltrane_man_${target_suffix} ALL DEPENDS ${installed})
+  else()
+    set(installed ${source})
+  endif()
+  install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endfunction()
+veltrane_install_man_page(veltrane-cli.1)
 
-# The menu entry, its icons and the software-centre description belong to the
-# window program; without it they would point at nothing.
+# The window program's manual page, menu entry, icons and software-centre
+# description; without the program they would point at nothing.
 if(TARGET veltrane_app)
+  veltrane_install_man_page(veltrane.1)
   install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
   install(FILES ${VELTRANE_PACKAGING_DIR}/${VELTRANE_APP_ID}.metainfo.xml

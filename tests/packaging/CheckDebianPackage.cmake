@@ -55,6 +55,7 @@ set(expected
 if(WITH_APP)
   list(APPEND expected
     usr/bin/veltrane
+    usr/share/man/man1/veltrane.1.gz
     usr/share/applications/org.veltrane.Veltrane.desktop
     usr/share/metainfo/org.veltrane.Veltrane.metainfo.xml
     usr/share/icons/hicolor/32x32/apps/org.veltrane.Veltrane.png

@@ -1,11 +1,14 @@
-# The manual page renders without a single warning, and it documents every
-# option that the program's --help lists, so the two cannot drift apart.
+# A manual page renders without a single warning. Given the program (CLI), it
+# also documents every option that the program's --help lists, so the two
+# cannot drift apart, and the exit statuses.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 
-run_checked(help "${CLI}" --help)
-string(REGEX MATCHALL "\n  --[a-z-]+" help_options "${help_OUTPUT}")
-if(NOT help_options)
-  message(FATAL_ERROR "veltrane-cli --help lists no options:\n${help_OUTPUT}")
+if(CLI)
+  run_checked(help "${CLI}" --help)
+  string(REGEX MATCHALL "\n  --[a-z-]+" help_options "${help_OUTPUT}")
+  if(NOT help_options)
+    message(FATAL_ERROR "veltrane-cli --help lists no options:\n${help_OUTPUT}")
+  endif()
 endif()
 
 find_program(GROFF groff)
@@ -36,6 +39,9 @@ foreach(option ${help_options})
     message(FATAL_ERROR "the manual page does not document ${option}")
   endif()
 endforeach()
+if(NOT CLI)
+  return()
+endif()
 foreach(status 0 1 2 130)
   if(NOT rendered MATCHES "\n       ${status} ")
     message(FATAL_ERROR "the manual page does not document exit status ${status}")
