@@ -157,6 +157,7 @@ void Form1RunTest::inputsLockedDuringRun() {
     fixture.Press("Command1");
   }
   QVERIFY(checks >= 20);
+  QCOMPARE(fixture.Box()->WholeRenders(), 0);
   QVERIFY(fixture.InputsEnabled());
   QCOMPARE(fixture.module.RunState.PairCount, 20LL);
 }

@@ -125,6 +125,7 @@ void ReportBox::PutOnTop(std::string_view text) {
 
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
   OwnChange own(*this);
+  ++wholeRenders_;
   head_ = head;
   body_.clear();
   bodyBytes_ = 0;

@@ -32,6 +32,9 @@ class ReportBox : public QPlainTextEdit {
   // The text read back from the document (what Text() gives after an edit).
   std::string DocumentText() const;
   bool EditedByUser() const { return editedByUser_; }
+  // How often the whole text was rendered (after user edits, or when the
+  // report was replaced); a run alone renders nothing whole.
+  int WholeRenders() const { return wholeRenders_; }
 
   // The box becomes empty.
   void Clear();
@@ -59,7 +62,8 @@ class ReportBox : public QPlainTextEdit {
   std::vector<std::string> body_;  // report lines shown below the head, oldest first
   std::size_t bodyBytes_ = 0;
   bool editedByUser_ = false;
-  int ownChanges_ = 0;  // > 0 while the box edits its own document
+  int ownChanges_ = 0;
+  int wholeRenders_ = 0;  // > 0 while the box edits its own document
 
   bool throttled_ = false;
   bool painting_ = true;

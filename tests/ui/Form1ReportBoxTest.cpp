@@ -1,0 +1,177 @@
+// The report box on its own: the text it gives back is exactly the text the
+// run asked for, byte for byte, through small edits of its document; the
+// user's edits are kept until the run rewrites the box.
+#include <QTest>
+#include <QTextDocument>
+
+#include "Form1TestSupport.h"
+#include "compare/RunReport.h"
+#include "ui/main/ReportBox.h"
+
+using namespace veltrane;
+using compare::LineKind;
+using compare::RunReport;
+
+namespace {
+
+// The text as the document holds it: every CR LF, lone CR or lone LF is one
+// block break, read back as CR LF.
+std::string AsDocument(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      result += "\r\n";
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+void AddLine(RunReport& report, const std::string& text) { report.Prepend({LineKind::Same, text, text, text}); }
+
+}  // namespace
+
+class Form1ReportBoxTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { uitest::SetUpApplication(); }
+
+  void followsTheRun_data();
+  void followsTheRun();
+  void bytesStayExact();
+  void userEditThenRewrite();
+  void summaryOnTopOfEditedBox();
+  void reportReplacedBehindTheBox();
+  void runLeavesNoUndo();
+  void documentPositions_data();
+  void documentPositions();
+};
+
+void Form1ReportBoxTest::followsTheRun_data() {
+  QTest::addColumn<QStringList>("names");
+  QTest::newRow("plain") << QStringList{"a", "b", "c"};
+  QTest::newRow("blanks and marks") << QStringList{"a b", "<x>", "c, d"};
+  QTest::newRow("non-Latin") << QStringList{"日本語", "Ünïcödé", "😀 wide"};
+  QTest::newRow("line break in a name") << QStringList{"one\ntwo", "cr\rhere", "end"};
+}
+
+void Form1ReportBoxTest::followsTheRun() {
+  QFETCH(QStringList, names);
+  ui::ReportBox box;
+  RunReport report;
+  std::string expected;
+  for (const QString& name : names) {
+    const std::string line = "  Same <" + name.toStdString() + ">";
+    const std::string progress = "Compare <" + name.toStdString() + ">";
+    box.ShowWithHead(progress, report);
+    QCOMPARE(box.Text(), progress + report.Text());
+    AddLine(report, line);
+    box.ShowWithHead({}, report);
+    QCOMPARE(box.Text(), report.Text());
+    // The document shows the same text, through the small edits only.
+    QCOMPARE(box.DocumentText(), AsDocument(box.Text()));
+  }
+  box.PutOnTop("Compare  3 pair files.\r\n");
+  QCOMPARE(box.Text(), "Compare  3 pair files.\r\n" + report.Text());
+  QVERIFY(!box.EditedByUser());
+  QCOMPARE(box.WholeRenders(), 0);
+  box.Clear();
+  QCOMPARE(box.Text(), std::string());
+  QCOMPARE(box.DocumentText(), std::string());
+}
+
+void Form1ReportBoxTest::bytesStayExact() {
+  // A name that is not valid UTF-8 cannot be shown as it is, but the text
+  // handed to the follow-up dialogs keeps its bytes.
+  ui::ReportBox box;
+  RunReport report;
+  const std::string name = "/d/caf\xe9.txt";
+  box.ShowWithHead("Compare <" + name + ">", report);
+  AddLine(report, "  Same <" + name + "> and <" + name + ">");
+  box.ShowWithHead({}, report);
+  box.PutOnTop("Compare  1 pair files.\r\n");
+  QCOMPARE(box.Text(), "Compare  1 pair files.\r\n  Same <" + name + "> and <" + name + ">\r\n");
+}
+
+void Form1ReportBoxTest::userEditThenRewrite() {
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "first");
+  box.ShowWithHead({}, report);
+  QTextCursor cursor(box.document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(QStringLiteral("typed"));
+  QVERIFY(box.EditedByUser());
+  QCOMPARE(box.Text(), std::string("first\r\ntyped"));
+  // The run's next rewrite replaces the box, edits and all.
+  AddLine(report, "second");
+  box.ShowWithHead({}, report);
+  QVERIFY(!box.EditedByUser());
+  QCOMPARE(box.WholeRenders(), 1);
+  QCOMPARE(box.Text(), std::string("second\r\nfirst\r\n"));
+  QCOMPARE(box.DocumentText(), box.Text());
+}
+
+void Form1ReportBoxTest::summaryOnTopOfEditedBox() {
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "only");
+  box.ShowWithHead({}, report);
+  QTextCursor cursor(box.document());
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(QStringLiteral("changed"));
+  box.PutOnTop("Compare  1 pair files.\r\n");
+  QCOMPARE(box.Text(), std::string("Compare  1 pair files.\r\nchanged\r\n"));
+}
+
+void Form1ReportBoxTest::reportReplacedBehindTheBox() {
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "old 1");
+  AddLine(report, "old 2");
+  box.ShowWithHead({}, report);
+  report.Clear();
+  AddLine(report, "new 1");
+  AddLine(report, "new 2");
+  AddLine(report, "new 3");
+  box.ShowWithHead("Compare <x>", report);
+  QCOMPARE(box.Text(), "Compare <x>" + report.Text());
+  QCOMPARE(box.DocumentText(), box.Text());
+}
+
+void Form1ReportBoxTest::runLeavesNoUndo() {
+  ui::ReportBox box;
+  RunReport report;
+  for (int i = 0; i < 5; ++i) {
+    box.ShowWithHead("Compare <" + std::to_string(i) + ">", report);
+    AddLine(report, std::to_string(i));
+    box.ShowWithHead({}, report);
+  }
+  QVERIFY(!box.document()->isUndoAvailable());
+  QVERIFY(box.document()->isUndoRedoEnabled());
+}
+
+void Form1ReportBoxTest::documentPositions_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("positions");
+  QTest::newRow("empty") << "" << 0;
+  QTest::newRow("CR LF is one break") << "ab\r\n" << 3;
+  QTest::newRow("lone CR and LF count one each") << "a\rb\nc" << 5;
+  QTest::newRow("LF CR is two") << "\n\r" << 2;
+}
+
+void Form1ReportBoxTest::documentPositions() {
+  QFETCH(QString, text);
+  QFETCH(int, positions);
+  QCOMPARE(ui::DocumentPositions(text), positions);
+  // And the document agrees.
+  QTextDocument document;
+  QTextCursor(&document).insertText(text);
+  QCOMPARE(document.characterCount() - 1, positions);
+}
+
+QTEST_MAIN(Form1ReportBoxTest)
+#include "Form1ReportBoxTest.moc"
