@@ -144,3 +144,36 @@ BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2) {
 }
 
 }  // namespace veltrane::engine
+
+namespace veltrane::engine {
+
+bool SameBytes(const InputFile& file1, const InputFile& file2) {
+    if (file1.Size() != file2.Size()) return false;
+    const uint64_t size = file1.Size();
+    std::unique_ptr<char[]> buffer1, buffer2;
+    for (uint64_t offset = 0; offset < size; offset += kWindow) {
+        size_t length = static_cast<size_t>(size - offset < kWindow ? size - offset : kWindow);
+        if (StillHolds(file1, offset + length) && StillHolds(file2, offset + length)) {
+            const unsigned char* a = MapWindow(file1.Fd(), offset, length);
+            const unsigned char* b = a != nullptr ? MapWindow(file2.Fd(), offset, length) : nullptr;
+            if (b != nullptr) {
+                bool equal = std::memcmp(a, b, length) == 0;
+                ::munmap(const_cast<unsigned char*>(a), length);
+                ::munmap(const_cast<unsigned char*>(b), length);
+                if (!equal) return false;
+                continue;
+            }
+            if (a != nullptr) ::munmap(const_cast<unsigned char*>(a), length);
+        }
+        if (!buffer1) {
+            buffer1.reset(new char[kWindow]);
+            buffer2.reset(new char[kWindow]);
+        }
+        if (file1.ReadAt(offset, buffer1.get(), length) != length || file2.ReadAt(offset, buffer2.get(), length) != length ||
+            std::memcmp(buffer1.get(), buffer2.get(), length) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace veltrane::engine

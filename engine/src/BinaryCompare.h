@@ -41,3 +41,10 @@ struct BinaryOutcome {
 BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2);
 
 }  // namespace veltrane::engine
+
+namespace veltrane::engine {
+
+// True when both files hold the same bytes; stops at the first difference.
+bool SameBytes(const InputFile& file1, const InputFile& file2);
+
+}  // namespace veltrane::engine

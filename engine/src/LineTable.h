@@ -1,11 +1,12 @@
 // The lines of one file as flat arrays: where each starts, how it ends,
-// and the hash the comparison uses.
+// and the hash the comparison uses. The bytes themselves are not kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "InputFile.h"
 #include "Options.h"
 
 namespace veltrane::engine {
@@ -16,26 +17,25 @@ constexpr unsigned char kLeftOut = 0x10;
 
 // A line ends at LF; a CR just before the LF belongs to the line end. The
 // last line may have no line end. An empty file has no lines.
+// Memory: 17 bytes a line.
 struct LineTable {
-    const char* data = nullptr;
-    std::vector<uint64_t> begin;       // one per line, plus the file size at the end
+    std::vector<uint64_t> begin;       // one per line, plus the end of the last line
     std::vector<unsigned char> flags;  // LineEnd, | kLeftOut for comment-only lines
     std::vector<uint64_t> hash;        // raw content + line end, or the normalised content
 
     size_t Count() const { return flags.size(); }
-    const char* Line(size_t i) const { return data + begin[i]; }
     unsigned char End(size_t i) const { return flags[i] & 0x3; }
     bool LeftOut(size_t i) const { return (flags[i] & kLeftOut) != 0; }
-    // Length without the line end.
-    uint64_t ContentLength(size_t i) const { return begin[i + 1] - begin[i] - End(i); }
     uint64_t FullLength(size_t i) const { return begin[i + 1] - begin[i]; }
+    // Length without the line end.
+    uint64_t ContentLength(size_t i) const { return FullLength(i) - End(i); }
 };
 
-// Splits data into lines and hashes them, in slices on helper threads for
-// large inputs (at most `threads`). Without normalising options the hash
-// covers the raw bytes and the line end; with them, the normalised content
-// only, and comment-only lines are flagged kLeftOut.
-void BuildLineTable(const char* data, uint64_t size, const CompareOptions& options, unsigned threads,
-                    LineTable& table);
+// Reads the file in blocks of a few MiB (in slices on up to `threads`
+// threads for large files), splits it into lines and hashes them. Without
+// normalising options the hash covers the raw bytes and the line end; with
+// them, the normalised content only, and comment-only lines are flagged
+// kLeftOut. Returns false when memory runs out.
+bool BuildLineTable(const InputFile& file, const CompareOptions& options, unsigned threads, LineTable& table);
 
 }  // namespace veltrane::engine

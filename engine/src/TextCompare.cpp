@@ -1,13 +1,17 @@
 #include "TextCompare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "BinaryCompare.h"
 #include "DiffCore.h"
+#include "KeyStats.h"
 #include "LineHash.h"
-#include "LineKeySet.h"
+#include "LineReader.h"
 #include "LineTable.h"
+#include "LongLine.h"
 #include "Parallel.h"
 #include "UnifiedWriter.h"
 
@@ -15,13 +19,18 @@ namespace veltrane::engine {
 
 namespace {
 
+// Middle parts with at least this many lines (both sides together) are cut
+// at lines unique on both sides before the search; smaller ones are diffed
+// whole, which is exact.
+constexpr size_t kAnchorFrom = 1 << 16;
+
 // The lines that take part in the comparison: all of them, or all but the
 // comment-only ones.
 struct Compared {
     const uint64_t* key = nullptr;
     size_t count = 0;
-    std::vector<uint64_t> ownKeys;   // filled only when lines are left out
-    std::vector<size_t> rawIndex;    // likewise; else compared index == raw index
+    std::vector<uint64_t> ownKeys;  // filled only when lines are left out
+    std::vector<size_t> rawIndex;   // likewise; else compared index == raw index
 
     size_t Raw(size_t i) const { return rawIndex.empty() ? i : rawIndex[i]; }
 };
@@ -45,52 +54,152 @@ void SelectCompared(const LineTable& table, Compared& compared) {
     compared.count = compared.ownKeys.size();
 }
 
-bool ContentsEqual(const LineTable& t1, size_t i, const LineTable& t2, size_t j) {
-    uint64_t length = t1.ContentLength(i);
-    return length == t2.ContentLength(j) && std::memcmp(t1.Line(i), t2.Line(j), static_cast<size_t>(length)) == 0;
-}
-
+// Whether line i of file 1 and line j of file 2 count as equal: raw content
+// and line end alike, or normalised content alike.
 class LinesAlike {
 public:
-    LinesAlike(const LineTable& t1, const LineTable& t2, const CompareOptions& options)
-        : t1_(t1), t2_(t2), normalise_(options.normalises()), normaliser_(options) {}
+    LinesAlike(const InputFile& file1, const LineTable& t1, const InputFile& file2, const LineTable& t2,
+               const CompareOptions& options)
+        : file1_(file1), file2_(file2), t1_(t1), t2_(t2), reader1_(file1, t1), reader2_(file2, t2),
+          options_(options), normalise_(options.normalises()), normaliser_(options) {}
 
-    // Whether line i of file 1 and line j of file 2 count as equal: raw
-    // content and line end alike, or normalised content alike.
-    bool operator()(size_t i, size_t j) const {
-        if (!normalise_) return t1_.End(i) == t2_.End(j) && ContentsEqual(t1_, i, t2_, j);
-        return normaliser_.Equal(t1_.Line(i), static_cast<size_t>(t1_.ContentLength(i)), t2_.Line(j),
-                                 static_cast<size_t>(t2_.ContentLength(j)));
+    bool operator()(size_t i, size_t j) {
+        if (t1_.FullLength(i) > kLongLine || t2_.FullLength(j) > kLongLine) {
+            if (!normalise_ && t1_.End(i) != t2_.End(j)) return false;
+            return LongLinesAlike(file1_, t1_.begin[i], t1_.ContentLength(i), file2_, t2_.begin[j],
+                                  t2_.ContentLength(j), options_);
+        }
+        if (!normalise_) {
+            if (t1_.End(i) != t2_.End(j) || t1_.FullLength(i) != t2_.FullLength(j)) return false;
+            std::string_view a = reader1_.Line(i);
+            std::string_view b = reader2_.Line(j);
+            return a == b;
+        }
+        std::string_view a = reader1_.Content(i);
+        std::string_view b = reader2_.Content(j);
+        return normaliser_.Equal(a.data(), a.size(), b.data(), b.size());
+    }
+
+    // Same content, line ends aside (for the raw comparison only).
+    bool SameContent(size_t i, size_t j) {
+        if (t1_.ContentLength(i) != t2_.ContentLength(j)) return false;
+        if (t1_.FullLength(i) > kLongLine || t2_.FullLength(j) > kLongLine)
+            return LongLinesAlike(file1_, t1_.begin[i], t1_.ContentLength(i), file2_, t2_.begin[j],
+                                  t2_.ContentLength(j), CompareOptions{});
+        return reader1_.Content(i) == reader2_.Content(j);
     }
 
 private:
+    const InputFile& file1_;
+    const InputFile& file2_;
     const LineTable& t1_;
     const LineTable& t2_;
+    LineReader reader1_;
+    LineReader reader2_;
+    const CompareOptions& options_;
     bool normalise_;
     LineNormaliser normaliser_;
 };
 
-// Lines of the middle part whose key never occurs in the other file's
-// middle part cannot be in any common subsequence: they are changes, and
-// leaving them out of the search keeps its result exact and its cost low.
-void MarkUnmatched(const Compared& c1, size_t head, size_t end1, const Compared& c2, size_t end2,
-                   std::vector<unsigned char>& unmatched1, std::vector<unsigned char>& unmatched2) {
-    auto mark = [](const Compared& self, size_t selfEnd, const Compared& other, size_t otherEnd, size_t from,
-                   std::vector<unsigned char>& unmatched) {
-        LineKeySet keys(otherEnd - from);
-        for (size_t k = from; k < otherEnd; ++k) keys.Insert(other.key[k]);
-        for (size_t k = from; k < selfEnd; ++k) unmatched[k - from] = keys.Contains(self.key[k]) ? 0 : 1;
-    };
-    RunJobs(2, [&](unsigned job) {
-        if (job == 0) mark(c1, end1, c2, end2, head, unmatched1);
-        else mark(c2, end2, c1, end1, head, unmatched2);
-    });
+// Lines differing in their line ends only: same count, same content
+// lengths, and equal hashes wherever the line ends agree. Cheap first; the
+// bytes are read only when all of that holds.
+bool DifferOnlyInLineEnds(const InputFile& file1, const LineTable& t1, const InputFile& file2, const LineTable& t2,
+                          const CompareOptions& options) {
+    if (t1.Count() != t2.Count()) return false;
+    for (size_t i = 0; i < t1.Count(); ++i) {
+        if (t1.ContentLength(i) != t2.ContentLength(i)) return false;
+        if (t1.End(i) == t2.End(i) && t1.hash[i] != t2.hash[i]) return false;
+    }
+    LinesAlike alike(file1, t1, file2, t2, options);
+    for (size_t i = 0; i < t1.Count(); ++i) {
+        if (!alike.SameContent(i, i)) return false;
+    }
+    return true;
 }
 
-// Diffs the compared lines and writes the state of every raw line.
-void DiffCompared(const Compared& c1, const Compared& c2, std::vector<unsigned char>& compared1,
-                  std::vector<unsigned char>& compared2) {
-    size_t n1 = c1.count, n2 = c2.count;
+// Diffs parts of the compared lines, setting changed flags (1) per compared
+// line. Lines marked unmatched are changes without a search.
+class PartDiffer {
+public:
+    PartDiffer(const Compared& c1, const Compared& c2, const KeyStats& stats, size_t head,
+               std::vector<unsigned char>& changed1, std::vector<unsigned char>& changed2)
+        : c1_(c1), c2_(c2), stats_(stats), head_(head), changed1_(changed1), changed2_(changed2) {}
+
+    // Compared lines [x0, x1) of file 1 against [y0, y1) of file 2.
+    void Diff(size_t x0, size_t x1, size_t y0, size_t y1) {
+        keys1_.clear();
+        keys2_.clear();
+        where1_.clear();
+        where2_.clear();
+        for (size_t x = x0; x < x1; ++x) {
+            if (stats_.unmatched1[x - head_]) changed1_[x] = 1;
+            else keys1_.push_back(c1_.key[x]), where1_.push_back(x);
+        }
+        for (size_t y = y0; y < y1; ++y) {
+            if (stats_.unmatched2[y - head_]) changed2_[y] = 1;
+            else keys2_.push_back(c2_.key[y]), where2_.push_back(y);
+        }
+        if (keys1_.empty() || keys2_.empty()) {
+            for (size_t x : where1_) changed1_[x] = 1;
+            for (size_t y : where2_) changed2_[y] = 1;
+            return;
+        }
+        flags1_.assign(keys1_.size(), 0);
+        flags2_.assign(keys2_.size(), 0);
+        DiffSequences(keys1_.data(), static_cast<int64_t>(keys1_.size()), keys2_.data(),
+                      static_cast<int64_t>(keys2_.size()), flags1_.data(), flags2_.data());
+        for (size_t k = 0; k < keys1_.size(); ++k) changed1_[where1_[k]] = flags1_[k];
+        for (size_t k = 0; k < keys2_.size(); ++k) changed2_[where2_[k]] = flags2_[k];
+    }
+
+private:
+    const Compared& c1_;
+    const Compared& c2_;
+    const KeyStats& stats_;
+    size_t head_;
+    std::vector<unsigned char>& changed1_;
+    std::vector<unsigned char>& changed2_;
+    std::vector<uint64_t> keys1_, keys2_;
+    std::vector<size_t> where1_, where2_;
+    std::vector<unsigned char> flags1_, flags2_;
+};
+
+struct Anchor {
+    uint32_t x;
+    uint32_t y;
+};
+
+// The longest chain of unique-on-both-sides lines that is increasing on
+// both sides (patience sorting, O(A log A)).
+std::vector<Anchor> AnchorChain(const KeyStats& stats) {
+    std::vector<Anchor> candidates;
+    for (size_t x = 0; x < stats.partner1.size(); ++x) {
+        if (stats.partner1[x] != kNoPartner) candidates.push_back({static_cast<uint32_t>(x), stats.partner1[x]});
+    }
+    std::vector<uint32_t> tails;  // index of the candidate ending each pile
+    std::vector<int64_t> previous(candidates.size(), -1);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        uint32_t y = candidates[k].y;
+        auto at = std::lower_bound(tails.begin(), tails.end(), y,
+                                   [&](uint32_t tail, uint32_t value) { return candidates[tail].y < value; });
+        if (at != tails.begin()) previous[k] = *(at - 1);
+        if (at == tails.end()) tails.push_back(static_cast<uint32_t>(k));
+        else *at = static_cast<uint32_t>(k);
+    }
+    std::vector<Anchor> chain(tails.size());
+    int64_t k = tails.empty() ? -1 : tails.back();
+    for (size_t slot = chain.size(); slot > 0; --slot) {
+        chain[slot - 1] = candidates[static_cast<size_t>(k)];
+        k = previous[static_cast<size_t>(k)];
+    }
+    return chain;
+}
+
+// Diffs the compared lines, setting changed1/changed2 per compared line.
+void DiffCompared(const Compared& c1, const Compared& c2, unsigned threads, std::vector<unsigned char>& changed1,
+                  std::vector<unsigned char>& changed2) {
+    const size_t n1 = c1.count, n2 = c2.count;
     size_t head = 0;
     while (head < n1 && head < n2 && c1.key[head] == c2.key[head]) ++head;
     size_t tail = 0;
@@ -98,115 +207,134 @@ void DiffCompared(const Compared& c1, const Compared& c2, std::vector<unsigned c
     const size_t end1 = n1 - tail, end2 = n2 - tail;
     const size_t mid1 = end1 - head, mid2 = end2 - head;
     if (mid1 == 0 || mid2 == 0) {
-        for (size_t k = head; k < end1; ++k) compared1[k] = 1;
-        for (size_t k = head; k < end2; ++k) compared2[k] = 1;
+        for (size_t k = head; k < end1; ++k) changed1[k] = 1;
+        for (size_t k = head; k < end2; ++k) changed2[k] = 1;
         return;
     }
 
-    std::vector<unsigned char> unmatched1(mid1), unmatched2(mid2);
-    MarkUnmatched(c1, head, end1, c2, end2, unmatched1, unmatched2);
-
-    // The search runs on the remaining keys only.
-    std::vector<uint64_t> keys1, keys2;
-    std::vector<size_t> where1, where2;
-    keys1.reserve(mid1);
-    where1.reserve(mid1);
-    keys2.reserve(mid2);
-    where2.reserve(mid2);
-    for (size_t k = 0; k < mid1; ++k) {
-        if (unmatched1[k]) {
-            compared1[head + k] = 1;
-        } else {
-            keys1.push_back(c1.key[head + k]);
-            where1.push_back(head + k);
-        }
+    const bool anchored = mid1 + mid2 >= kAnchorFrom;
+    KeyStats stats;
+    CountKeys(c1.key + head, mid1, c2.key + head, mid2, anchored, threads, stats);
+    if (!anchored) {
+        PartDiffer(c1, c2, stats, head, changed1, changed2).Diff(head, end1, head, end2);
+        return;
     }
-    for (size_t k = 0; k < mid2; ++k) {
-        if (unmatched2[k]) {
-            compared2[head + k] = 1;
-        } else {
-            keys2.push_back(c2.key[head + k]);
-            where2.push_back(head + k);
+    std::vector<Anchor> chain = AnchorChain(stats);
+    std::vector<uint32_t>().swap(stats.partner1);
+    // Parts between neighbouring anchors are independent: diff them on
+    // helper threads, each with its own part of the chain.
+    const size_t parts = chain.size() + 1;
+    unsigned groups = parts >= 1024 ? threads : 1;
+    RunJobs(groups, [&](unsigned group) {
+        PartDiffer differ(c1, c2, stats, head, changed1, changed2);
+        size_t first = parts * group / groups, last = parts * (group + 1) / groups;
+        for (size_t p = first; p < last; ++p) {
+            size_t x0 = p == 0 ? head : head + chain[p - 1].x + 1;
+            size_t y0 = p == 0 ? head : head + chain[p - 1].y + 1;
+            size_t x1 = p == chain.size() ? end1 : head + chain[p].x;
+            size_t y1 = p == chain.size() ? end2 : head + chain[p].y;
+            if (x0 < x1 || y0 < y1) differ.Diff(x0, x1, y0, y1);
         }
-    }
-    std::vector<unsigned char>().swap(unmatched1);
-    std::vector<unsigned char>().swap(unmatched2);
+    });
+}
 
-    std::vector<unsigned char> changed1(keys1.size(), 0), changed2(keys2.size(), 0);
-    DiffSequences(keys1.data(), static_cast<int64_t>(keys1.size()), keys2.data(),
-                  static_cast<int64_t>(keys2.size()), changed1.data(), changed2.data());
-    for (size_t k = 0; k < keys1.size(); ++k) compared1[where1[k]] = changed1[k];
-    for (size_t k = 0; k < keys2.size(); ++k) compared2[where2[k]] = changed2[k];
+// Checks every kept pair byte by byte (or normalised) on helper threads,
+// each over its own stretch of pairs; a pair that is not alike (a hash
+// collision) becomes a change. Returns whether any change remains.
+bool VerifyKept(const InputFile& file1, const LineTable& t1, const Compared& c1, const InputFile& file2,
+                const LineTable& t2, const Compared& c2, const CompareOptions& options, unsigned threads,
+                std::vector<unsigned char>& changed1, std::vector<unsigned char>& changed2,
+                std::vector<unsigned char>& state1, std::vector<unsigned char>& state2) {
+    // Where each stretch starts: (i, j) positions of the walk.
+    struct Start {
+        size_t i, j;
+    };
+    const size_t stretches = c1.count >= (size_t{1} << 18) ? threads : 1;
+    std::vector<Start> starts;
+    bool anyChange = false;
+    {
+        size_t i = 0, j = 0, step = c1.count / stretches + 1, nextStart = 0;
+        while (i < c1.count || j < c2.count) {
+            if (i < c1.count && changed1[i]) { anyChange = true; ++i; continue; }
+            if (j < c2.count && changed2[j]) { anyChange = true; ++j; continue; }
+            if (i >= c1.count || j >= c2.count) { anyChange = true; break; }
+            if (i >= nextStart) {
+                starts.push_back({i, j});
+                nextStart += step;
+            }
+            ++i, ++j;
+        }
+        starts.push_back({c1.count, c2.count});
+    }
+    std::vector<unsigned char> found(starts.size(), 0);
+    RunJobs(static_cast<unsigned>(starts.size() - 1), [&](unsigned s) {
+        LinesAlike alike(file1, t1, file2, t2, options);
+        size_t i = starts[s].i, j = starts[s].j;
+        const size_t iEnd = starts[s + 1].i, jEnd = starts[s + 1].j;
+        while (i < iEnd && j < jEnd) {
+            if (changed1[i]) { ++i; continue; }
+            if (changed2[j]) { ++j; continue; }
+            size_t raw1 = c1.Raw(i), raw2 = c2.Raw(j);
+            if (!alike(raw1, raw2)) {
+                state1[raw1] = kChanged;
+                state2[raw2] = kChanged;
+                found[s] = 1;
+            }
+            ++i, ++j;
+        }
+    });
+    for (unsigned char f : found) anyChange |= f != 0;
+    return anyChange;
 }
 
 }  // namespace
 
 TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     const CompareOptions& options = request.options;
-    FileBytes bytes1, bytes2;
-    bool loaded1 = false, loaded2 = false;
-    RunJobs(2, [&](unsigned job) {
-        if (job == 0) loaded1 = bytes1.Load(*request.file1);
-        else loaded2 = bytes2.Load(*request.file2);
-    });
-    if (!loaded1 || !loaded2) return TextVerdict::kNoMemory;
+    const InputFile& file1 = *request.file1;
+    const InputFile& file2 = *request.file2;
+    try {
+        // Equal bytes give equal lines under any options.
+        if (SameBytes(file1, file2)) return TextVerdict::kSame;
 
-    // Equal bytes give equal lines under any options.
-    if (bytes1.Size() == bytes2.Size() &&
-        (bytes1.Size() == 0 || std::memcmp(bytes1.Data(), bytes2.Data(), static_cast<size_t>(bytes1.Size())) == 0)) {
-        return TextVerdict::kSame;
+        LineTable table1, table2;
+        const unsigned threads = HelperThreads(12);
+        const unsigned each = threads / 2 > 0 ? threads / 2 : 1;
+        bool built1 = false, built2 = false;
+        RunJobs(2, [&](unsigned job) {
+            if (job == 0) built1 = BuildLineTable(file1, options, each, table1);
+            else built2 = BuildLineTable(file2, options, each, table2);
+        });
+        if (!built1 || !built2) return TextVerdict::kNoMemory;
+
+        // Without options, files whose lines differ in their line ends only
+        // are the same.
+        if (!options.normalises() && DifferOnlyInLineEnds(file1, table1, file2, table2, options))
+            return TextVerdict::kSame;
+
+        Compared c1, c2;
+        SelectCompared(table1, c1);
+        SelectCompared(table2, c2);
+        std::vector<unsigned char> changed1(c1.count, 0), changed2(c2.count, 0);
+        DiffCompared(c1, c2, threads, changed1, changed2);
+
+        std::vector<unsigned char> state1(table1.Count(), kIgnored), state2(table2.Count(), kIgnored);
+        for (size_t k = 0; k < c1.count; ++k) state1[c1.Raw(k)] = changed1[k] ? kChanged : kKept;
+        for (size_t k = 0; k < c2.count; ++k) state2[c2.Raw(k)] = changed2[k] ? kChanged : kKept;
+        // Kept pairs are checked byte by byte, so a hash collision can only
+        // cost minimality, never correctness.
+        if (!VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2))
+            return TextVerdict::kSame;
+
+        record.Append(request.differentHeader);
+        LineReader reader1(file1, table1), reader2(file2, table2);
+        UnifiedInput input{request.path1, request.path2, &table1, &table2, &state1,
+                           &state2,       &reader1,      &reader2, request.mergeDistance};
+        WriteUnifiedDiff(input, record);
+        return TextVerdict::kDifferent;
+    } catch (const std::bad_alloc&) {
+        return TextVerdict::kNoMemory;
     }
-
-    LineTable table1, table2;
-    unsigned threads = HelperThreads(8);
-    unsigned each = threads / 2 > 0 ? threads / 2 : 1;
-    RunJobs(2, [&](unsigned job) {
-        if (job == 0) BuildLineTable(bytes1.Data(), bytes1.Size(), options, each, table1);
-        else BuildLineTable(bytes2.Data(), bytes2.Size(), options, each, table2);
-    });
-
-    // Without options, files whose lines differ in their line ends only are
-    // the same; checking that first keeps the diff below exact.
-    if (!options.normalises() && table1.Count() == table2.Count()) {
-        bool alike = true;
-        for (size_t i = 0; i < table1.Count() && alike; ++i) alike = ContentsEqual(table1, i, table2, i);
-        if (alike) return TextVerdict::kSame;
-    }
-
-    Compared c1, c2;
-    SelectCompared(table1, c1);
-    SelectCompared(table2, c2);
-    std::vector<unsigned char> compared1(c1.count, 0), compared2(c2.count, 0);
-    DiffCompared(c1, c2, compared1, compared2);
-
-    // Raw line states; kept pairs are checked byte by byte (or normalised),
-    // so a hash collision can only cost minimality, never correctness.
-    std::vector<unsigned char> state1(table1.Count(), kIgnored), state2(table2.Count(), kIgnored);
-    for (size_t k = 0; k < c1.count; ++k) state1[c1.Raw(k)] = compared1[k] ? kChanged : kKept;
-    for (size_t k = 0; k < c2.count; ++k) state2[c2.Raw(k)] = compared2[k] ? kChanged : kKept;
-    bool anyChange = false;
-    {
-        LinesAlike alike(table1, table2, options);
-        size_t i = 0, j = 0;
-        while (i < c1.count && j < c2.count) {
-            if (compared1[i]) { anyChange = true; ++i; continue; }
-            if (compared2[j]) { anyChange = true; ++j; continue; }
-            size_t raw1 = c1.Raw(i), raw2 = c2.Raw(j);
-            if (!alike(raw1, raw2)) {
-                state1[raw1] = kChanged;
-                state2[raw2] = kChanged;
-                anyChange = true;
-            }
-            ++i, ++j;
-        }
-        if (i < c1.count || j < c2.count) anyChange = true;
-    }
-    if (!anyChange) return TextVerdict::kSame;
-
-    record.Append(request.differentHeader);
-    UnifiedInput input{request.path1, request.path2, &table1, &table2, &state1, &state2, request.mergeDistance};
-    WriteUnifiedDiff(input, record);
-    return TextVerdict::kDifferent;
 }
 
 }  // namespace veltrane::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "LongLine.h"
+
 namespace veltrane::engine {
 
 namespace {
@@ -82,7 +84,7 @@ public:
         size_t i = i0, j = j0;
         while (i < i1 || j < j1) {
             if (i < i1 && j < j1 && s1[i] == kKept && s2[j] == kKept) {
-                Line(' ', *in_.table1, i++);
+                Line(' ', *in_.table1, *in_.reader1, i++);
                 ++j;
                 continue;
             }
@@ -90,16 +92,21 @@ public:
             while (i < i1 && s1[i] != kKept) ++i;
             size_t to = j;
             while (j < j1 && s2[j] != kKept) ++j;
-            for (size_t k = from; k < i; ++k) Line('-', *in_.table1, k);
-            for (size_t k = to; k < j; ++k) Line('+', *in_.table2, k);
+            for (size_t k = from; k < i; ++k) Line('-', *in_.table1, *in_.reader1, k);
+            for (size_t k = to; k < j; ++k) Line('+', *in_.table2, *in_.reader2, k);
             if (i == from && j == to) break;  // inconsistent states: never loop
         }
     }
 
 private:
-    void Line(char sign, const LineTable& table, size_t index) {
+    void Line(char sign, const LineTable& table, LineReader& reader, size_t index) {
         out_.Append(sign);
-        out_.AppendBytes(table.Line(index), static_cast<size_t>(table.FullLength(index)));
+        if (table.FullLength(index) > kLongLine) {
+            AppendFileBytes(reader.File(), table.begin[index], table.FullLength(index), out_);
+        } else {
+            std::string_view line = reader.Line(index);
+            out_.AppendBytes(line.data(), line.size());
+        }
         if (table.End(index) == kNoLineEnd) out_.Append("\n\\ No newline at end of file\n");
     }
 

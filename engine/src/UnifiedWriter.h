@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "LineReader.h"
 #include "LineTable.h"
 #include "OutputRecord.h"
 
@@ -23,6 +24,8 @@ struct UnifiedInput {
     const LineTable* table2;
     const std::vector<unsigned char>* state1;
     const std::vector<unsigned char>* state2;
+    LineReader* reader1;
+    LineReader* reader2;
     // Changes separated by fewer kept lines than this share one hunk (>= 1).
     int32_t mergeDistance;
 };
