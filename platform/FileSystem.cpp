@@ -81,9 +81,55 @@ Status DeleteFile(const std::string& path) {
 Status CopyFile(const std::string& from, const std::string& to) {
   if (int e = Injected(FileOp::Copy, to)) return Status::FromErrno(e);
   if (!FileExists(from)) return Status::FromErrno(ENOENT);
+#if defined(_WIN32)
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   return FromErrorCode(ec);
+#else
+  // The copy is written as a new file beside the target and renamed over it.
+  // Writing into the target in place would go through a symbolic link or a
+  // hard link of that name and change a file elsewhere; the rename replaces
+  // the name alone. The source is read through a descriptor checked to be a
+  // regular file, so a FIFO put in its place cannot hang the copy.
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (in < 0) return Status::FromErrno(errno);
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return Status::FromErrno(ENOENT);
+  }
+  struct stat target {};
+  if (::stat(to.c_str(), &target) == 0) {
+    // A folder is no file to replace, and a file is not copied onto itself.
+    const bool itself = target.st_dev == info.st_dev && target.st_ino == info.st_ino;
+    if (S_ISDIR(target.st_mode) || itself) {
+      ::close(in);
+      return Status::FromErrno(itself ? EEXIST : EISDIR);
+    }
+  }
+  std::string temporary = std::string(FolderPart(to)) + ".veltrane-copy-XXXXXX";
+  const int out = ::mkstemp(temporary.data());
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Status::FromErrno(error);
+  }
+  int error = 0;
+  char buffer[1 << 16];
+  while (error == 0) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    error = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  ::close(in);
+  if (error == 0 && ::fchmod(out, info.st_mode & 0777) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), to.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return Status::FromErrno(error);
+#endif
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
