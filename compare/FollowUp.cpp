@@ -1,6 +1,8 @@
 #include "compare/FollowUp.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/FileSystem.h"
 
@@ -16,7 +18,10 @@ std::vector<CandidatePair> PairsOfKind(const RunReport& report, LineKind kind) {
 }
 
 std::string CandidateWalk::Next(bool secondSide) {
-  if (next_ >= pairs_.size()) return {};
+  if (next_ >= pairs_.size()) {
+    next_ = pairs_.size() + 1;  // past the end: no current pair
+    return {};
+  }
   const CandidatePair& pair = pairs_[next_++];
   return secondSide ? pair.path2 : pair.path1;
 }
@@ -50,6 +55,21 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
     if (!companion.empty()) DeleteIfExists(companion, refusals);
   }
   return true;
+}
+
+bool IsSameFile(const std::string& path1, const std::string& path2) {
+  std::error_code ec;
+  return !path1.empty() && !path2.empty() && std::filesystem::equivalent(path1, path2, ec) && !ec;
+}
+
+bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
+                    std::vector<Refusal>& refusals) {
+  if (pair != nullptr && (path == pair->path1 || path == pair->path2) && platform::FileExists(path) &&
+      IsSameFile(pair->path1, pair->path2)) {
+    refusals.push_back({path, "it is the very file it was compared with, so no copy would remain"});
+    return false;
+  }
+  return DeleteStep(path, withFrx, refusals);
 }
 
 bool WriteReportCopy(const std::string& path, std::string_view text) {

@@ -35,13 +35,16 @@ class CandidateWalk {
   // The next candidate: the pair's second path when secondSide, else its
   // first; "" once the list is used up.
   std::string Next(bool secondSide);
+  // The pair of the candidate Next returned last; nullptr before the first
+  // and after the end.
+  const CandidatePair* Current() const { return next_ > 0 && next_ <= pairs_.size() ? &pairs_[next_ - 1] : nullptr; }
   // Back to the top of the list.
   void Restart() { next_ = 0; }
   std::size_t Size() const { return pairs_.size(); }
 
  private:
   std::vector<CandidatePair> pairs_;
-  std::size_t next_ = 0;
+  std::size_t next_ = 0;  // index of the pair after the current one
 };
 
 // A file operation the file system refused.
@@ -60,6 +63,16 @@ std::string FrxCompanion(std::string_view path);
 // silently; a delete the file system refuses is appended to refusals.
 // Returns whether path itself was deleted.
 bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals);
+
+// True when both paths name one and the same file (the same folder compared
+// with itself, a link): such a pair has no second copy to keep.
+bool IsSameFile(const std::string& path1, const std::string& path2);
+
+// The delete step of the delete-same dialog: as DeleteStep, except that a
+// path of a pair whose two paths name one file is not deleted but refused,
+// as deleting it would leave no copy at all. pair may be nullptr.
+bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
+                    std::vector<Refusal>& refusals);
 
 // The report copy a dialog leaves on disk: text followed by CR LF, written
 // anew. Returns false when it cannot be written; the dialogs work on without

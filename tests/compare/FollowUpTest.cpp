@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "FollowUpRun.h"
 #include "TempTree.h"
@@ -134,6 +135,31 @@ TEST(RefusalMessageTest, CutsLongListsWithACount) {
   std::vector<Refusal> refusals;
   for (int i = 0; i < 5; ++i) refusals.push_back({"f" + std::to_string(i), "r"});
   EXPECT_EQ(RefusalMessage("H", refusals, 2), "H\nf0: r\nf1: r\n... and 3 more");
+}
+
+// A folder compared with itself, or with a link to itself, finds every
+// file "the same": deleting either side would delete the only copy.
+TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
+  tree.Add({{"a/one.txt", "1"}, {"a/two.frm", "2"}, {"a/two.frx", "x"}, {"c/own.txt", "3"}, {"d/own.txt", "3"}});
+  std::filesystem::create_directory_symlink(tree.Path("a"), tree.Path("b"));
+  for (const char* second : {"a/", "b/"}) {
+    run.Run(tree.Path("a/"), tree.Path(second), tree.Path("out.txt"));
+    CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
+    ASSERT_EQ(walk.Size(), 3u) << second;
+    std::vector<Refusal> refusals;
+    for (std::string path = walk.Next(true); !path.empty(); path = walk.Next(true))
+      EXPECT_FALSE(DeleteSameStep(path, walk.Current(), true, refusals));
+    EXPECT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(walk.Current(), nullptr);
+    for (const char* kept : {"a/one.txt", "a/two.frm", "a/two.frx"}) EXPECT_TRUE(platform::FileExists(tree.Path(kept)));
+  }
+  // Two copies of equal content are two files: one of them goes.
+  run.Run(tree.Path("c/"), tree.Path("d/"), tree.Path("out.txt"));
+  CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
+  std::vector<Refusal> refusals;
+  EXPECT_TRUE(DeleteSameStep(walk.Next(false), walk.Current(), false, refusals));
+  EXPECT_TRUE(refusals.empty());
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/own.txt")));
 }
 
 TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {

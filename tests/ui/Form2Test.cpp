@@ -53,6 +53,7 @@ class Form2Test : public QObject {
   void dropOnTheDestination();
   void hostileNames();
   void refusedCopyIsListedOnce();
+  void emptyAndRelativeDestinations();
   void unwritableTempFile();
   void openedDuringARun();
 };
@@ -281,16 +282,49 @@ void Form2Test::refusedCopyIsListedOnce() {
   uitest::RunFixture f;
   AddMixedTree(f.tree);
   f.Run();
+  int copiesUnderHourglass = 0;
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (op == platform::FileOp::Copy && cursor != nullptr && cursor->shape() == Qt::WaitCursor)
+      ++copiesUnderHourglass;
     return op == platform::FileOp::Copy && path == f.tree.Path("Modify/d2.frm") ? ENOSPC : 0;
   });
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   Click(&dialog, "Command1");
+  QCOMPARE(copiesUnderHourglass, 2);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
   QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("a1"));
   QCOMPARE(f.messages.shown, (std::vector<std::string>{" Copy Different File/Veltrane|Could not copy to " +
                                                        f.tree.Path("Modify") + ":\n" + f.tree.Path("a/d2.frm") +
                                                        ": No space left on device"}));
+}
+
+// An empty destination copies nothing (joined with a name it would address
+// the root folder); a relative one is taken in the working folder, as the
+// preset "Modify" is when the base folder is empty.
+void Form2Test::emptyAndRelativeDestinations() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddMixedTree(f.tree);
+  f.Run();
+  f.main.compareFile1 = QStringLiteral("a");
+  ui::Form2 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  QCOMPARE(BoxText(&dialog, "Text1(0)"), QString("Modify"));
+  std::vector<std::string> touched;
+  platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    if (op == platform::FileOp::Copy || op == platform::FileOp::CreateFolder) touched.push_back(path);
+    return 0;
+  });
+  Find<QLineEdit>(&dialog, "Text1(0)")->clear();
+  Click(&dialog, "Command1");
+  QVERIFY(touched.empty());
+  QCOMPARE(ReadFile(folder.Path("Temp.txt")), f.run.host.box + "\r\n");
+  Find<QLineEdit>(&dialog, "Text1(0)")->setText(QStringLiteral("Modify"));
+  Click(&dialog, "Command1");
+  QCOMPARE(ReadFile(folder.Path("Modify/d1.txt")), std::string("a1"));
+  QVERIFY(f.messages.shown.empty());
 }
 
 void Form2Test::unwritableTempFile() {

@@ -65,6 +65,8 @@ class Form3Test : public QObject {
   void openedDuringARun();
   void hostileNames();
   void refusedDeleteIsListedOnce();
+  void aFolderComparedWithItselfKeepsEverything();
+  void nameThatIsNotUtf8();
   void unwritableReportCopy();
 };
 
@@ -330,17 +332,51 @@ void Form3Test::refusedDeleteIsListedOnce() {
   AddSamePairs(f.tree, 3);
   f.Run();
   const std::string locked = f.tree.Path("a/s2.txt");
+  int deletesUnderHourglass = 0;
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (op == platform::FileOp::Delete && cursor != nullptr && cursor->shape() == Qt::WaitCursor)
+      ++deletesUnderHourglass;
     return op == platform::FileOp::Delete && path == locked ? EACCES : 0;
   });
   ui::Form3 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   Click(&dialog, "Command1");
+  QCOMPARE(deletesUnderHourglass, 3);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
   QVERIFY(!platform::FileExists(f.tree.Path("a/s3.txt")));
   QVERIFY(platform::FileExists(locked));
   QVERIFY(!platform::FileExists(f.tree.Path("a/s1.txt")));
   QCOMPARE(f.messages.shown,
            (std::vector<std::string>{" Delete Same Files/Veltrane|Could not delete:\n" + locked + ": Permission denied"}));
+}
+
+void Form3Test::aFolderComparedWithItselfKeepsEverything() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  f.tree.Add({{"a/one.txt", "1"}, {"a/two.txt", "2"}});
+  f.run.Run(f.tree.Path("a/"), f.tree.Path("a/"), f.tree.Path("out.txt"));
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Click(&dialog, "Command1");
+  QVERIFY(platform::FileExists(f.tree.Path("a/one.txt")));
+  QVERIFY(platform::FileExists(f.tree.Path("a/two.txt")));
+  QCOMPARE(f.messages.shown.size(), std::size_t(1));
+  QVERIFY(f.messages.shown[0].find(f.tree.Path("a/two.txt") + ": it is the very file") != std::string::npos);
+}
+
+void Form3Test::nameThatIsNotUtf8() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  const std::string name = "caf\xe9.txt";  // Latin-1, not UTF-8
+  f.tree.Add({{"a/" + name, "x"}, {"b/" + name, "x"}, {"a/caf\xef\xbf\xbd.txt", "lookalike"}});
+  f.Run();
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Click(&dialog, "Command2");
+  QVERIFY(!platform::FileExists(f.tree.Path("a/" + name)));
+  QVERIFY(platform::FileExists(f.tree.Path("a/caf\xef\xbf\xbd.txt")));
+  QVERIFY(f.messages.shown.empty());
 }
 
 void Form3Test::unwritableReportCopy() {

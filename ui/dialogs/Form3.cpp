@@ -99,7 +99,7 @@ void Form3::Command1_Click() {
     WaitCursor wait;
     // To the end of the list without handling events in between.
     do {
-      compare::DeleteStep(candidate_.Read(text1_), check2_->isChecked(), refusals);
+      compare::DeleteSameStep(candidate_.Read(text1_), walk_.Current(), check2_->isChecked(), refusals);
     } while (!InputFileName().empty());
   }
   command4_->setFocus();
@@ -111,7 +111,7 @@ void Form3::Command2_Click() {
   std::vector<compare::Refusal> refusals;
   {
     WaitCursor wait;
-    compare::DeleteStep(candidate_.Read(text1_), check2_->isChecked(), refusals);
+    compare::DeleteSameStep(candidate_.Read(text1_), walk_.Current(), check2_->isChecked(), refusals);
     if (!InputFileName().empty()) SetEnableBTN(true);
   }
   TellRefusals(refusals);
