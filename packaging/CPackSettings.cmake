@@ -33,6 +33,23 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # gothic face that IPA P Gothic stands in for.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-ipafont-gothic")
 
+# The trigger lets dpkg run ldconfig once after all packages are unpacked.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+# Debian keeps a package's history in /usr/share/doc/<package>/changelog.Debian.gz.
+set(VELTRANE_DEB_VERSION ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+if(VELTRANE_GZIP)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+    COMMAND ${VELTRANE_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
+            > ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian)
+  add_custom_target(veltrane_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} COMPONENT Runtime)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")

@@ -40,6 +40,11 @@ if(WITH_APP AND NOT fields_OUTPUT MATCHES "Depends: [^\n]*libqt6")
   message(FATAL_ERROR "the window program is packaged but Depends names no libqt6 package")
 endif()
 
+run_checked(triggers ${DPKG_DEB} --info ${debs} triggers)
+if(NOT triggers_OUTPUT MATCHES "activate-noawait ldconfig")
+  message(FATAL_ERROR "the package does not trigger ldconfig:\n${triggers_OUTPUT}")
+endif()
+
 # What goes where.
 run_checked(unpack ${DPKG_DEB} -x ${debs} ${root})
 set(expected
@@ -51,7 +56,8 @@ set(expected
   usr/${LIBDIR}/cmake/Veltrane/VeltraneConfig.cmake
   usr/${LIBDIR}/cmake/Veltrane/VeltraneConfigVersion.cmake
   usr/${LIBDIR}/cmake/Veltrane/VeltraneTargets.cmake
-  usr/share/man/man1/veltrane-cli.1.gz)
+  usr/share/man/man1/veltrane-cli.1.gz
+  usr/share/doc/veltrane/changelog.Debian.gz)
 if(WITH_APP)
   list(APPEND expected
     usr/bin/veltrane
