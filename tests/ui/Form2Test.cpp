@@ -151,6 +151,11 @@ void Form2Test::copiesTheDifferentFirstFiles() {
   QVERIFY(Find<QPushButton>(&dialog, "Command1")->isEnabled());
   QVERIFY(Find<QLineEdit>(&dialog, "Text1(0)")->isEnabled());
   QVERIFY(QApplication::overrideCursor() == nullptr);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  Find<QPushButton>(&dialog, "Command1")->setFocus();
+  Click(&dialog, "Command1");  // again, with the report box as it stands
+  QCOMPARE(dialog.focusWidget(), Find<QPushButton>(&dialog, "Command1"));
   QVERIFY(f.messages.shown.empty());
 }
 

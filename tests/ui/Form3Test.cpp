@@ -61,6 +61,7 @@ class Form3Test : public QObject {
   void frxRule();
   void typedCandidate();
   void deleteAllAfterTwoSkips();
+  void deleteOneFileKeepsTheFocus();
   void emptyReportFocusesFolderChange();
   void openedDuringARun();
   void hostileNames();
@@ -264,6 +265,22 @@ void Form3Test::deleteAllAfterTwoSkips() {
   QVERIFY(platform::FileExists(f.tree.Path("b/s1.txt")));
   QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(&dialog, "Command4"));
   QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void Form3Test::deleteOneFileKeepsTheFocus() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddSamePairs(f.tree, 2);
+  f.Run();
+  ui::Form3 dialog(f.module, f.main);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  auto* button = Find<QPushButton>(&dialog, "Command2");
+  button->setFocus();
+  button->click();
+  QCOMPARE(dialog.focusWidget(), button);
+  button->click();  // the end of the list: the focus goes to Close
+  QCOMPARE(dialog.focusWidget(), Find<QPushButton>(&dialog, "Command4"));
 }
 
 void Form3Test::emptyReportFocusesFolderChange() {

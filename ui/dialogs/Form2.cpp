@@ -65,6 +65,7 @@ void Form2::Load() {
 }
 
 void Form2::Command1_Click() {
+  QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   command1_->setEnabled(false);
   text1_->setEnabled(false);
   const std::string destination = destination_.Read(text1_);
@@ -80,6 +81,7 @@ void Form2::Command1_Click() {
   }
   command1_->setEnabled(true);
   text1_->setEnabled(true);
+  if (focused != nullptr) focused->setFocus();
   const std::string message = compare::CopyRefusalMessage(destination, outcome);
   if (!message.empty()) messages_->Show(message, kMessageTitle);
 }

@@ -2,7 +2,8 @@
 // " Copy Different File": copies the first files of the pairs the report box
 // lists as different (and on request those whose second file failed to
 // open, and the ".frx" companions of ".frm" files) into one destination
-// folder, which it creates first.
+// folder, which it creates first. The destination is used as typed: an
+// empty one copies nothing, a relative one is taken in the working folder.
 #include <QDialog>
 #include <QStringList>
 #include <memory>

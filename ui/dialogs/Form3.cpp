@@ -107,12 +107,16 @@ void Form3::Command1_Click() {
 }
 
 void Form3::Command2_Click() {
+  QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
   {
     WaitCursor wait;
     compare::DeleteSameStep(candidate_.Read(text1_), walk_.Current(), check2_->isChecked(), refusals);
-    if (!InputFileName().empty()) SetEnableBTN(true);
+    if (!InputFileName().empty()) {
+      SetEnableBTN(true);
+      if (focused != nullptr && focused->isEnabled()) focused->setFocus();
+    }
   }
   TellRefusals(refusals);
 }

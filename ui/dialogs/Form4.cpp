@@ -104,12 +104,16 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
+  QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
   {
     WaitCursor wait;
     compare::DeleteStep(candidate_.Read(text1_), check2_->isChecked(), refusals);
-    if (!InputFileName().empty()) SetEnableBTN(true);
+    if (!InputFileName().empty()) {
+      SetEnableBTN(true);
+      if (focused != nullptr && focused->isEnabled()) focused->setFocus();
+    }
   }
   TellRefusals(refusals);
 }
