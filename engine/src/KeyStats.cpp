@@ -1,5 +1,6 @@
 #include "KeyStats.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
@@ -9,8 +10,21 @@ namespace veltrane::engine {
 
 namespace {
 
-// One part's table: open addressing with linear probing; the keys are well
-// mixed hashes, their top bits pick the slot and their low bits the part.
+// Keys are first scattered into buckets by their top bits, so that each
+// bucket's table fits in a core's cache; the buckets are then counted on
+// helper threads, each taking the next free bucket.
+constexpr unsigned kBucketBits = 8;
+constexpr unsigned kBuckets = 1u << kBucketBits;
+constexpr uint32_t kSide2 = 0x80000000u;  // index flag: the key is from side 2
+
+struct Item {
+    uint64_t key;
+    uint32_t index;  // line index, | kSide2 for side 2
+};
+
+unsigned BucketOf(uint64_t key) { return static_cast<unsigned>(key >> (64 - kBucketBits)); }
+
+// Open addressing with linear probing over the bits below the bucket bits.
 class CountTable {
 public:
     struct Entry {
@@ -20,62 +34,32 @@ public:
         uint32_t where2;  // a line of side 2 with this key
     };
 
-    explicit CountTable(size_t expected) { Allocate(expected < 8 ? 8 : expected); }
+    void Reset(size_t items) {
+        unsigned bits = 4;
+        while ((size_t{1} << bits) < items + items / 2) ++bits;
+        shift_ = 64 - kBucketBits - bits;
+        mask_ = (size_t{1} << bits) - 1;
+        slots_.assign(size_t{1} << bits, Entry{0, 0, 0, 0});
+    }
 
     Entry& Find(uint64_t key) {
         key = key == 0 ? 1 : key;
-        if (used_ * 4 >= slots_.size() * 3) Grow();
-        size_t at = static_cast<size_t>(key >> shift_);
+        size_t at = static_cast<size_t>(key >> shift_) & mask_;
         for (;;) {
             Entry& entry = slots_[at];
             if (entry.key == key) return entry;
             if (entry.key == 0) {
                 entry.key = key;
-                ++used_;
                 return entry;
             }
             at = (at + 1) & mask_;
         }
     }
 
-    const Entry* Lookup(uint64_t key) const {
-        key = key == 0 ? 1 : key;
-        size_t at = static_cast<size_t>(key >> shift_);
-        for (;;) {
-            const Entry& entry = slots_[at];
-            if (entry.key == key) return &entry;
-            if (entry.key == 0) return nullptr;
-            at = (at + 1) & mask_;
-        }
-    }
-
 private:
-    void Allocate(size_t expected) {
-        unsigned bits = 3;
-        while ((size_t{1} << bits) < expected + expected / 2) ++bits;
-        shift_ = 64 - bits;
-        mask_ = (size_t{1} << bits) - 1;
-        slots_.assign(size_t{1} << bits, Entry{0, 0, 0, 0});
-        used_ = 0;
-    }
-
-    void Grow() {
-        std::vector<Entry> old;
-        old.swap(slots_);
-        Allocate(old.size() * 2);
-        for (const Entry& entry : old) {
-            if (entry.key == 0) continue;
-            size_t at = static_cast<size_t>(entry.key >> shift_);
-            while (slots_[at].key != 0) at = (at + 1) & mask_;
-            slots_[at] = entry;
-            ++used_;
-        }
-    }
-
     std::vector<Entry> slots_;
-    unsigned shift_ = 61;
-    size_t mask_ = 7;
-    size_t used_ = 0;
+    unsigned shift_ = 52;
+    size_t mask_ = 15;
 };
 
 inline uint16_t Bump(uint16_t count) { return count == UINT16_MAX ? count : static_cast<uint16_t>(count + 1); }
@@ -88,37 +72,74 @@ void CountKeys(const uint64_t* a, size_t n, const uint64_t* b, size_t m, bool wa
     stats.unmatched2.assign(m, 0);
     if (wantPartners) stats.partner1.assign(n, kNoPartner);
     else stats.partner1.clear();
+    const size_t total = n + m;
+    if (total == 0) return;
+    if (threads < 1) threads = 1;
+    if (total < (size_t{1} << 16)) threads = 1;
 
-    unsigned parts = 1;
-    while (parts * 2 <= threads && parts < 16 && (n + m) / (parts * 2) >= 4096) parts *= 2;
-    const uint64_t partMask = parts - 1;
+    // Scatter: every thread counts its stretch of the keys per bucket, then
+    // writes them to its own place in the bucket, so the order within a
+    // bucket is side 1 by line, then side 2 by line, whatever the threads.
+    auto keyAt = [&](size_t k) { return k < n ? a[k] : b[k - n]; };
+    std::vector<std::vector<size_t>> counts(threads, std::vector<size_t>(kBuckets, 0));
+    RunJobs(threads, [&](unsigned t) {
+        size_t from = total * t / threads, to = total * (t + 1) / threads;
+        for (size_t k = from; k < to; ++k) ++counts[t][BucketOf(keyAt(k))];
+    });
+    std::vector<size_t> bucketStart(kBuckets + 1, 0);
+    std::vector<std::vector<size_t>> place(threads, std::vector<size_t>(kBuckets, 0));
+    {
+        size_t at = 0;
+        for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
+            bucketStart[bucket] = at;
+            for (unsigned t = 0; t < threads; ++t) {
+                place[t][bucket] = at;
+                at += counts[t][bucket];
+            }
+        }
+        bucketStart[kBuckets] = at;
+    }
+    std::vector<Item> items(total);
+    RunJobs(threads, [&](unsigned t) {
+        size_t from = total * t / threads, to = total * (t + 1) / threads;
+        std::vector<size_t>& next = place[t];
+        for (size_t k = from; k < to; ++k) {
+            uint64_t key = keyAt(k);
+            uint32_t index = k < n ? static_cast<uint32_t>(k) : static_cast<uint32_t>(k - n) | kSide2;
+            items[next[BucketOf(key)]++] = Item{key, index};
+        }
+    });
+
+    std::atomic<unsigned> nextBucket{0};
     std::exception_ptr failure;
     std::mutex failureLock;
-    RunJobs(parts, [&](unsigned part) {
+    RunJobs(threads, [&](unsigned) {
         try {
-            // Distinct keys are at most the larger side in typical pairs;
-            // the table grows when there are more.
-            CountTable table(((n > m ? n : m) + parts - 1) / parts);
-            for (size_t i = 0; i < n; ++i) {
-                if ((a[i] & partMask) != part) continue;
-                CountTable::Entry& entry = table.Find(a[i]);
-                entry.count1 = Bump(entry.count1);
-            }
-            for (size_t j = 0; j < m; ++j) {
-                if ((b[j] & partMask) != part) continue;
-                CountTable::Entry& entry = table.Find(b[j]);
-                entry.count2 = Bump(entry.count2);
-                entry.where2 = static_cast<uint32_t>(j);
-            }
-            for (size_t i = 0; i < n; ++i) {
-                if ((a[i] & partMask) != part) continue;
-                const CountTable::Entry* entry = table.Lookup(a[i]);
-                if (entry->count2 == 0) stats.unmatched1[i] = 1;
-                else if (wantPartners && entry->count1 == 1 && entry->count2 == 1) stats.partner1[i] = entry->where2;
-            }
-            for (size_t j = 0; j < m; ++j) {
-                if ((b[j] & partMask) != part) continue;
-                if (table.Lookup(b[j])->count1 == 0) stats.unmatched2[j] = 1;
+            CountTable table;
+            for (unsigned bucket; (bucket = nextBucket.fetch_add(1)) < kBuckets;) {
+                const Item* first = items.data() + bucketStart[bucket];
+                const Item* last = items.data() + bucketStart[bucket + 1];
+                if (first == last) continue;
+                table.Reset(static_cast<size_t>(last - first));
+                for (const Item* item = first; item != last; ++item) {
+                    CountTable::Entry& entry = table.Find(item->key);
+                    if (item->index & kSide2) {
+                        entry.count2 = Bump(entry.count2);
+                        entry.where2 = item->index & ~kSide2;
+                    } else {
+                        entry.count1 = Bump(entry.count1);
+                    }
+                }
+                for (const Item* item = first; item != last; ++item) {
+                    const CountTable::Entry& entry = table.Find(item->key);
+                    if (item->index & kSide2) {
+                        if (entry.count1 == 0) stats.unmatched2[item->index & ~kSide2] = 1;
+                    } else if (entry.count2 == 0) {
+                        stats.unmatched1[item->index] = 1;
+                    } else if (wantPartners && entry.count1 == 1 && entry.count2 == 1) {
+                        stats.partner1[item->index] = entry.where2;
+                    }
+                }
             }
         } catch (...) {
             std::lock_guard<std::mutex> hold(failureLock);

@@ -19,10 +19,11 @@ struct KeyStats {
     std::vector<uint32_t> partner1;
 };
 
-// Counts the keys a[0..n) and b[0..m) in hash tables split by key bits, one
-// part per thread, so that each table stays small and no locks are needed.
-// Memory: about 16 bytes per distinct key, plus the per-line results.
-// n and m below 2^32. Throws std::bad_alloc when memory runs out.
+// Counts the keys a[0..n) and b[0..m): scattered into 256 buckets by their
+// top bits (on helper threads), then counted bucket by bucket in a table
+// small enough for a core's cache. Deterministic whatever the threads.
+// Memory: 16 bytes per line of both sides, plus the per-line results.
+// n and m below 2^31. Throws std::bad_alloc when memory runs out.
 void CountKeys(const uint64_t* a, size_t n, const uint64_t* b, size_t m, bool wantPartners, unsigned threads,
                KeyStats& stats);
 
