@@ -11,7 +11,7 @@ set(VELTRANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veltrane)
 # The programs find libveltrane.so.1 relative to themselves, so an installed
 # tree (or a .deb unpacked anywhere) runs without LD_LIBRARY_PATH.
 file(RELATIVE_PATH veltrane_bin_to_lib
-     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+     ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 if(APPLE)
   set(veltrane_program_rpath "@loader_path/${veltrane_bin_to_lib}")
 else()
