@@ -128,8 +128,8 @@ class ShownPath {
  public:
   void Show(QLineEdit* box, const std::string& bytes) {
     bytes_ = bytes;
-    shown_ = ToQt(bytes);
-    box->setText(shown_);
+    box->setText(ToQt(bytes));
+    shown_ = box->text();  // as the box keeps it, should it change the text
   }
   std::string Read(const QLineEdit* box) const {
     const QString text = box->text();
