@@ -9,6 +9,7 @@
 #include "cli/ConsoleHost.h"
 #include "compare/CompareCommand.h"
 #include "compare/EngineCalls.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "settings/Config.h"
@@ -123,6 +124,14 @@ int main(int argc, char** argv) {
   if (!PlaceExists(line.inputs.place1)) {
     Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;
+  } else if (platform::EndsWithSeparator(line.inputs.place1)) {
+    // A first folder that cannot be listed compares nothing; 0 pairs must
+    // not read as "all the same".
+    const platform::Status listable = platform::CheckFolderListable(line.inputs.place1);
+    if (!listable.ok()) {
+      Error(line.inputs.place1 + ": cannot list the folder: " + listable.description);
+      status = kExitTrouble;
+    }
   }
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +

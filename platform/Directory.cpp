@@ -1,6 +1,7 @@
 #include "platform/Directory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -144,6 +145,27 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
   std::sort(search->entries_.begin(), search->entries_.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return search;
+}
+
+Status CheckFolderListable(const std::string& folder) {
+#if !defined(_WIN32)
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::FromErrno(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return Status::FromErrno(error);
+  }
+  ::closedir(dir);
+  return {};
+#else
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  if (ec) return {ec.value(), ec.message()};
+  return {};
+#endif
 }
 
 bool DirectorySearch::Next(DirectoryEntry& entry) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Status.h"
+
 namespace veltrane::platform {
 
 struct DirectoryEntry {
@@ -43,6 +45,10 @@ class DirectorySearch {
   std::vector<DirectoryEntry> entries_;
   std::size_t next_ = 0;
 };
+
+// Whether the folder can be opened for listing: success, or the system's
+// reason (no such folder, permission denied, a path too long).
+Status CheckFolderListable(const std::string& folder);
 
 // "*" matches any run of characters, "?" exactly one byte; names are compared
 // case-sensitively. A pattern ending in ".*" also matches a name without a

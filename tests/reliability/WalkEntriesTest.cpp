@@ -89,6 +89,18 @@ TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+TEST_F(WalkEntriesTest, FirstFolderThatCannotBeListedIsTrouble) {
+  // Nothing compared because nothing could be read is no "all the same".
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
+  tree.Add({{"a/x", "1\n"}, {"b/x", "1\n"}});
+  OpenTreeToEveryone();
+  SetMode(tree.Path("a"), 0);
+  const auto result = RunCliUnprivileged({"--output", "out.txt", "a/", "b/"}, tree.Root());
+  EXPECT_EQ(result.out, "Compare  0 pair files.\n");
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("a/: cannot list the folder: Permission denied"), std::string::npos) << result.err;
+}
+
 TEST_F(WalkEntriesTest, FileThatCannotBeReadIsAnOpenError) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
   tree.Add({{"a/mine", "1\n"}, {"a/theirs", "2\n"}, {"b/mine", "1\n"}, {"b/theirs", "2\n"}});
