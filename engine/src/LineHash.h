@@ -92,7 +92,7 @@ inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>
 // What the comparison sees of one line under the ignore options.
 class LineNormaliser {
 public:
-    explicit LineNormaliser(const CompareOptions& options) : options_(options) {}
+    explicit LineNormaliser(const CompareOptions& options);
 
     // Length of the part of the line before the comment marker (all of it
     // without a marker or comment handling). Sets *hasComment.
@@ -101,14 +101,17 @@ public:
     // True for a line of nothing but blanks and a comment: it is left out.
     bool IsCommentOnly(const char* line, size_t length) const;
 
-    // Hash of the normalised line; equal normalised lines hash alike.
-    uint64_t Hash(const char* line, size_t length) const;
+    // Hash of the normalised line; equal normalised lines hash alike. When
+    // commentOnly is given, also tells whether IsCommentOnly holds.
+    uint64_t Hash(const char* line, size_t length, bool* commentOnly = nullptr) const;
 
     // Whether two lines are equal once normalised.
     bool Equal(const char* line1, size_t length1, const char* line2, size_t length2) const;
 
 private:
     const CompareOptions& options_;
+    unsigned char map_[256];   // byte as compared (case folded or not)
+    unsigned char keep_[256];  // 0 for bytes passed over (blanks under 's')
 };
 
 // Hash of a raw line and its line end (0 none, 1 LF, 2 CR LF).

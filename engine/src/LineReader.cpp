@@ -24,4 +24,16 @@ std::string_view LineReader::Line(size_t i) {
     return std::string_view(window_.data() + offset, length < available ? static_cast<size_t>(length) : available);
 }
 
+void LineReader::Prepare(size_t first, size_t last) {
+    if (first >= last) return;
+    const uint64_t start = table_.begin[first];
+    const uint64_t end = table_.begin[last];
+    if (start >= windowStart_ && end <= windowStart_ + windowFill_) return;
+    if (end - start > kWindow) return;
+    size_t want = static_cast<size_t>(end - start);
+    if (window_.size() < want) window_.resize(want);
+    windowStart_ = start;
+    windowFill_ = file_.ReadAt(start, window_.data(), want);
+}
+
 }  // namespace veltrane::engine

@@ -23,6 +23,9 @@ public:
     // that shrank since its table was built gives a shorter view.
     std::string_view Line(size_t i);
     const InputFile& File() const { return file_; }
+    // Lines [first, last) are about to be asked for: reads just their bytes
+    // when the window does not hold them (printing a hunk needs no more).
+    void Prepare(size_t first, size_t last);
     // The line without its line end.
     std::string_view Content(size_t i) {
         std::string_view full = Line(i);

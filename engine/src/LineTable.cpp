@@ -160,10 +160,9 @@ private:
     void Add(uint64_t at, const char* line, size_t content, unsigned char end) {
         slice_.begin.push_back(at);
         if (options_.normalises()) {
-            unsigned char flag = end;
-            if (normaliser_.IsCommentOnly(line, content)) flag |= kLeftOut;
-            slice_.flags.push_back(flag);
-            slice_.hash.push_back(normaliser_.Hash(line, content));
+            bool commentOnly = false;
+            slice_.hash.push_back(normaliser_.Hash(line, content, &commentOnly));
+            slice_.flags.push_back(static_cast<unsigned char>(end | (commentOnly ? kLeftOut : 0)));
         } else {
             slice_.flags.push_back(end);
             slice_.hash.push_back(RawLineHash(line, content, end));

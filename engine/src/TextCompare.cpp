@@ -45,7 +45,7 @@ struct Compared {
     const uint64_t* key = nullptr;
     size_t count = 0;
     std::vector<uint64_t> ownKeys;  // filled only when lines are left out
-    std::vector<size_t> rawIndex;   // likewise; else compared index == raw index
+    std::vector<uint32_t> rawIndex;  // likewise; else compared index == raw index
 
     size_t Raw(size_t i) const { return rawIndex.empty() ? i : rawIndex[i]; }
 };
@@ -63,7 +63,7 @@ void SelectCompared(const LineTable& table, Compared& compared) {
     for (size_t i = 0; i < table.Count(); ++i) {
         if (table.LeftOut(i)) continue;
         compared.ownKeys.push_back(table.hash[i]);
-        compared.rawIndex.push_back(i);
+        compared.rawIndex.push_back(static_cast<uint32_t>(i));
     }
     compared.key = compared.ownKeys.data();
     compared.count = compared.ownKeys.size();
@@ -331,6 +331,8 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
             else built2 = BuildLineTable(file2, options, each, table2);
         });
         if (!built1 || !built2) return TextVerdict::kNoMemory;
+        // Line indices are 32-bit inside the search.
+        if (table1.Count() >= (size_t{1} << 30) || table2.Count() >= (size_t{1} << 30)) return TextVerdict::kNoMemory;
         g_clock.Mark("tables");
 
         // Without options, files whose lines differ in their line ends only
@@ -339,8 +341,10 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
             return TextVerdict::kSame;
 
         Compared c1, c2;
-        SelectCompared(table1, c1);
-        SelectCompared(table2, c2);
+        RunJobs(2, [&](unsigned job) {
+            if (job == 0) SelectCompared(table1, c1);
+            else SelectCompared(table2, c2);
+        });
         std::vector<unsigned char> changed1(c1.count, 0), changed2(c2.count, 0);
         g_clock.Mark("select");
         DiffCompared(c1, c2, threads, changed1, changed2);

@@ -79,6 +79,8 @@ public:
         out_.Append(',');
         out_.AppendNumber(count2);
         out_.Append(" @@\n");
+        in_.reader1->Prepare(i0, i1);
+        in_.reader2->Prepare(j0, j1);
         const auto& s1 = *in_.state1;
         const auto& s2 = *in_.state2;
         size_t i = i0, j = j0;

@@ -161,7 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"t_and_b_passed_over", "tbxyz", "a\n", "a\r\n", 0},
         OptionCase{"unknown_letters_passed_over", "qu", "A\n", "a\n", 0},
         OptionCase{"options_with_crlf", "u", "A\r\nB\r\n", "a\nb\n", 0},
-        OptionCase{"options_no_final_newline", "s", "a b", "ab\n", 0}),
+        OptionCase{"options_no_final_newline", "s", "a b", "ab\n", 0},
+        OptionCase{"case_long_line", "u", "THE QUICK BROWN FOX JUMPS OVER [@Z`az{] 123\n",
+                   "the quick brown fox jumps over [@z`az{] 123\n", 0},
+        OptionCase{"case_long_line_keeps_symbols", "u", "[@]`{}-_^~\\ ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+                   "{`}@[]-_^~\\ abcdefghijklmnopqrstuvwxyz\n", 3},
+        OptionCase{"blanks_long_line", "s", "\t  for (size_t i = 0;   i < count;  ++i) {  \n",
+                   "for(size_t i=0;i<count;++i){\n", 0},
+        OptionCase{"blanks_long_line_still_different", "s", "for (size_t i = 0; i < count; ++i) {\n",
+                   "for (size_t j = 0; j < count; ++j) {\n", 3},
+        OptionCase{"case_and_blanks_long_line", "us", "  Return Value_Of(Entry ,  Table[12]) ;\n",
+                   "return value_of(entry,table[12]);\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionVerdict, OptionsDoNotApplyInBinaryMode) {
