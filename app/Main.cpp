@@ -65,6 +65,8 @@ int Main(int argc, char** argv) {
   // The name titles the boxes given no title of their own. No display name
   // is set: Qt would append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("Veltrane"));
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Veltrane"));
   ui::InstallFontSubstitutes();
 
   Module1 module;
