@@ -1,0 +1,170 @@
+// Nothing is lost through the follow-up dialogs: after a real run on a tree
+// with hostile names and links that lead out of the compared folders, each
+// dialog action removes or writes exactly what it should, and the whole tree
+// is checked against what must remain. The real dialogs, on the offscreen
+// platform, clicked as a user clicks them.
+#include <QCheckBox>
+#include <QTest>
+
+#include <set>
+
+#include "FollowUpTestSupport.h"
+#include "Hostile.h"
+#include "ui/dialogs/Form2.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form4.h"
+
+using namespace veltrane;
+using reliability::Differences;
+using reliability::Snapshot;
+using reliability::TreeState;
+using uitest::Click;
+using uitest::Find;
+
+namespace {
+
+// Same pairs with hostile names (one of them a link out of the tree), a
+// different pair, first-side files without partner (one a ".frm" with its
+// ".frx"), special entries and a subfolder.
+void AddHostileTree(testsupport::TempTree& tree) {
+  tree.Add({{"outside/keep.txt", "keep\n"}, {"outside/hard.txt", "hard\n"}, {"b/keep.txt", "keep\n"}});
+  for (const std::string name : {"line\nbreak", " blank ", "<x> and <y>", "c,d", "\xff\xfe", "q\"'", "*?"}) {
+    tree.Add("a/" + name, "same " + name);
+    tree.Add("b/" + name, "same " + name);
+  }
+  tree.Add({{"a/diff.txt", "1\n"}, {"b/diff.txt", "2\n"}, {"a/form.frm", "f"}, {"a/form.frx", "x"},
+            {"a/lone, <one>", "l"}, {"a/sub/in.txt", "in\n"}, {"b/sub/in.txt", "in\n"}, {"b/only-b.txt", "b"}});
+  reliability::MakeSymlink("../outside/keep.txt", tree.Path("a/keep.txt"));
+  reliability::MakeSymlink("../outside", tree.Path("a/linked-folder"));
+  reliability::MakeFifo(tree.Path("a/fifo"));
+  reliability::MakeFifo(tree.Path("b/fifo"));
+}
+
+// The relative paths of the recorded pairs of one kind, first or second side.
+std::set<std::string> PathsOfKind(const uitest::RunFixture& f, compare::LineKind kind, bool second) {
+  std::set<std::string> paths;
+  const std::string root = f.tree.Root();
+  for (const auto& pair : compare::PairsOfKind(f.module.RunState.Report, kind)) {
+    const std::string& path = second ? pair.path2 : pair.path1;
+    if (path.rfind(root, 0) == 0) paths.insert(path.substr(root.size()));
+  }
+  return paths;
+}
+
+TreeState Without(TreeState state, const std::set<std::string>& gone) {
+  for (const auto& path : gone) state.erase(path);
+  return state;
+}
+
+}  // namespace
+
+class NothingLostDialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { uitest::SetUpApplication(); }
+
+  void deleteSameFilesRemovesOnlyTheOfferedSide();
+  void deleteSameFilesOneByOneOnTheSecondSide();
+  void deleteNonExistFilesRemovesOnlyFilesWithoutPartner();
+  void copyDifferentFilesWritesOnlyIntoItsDestination();
+};
+
+void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
+  uitest::WorkingFolder folder;  // delete.txt goes there, not into the tree
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  f.Run(true);
+  const TreeState before = Snapshot(f.tree.Root());
+  const auto chosen = PathsOfKind(f, compare::LineKind::Same, false);
+  QVERIFY(chosen.count("a/line\nbreak") && chosen.count("a/keep.txt") && chosen.count("a/sub/in.txt"));
+
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Click(&dialog, "Command1");  // Delete All
+  // The link a/keep.txt went as a link: outside/keep.txt is still there.
+  QCOMPARE(QString::fromStdString(Differences(Without(before, chosen), Snapshot(f.tree.Root()))), QString());
+  QVERIFY(f.messages.shown.empty());
+}
+
+void NothingLostDialogsTest::deleteSameFilesOneByOneOnTheSecondSide() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  f.Run(true);
+  const TreeState before = Snapshot(f.tree.Root());
+
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Click(&dialog, "Command5");  // Folder Change: the second paths
+  std::set<std::string> deleted;
+  const std::string root = f.tree.Root();
+  // Delete one, skip one, to the end of the list.
+  for (int i = 0; !uitest::BoxText(&dialog, "Text1").startsWith(' ') && i < 100; ++i) {
+    const auto& pairs = compare::PairsOfKind(f.module.RunState.Report, compare::LineKind::Same);
+    QVERIFY(static_cast<std::size_t>(i) < pairs.size());
+    if (i % 2 == 0) {
+      deleted.insert(pairs[static_cast<std::size_t>(i)].path2.substr(root.size()));
+      Click(&dialog, "Command2");
+    } else {
+      Click(&dialog, "Command3");
+    }
+  }
+  QVERIFY(deleted.size() >= 4);
+  for (const auto& path : deleted) QVERIFY(path.rfind("b/", 0) == 0);
+  QCOMPARE(QString::fromStdString(Differences(Without(before, deleted), Snapshot(f.tree.Root()))), QString());
+}
+
+void NothingLostDialogsTest::deleteNonExistFilesRemovesOnlyFilesWithoutPartner() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  f.Run(true);
+  const TreeState before = Snapshot(f.tree.Root());
+  auto chosen = PathsOfKind(f, compare::LineKind::File2OpenError, false);
+  QVERIFY(chosen.count("a/form.frm") && chosen.count("a/lone, <one>"));
+  chosen.insert("a/form.frx");  // the companion goes with its ".frm"
+
+  ui::Form4 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Find<QCheckBox>(&dialog, "Check2")->setChecked(true);
+  Click(&dialog, "Command1");  // Delete All
+  QCOMPARE(QString::fromStdString(Differences(Without(before, chosen), Snapshot(f.tree.Root()))), QString());
+}
+
+void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  f.Run(true);
+  // The preset destination is Modify beside a/; it already holds names that
+  // lead out of it: a symbolic link and a hard link to files outside.
+  f.tree.Add("Modify/");
+  reliability::MakeSymlink("../outside/keep.txt", f.tree.Path("Modify/diff.txt"));
+  QCOMPARE(::link(f.tree.Path("outside/hard.txt").c_str(), f.tree.Path("Modify/form.frm").c_str()), 0);
+  const TreeState before = Snapshot(f.tree.Root());
+
+  ui::Form2 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  QCOMPARE(uitest::BoxText(&dialog, "Text1(0)").toStdString(), f.tree.Path("Modify"));
+  Find<QCheckBox>(&dialog, "Check1")->setChecked(true);  // the File2 files too
+  Find<QCheckBox>(&dialog, "Check2")->setChecked(true);  // with their ".frx"
+  Click(&dialog, "Command1");  // Copy
+
+  TreeState after = Snapshot(f.tree.Root());
+  // Each copied name holds its source's bytes as a file of its own now.
+  for (const char* name : {"diff.txt", "form.frm", "form.frx", "lone, <one>"}) {
+    const std::string copy = std::string("Modify/") + name;
+    QVERIFY2(after.count(copy) && after[copy].type == 'f', name);
+    QCOMPARE(after[copy].content, before.at(std::string("a/") + name).content);
+    if (before.count(copy)) after[copy] = before.at(copy);
+    else after.erase(copy);
+  }
+  QVERIFY(after.count("Temp.txt"));  // the report copy, left beside a/
+  after.erase("Temp.txt");
+  QCOMPARE(QString::fromStdString(Differences(before, after)), QString());
+  QVERIFY(f.messages.shown.empty());
+}
+
+QTEST_MAIN(NothingLostDialogsTest)
+#include "NothingLostDialogsTest.moc"
