@@ -64,10 +64,17 @@ bool IsSameFile(const std::string& path1, const std::string& path2) {
 
 bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
                     std::vector<Refusal>& refusals) {
-  if (pair != nullptr && (path == pair->path1 || path == pair->path2) && platform::FileExists(path) &&
-      IsSameFile(pair->path1, pair->path2)) {
-    refusals.push_back({path, "it is the very file it was compared with, so no copy would remain"});
-    return false;
+  const bool ofThePair = pair != nullptr && (path == pair->path1 || path == pair->path2);
+  if (ofThePair && platform::FileExists(path)) {
+    const std::string& counterpart = path == pair->path1 ? pair->path2 : pair->path1;
+    if (!platform::FileExists(counterpart)) {
+      refusals.push_back({path, "its counterpart " + counterpart + " is gone, so no copy would remain"});
+      return false;
+    }
+    if (IsSameFile(pair->path1, pair->path2)) {
+      refusals.push_back({path, "it is the very file it was compared with, so no copy would remain"});
+      return false;
+    }
   }
   return DeleteStep(path, withFrx, refusals);
 }

@@ -69,8 +69,10 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
 bool IsSameFile(const std::string& path1, const std::string& path2);
 
 // The delete step of the delete-same dialog: as DeleteStep, except that a
-// path of a pair whose two paths name one file is not deleted but refused,
-// as deleting it would leave no copy at all. pair may be nullptr.
+// path of the pair is refused, not deleted, when no copy would remain: when
+// its counterpart no longer exists (deleted from the other side meanwhile),
+// or when both paths name one file. A path that is not one of the pair's (a
+// typed one) is deleted as DeleteStep does. pair may be nullptr.
 bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
                     std::vector<Refusal>& refusals);
 

@@ -153,13 +153,22 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
     EXPECT_EQ(walk.Current(), nullptr);
     for (const char* kept : {"a/one.txt", "a/two.frm", "a/two.frx"}) EXPECT_TRUE(platform::FileExists(tree.Path(kept)));
   }
-  // Two copies of equal content are two files: one of them goes.
+  // Two copies of equal content are two files: one of them goes, and then
+  // the other is the last copy.
   run.Run(tree.Path("c/"), tree.Path("d/"), tree.Path("out.txt"));
   CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
   std::vector<Refusal> refusals;
-  EXPECT_TRUE(DeleteSameStep(walk.Next(false), walk.Current(), false, refusals));
+  const std::string first = walk.Next(false);
+  EXPECT_TRUE(DeleteSameStep(first, walk.Current(), false, refusals));
   EXPECT_TRUE(refusals.empty());
+  walk.Restart();
+  const std::string second = walk.Next(true);
+  EXPECT_FALSE(DeleteSameStep(second, walk.Current(), false, refusals));
   EXPECT_TRUE(platform::FileExists(tree.Path("d/own.txt")));
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].reason, "its counterpart " + tree.Path("c/own.txt") + " is gone, so no copy would remain");
+  // A typed path is the user's own choice.
+  EXPECT_TRUE(DeleteSameStep(tree.Path("d/own.txt"), nullptr, false, refusals));
 }
 
 TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {

@@ -67,6 +67,7 @@ class Form3Test : public QObject {
   void hostileNames();
   void refusedDeleteIsListedOnce();
   void aFolderComparedWithItselfKeepsEverything();
+  void bothSidesAreNeverDeleted();
   void nameThatIsNotUtf8();
   void unwritableReportCopy();
 };
@@ -380,6 +381,35 @@ void Form3Test::aFolderComparedWithItselfKeepsEverything() {
   QVERIFY(platform::FileExists(f.tree.Path("a/two.txt")));
   QCOMPARE(f.messages.shown.size(), std::size_t(1));
   QVERIFY(f.messages.shown[0].find(f.tree.Path("a/two.txt") + ": it is the very file") != std::string::npos);
+}
+
+void Form3Test::bothSidesAreNeverDeleted() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddSamePairs(f.tree, 2);
+  f.Run();
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Click(&dialog, "Command5");
+  Click(&dialog, "Command1");  // the second side goes
+  QVERIFY(!platform::FileExists(f.tree.Path("b/s1.txt")));
+  QVERIFY(!platform::FileExists(f.tree.Path("b/s2.txt")));
+  Click(&dialog, "Command5");  // Delete All disabled it; reopen to go on
+  QVERIFY(!Find<QPushButton>(&dialog, "Command5")->isEnabled());
+  dialog.close();
+  ui::Form3 again(f.module, f.main);
+  again.setMessageBox(f.messages);
+  Click(&again, "Command5");
+  QCOMPARE(BoxText(&again, "Text1").toStdString(), f.tree.Path("a/s2.txt"));
+  Click(&again, "Command1");
+  QVERIFY(platform::FileExists(f.tree.Path("a/s1.txt")));
+  QVERIFY(platform::FileExists(f.tree.Path("a/s2.txt")));
+  QCOMPARE(f.messages.shown,
+           (std::vector<std::string>{" Delete Same Files/Veltrane|Could not delete:\n" + f.tree.Path("a/s2.txt") +
+                                     ": its counterpart " + f.tree.Path("b/s2.txt") +
+                                     " is gone, so no copy would remain\n" + f.tree.Path("a/s1.txt") +
+                                     ": its counterpart " + f.tree.Path("b/s1.txt") +
+                                     " is gone, so no copy would remain"}));
 }
 
 void Form3Test::nameThatIsNotUtf8() {
