@@ -1,9 +1,6 @@
 #include "TextCompare.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,18 +18,6 @@
 namespace veltrane::engine {
 
 namespace {
-
-struct PhaseClock {
-    bool on = std::getenv("VELTRANE_TRACE") != nullptr;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    void Mark(const char* what) {
-        if (!on) return;
-        auto now = std::chrono::steady_clock::now();
-        std::fprintf(stderr, "%-12s %7.1f ms\n", what, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
-};
-PhaseClock g_clock;
 
 // Middle parts with at least this many lines (both sides together) are cut
 // at lines unique on both sides before the search; smaller ones are diffed
@@ -236,14 +221,12 @@ void DiffCompared(const Compared& c1, const Compared& c2, unsigned threads, std:
     const bool anchored = mid1 + mid2 >= kAnchorFrom;
     KeyStats stats;
     CountKeys(c1.key + head, mid1, c2.key + head, mid2, anchored, threads, stats);
-    g_clock.Mark("countkeys");
     if (!anchored) {
         PartDiffer(c1, c2, stats, head, changed1, changed2).Diff(head, end1, head, end2);
         return;
     }
     std::vector<Anchor> chain = AnchorChain(stats);
     std::vector<uint32_t>().swap(stats.partner1);
-    g_clock.Mark("anchors");
     // Parts between neighbouring anchors are independent: diff them on
     // helper threads, each with its own part of the chain.
     const size_t parts = chain.size() + 1;
@@ -318,9 +301,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     const InputFile& file2 = *request.file2;
     try {
         // Equal bytes give equal lines under any options.
-        g_clock.Mark("start");
         if (SameBytes(file1, file2)) return TextVerdict::kSame;
-        g_clock.Mark("samebytes");
 
         LineTable table1, table2;
         const unsigned threads = HelperThreads(12);
@@ -333,7 +314,6 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
         if (!built1 || !built2) return TextVerdict::kNoMemory;
         // Line indices are 32-bit inside the search.
         if (table1.Count() >= (size_t{1} << 30) || table2.Count() >= (size_t{1} << 30)) return TextVerdict::kNoMemory;
-        g_clock.Mark("tables");
 
         // Without options, files whose lines differ in their line ends only
         // are the same.
@@ -346,9 +326,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
             else SelectCompared(table2, c2);
         });
         std::vector<unsigned char> changed1(c1.count, 0), changed2(c2.count, 0);
-        g_clock.Mark("select");
         DiffCompared(c1, c2, threads, changed1, changed2);
-        g_clock.Mark("diff");
 
         std::vector<unsigned char> state1(table1.Count(), kIgnored), state2(table2.Count(), kIgnored);
         for (size_t k = 0; k < c1.count; ++k) state1[c1.Raw(k)] = changed1[k] ? kChanged : kKept;
@@ -357,14 +335,11 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
         // cost minimality, never correctness.
         if (!VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2))
             return TextVerdict::kSame;
-
-        g_clock.Mark("verify");
         record.Append(request.differentHeader);
         LineReader reader1(file1, table1), reader2(file2, table2);
         UnifiedInput input{request.path1, request.path2, &table1, &table2, &state1,
                            &state2,       &reader1,      &reader2, request.mergeDistance};
         WriteUnifiedDiff(input, record);
-        g_clock.Mark("write");
         return TextVerdict::kDifferent;
     } catch (const std::bad_alloc&) {
         return TextVerdict::kNoMemory;
