@@ -43,6 +43,7 @@ class Form1ReportBoxTest : public QObject {
   void bytesStayExact();
   void userEditThenRewrite();
   void summaryOnTopOfEditedBox();
+  void keyOnBoxNotYetSynced();
   void reportReplacedBehindTheBox();
   void runLeavesNoUndo();
   void documentPositions_data();
@@ -100,6 +101,7 @@ void Form1ReportBoxTest::userEditThenRewrite() {
   RunReport report;
   AddLine(report, "first");
   box.ShowWithHead({}, report);
+  box.BeforeEvents();  // the user acts only while events are processed
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(QStringLiteral("typed"));
@@ -119,12 +121,31 @@ void Form1ReportBoxTest::summaryOnTopOfEditedBox() {
   RunReport report;
   AddLine(report, "only");
   box.ShowWithHead({}, report);
+  box.BeforeEvents();
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::Start);
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(QStringLiteral("changed"));
   box.PutOnTop("Compare  1 pair files.\r\n");
   QCOMPARE(box.Text(), std::string("Compare  1 pair files.\r\nchanged\r\n"));
+}
+
+void Form1ReportBoxTest::keyOnBoxNotYetSynced() {
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "line");
+  box.ShowWithHead({}, report);
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  QTest::keyClicks(&box, QStringLiteral("ab"));
+QCOMPARE(box.Text(), std::string("abline\r\n"));
+  // The rewrite after an edit puts the caret back on top, where it stays.
+  AddLine(report, "next");
+  box.ShowWithHead({}, report);
+  box.BeforeEvents();
+  QCOMPARE(box.textCursor().position(), 0);
+  QTest::keyClicks(&box, QStringLiteral("c"));
+  QCOMPARE(box.Text(), std::string("cnext\r\nline\r\n"));
 }
 
 void Form1ReportBoxTest::reportReplacedBehindTheBox() {
@@ -149,7 +170,9 @@ void Form1ReportBoxTest::runLeavesNoUndo() {
     box.ShowWithHead("Compare <" + std::to_string(i) + ">", report);
     AddLine(report, std::to_string(i));
     box.ShowWithHead({}, report);
+    box.BeforeEvents();
   }
+  QCOMPARE(box.document()->blockCount(), 6);
   QVERIFY(!box.document()->isUndoAvailable());
   QVERIFY(box.document()->isUndoRedoEnabled());
 }

@@ -1,5 +1,7 @@
 #include "ui/main/ReportBox.h"
 
+#include <QEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -17,19 +19,31 @@ int DocumentPositions(const QString& text) {
 // Marks the box's own edits, so that only the user's count as edits, and
 // keeps them out of the undo history: an undo must never take back a report
 // line, and the history must not grow with every pair.
+//
+// The edits form one edit block: the document lays out once at its end, and
+// the editing cursor does not measure its place after every insertion.
 class ReportBox::OwnChange {
  public:
-  explicit OwnChange(ReportBox& box) : box_(box) {
+  explicit OwnChange(ReportBox& box) : box_(box), block_(box.document()) {
+    const QTextCursor caret = box_.textCursor();
+    caretAtStart_ = box_.caretBackToStart_ || (caret.position() == 0 && !caret.hasSelection());
     if (box_.ownChanges_++ == 0) box_.document()->setUndoRedoEnabled(false);
+    block_.beginEditBlock();
   }
   ~OwnChange() {
+    block_.endEditBlock();
     if (--box_.ownChanges_ == 0) box_.document()->setUndoRedoEnabled(true);
+    // Putting the caret back costs a layout of the top line: it waits until
+    // the box is painted or the user acts.
+    if (caretAtStart_ && box_.textCursor().position() != 0) box_.caretBackToStart_ = true;
   }
   OwnChange(const OwnChange&) = delete;
   OwnChange& operator=(const OwnChange&) = delete;
 
  private:
   ReportBox& box_;
+  QTextCursor block_;
+  bool caretAtStart_ = false;
 };
 
 ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -42,7 +56,7 @@ ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 std::string ReportBox::Text() const {
-  if (editedByUser_) return DocumentText();
+  if (editedByUser_) return ReadDocument();  // an edited document is always current
   std::string text;
   text.reserve(head_.size() + bodyBytes_);
   text += head_;
@@ -53,7 +67,12 @@ std::string ReportBox::Text() const {
   return text;
 }
 
-std::string ReportBox::DocumentText() const {
+std::string ReportBox::DocumentText() {
+  SyncDocument();
+  return ReadDocument();
+}
+
+std::string ReportBox::ReadDocument() const {
   const std::string lines = ToBytes(toPlainText());
   std::string text;
   text.reserve(lines.size() + lines.size() / 16);
@@ -68,19 +87,22 @@ void ReportBox::Clear() {
   OwnChange own(*this);
   clear();
   head_.clear();
-  headPositions_ = 0;
   body_.clear();
   bodyBytes_ = 0;
+  documentHead_.clear();
+  documentHeadPositions_ = 0;
+  documentLines_ = 0;
   editedByUser_ = false;
+  caretBackToStart_ = false;
 }
 
 bool ReportBox::BodyFollows(const compare::RunReport& report) const {
   // The report grows only at its newest end; the box follows it as long as
-  // the lines it shows are still the report's oldest ones.
-  const std::size_t shown = body_.size();
-  if (report.LineCount() < shown) return false;
-  if (shown == 0) return true;
-  return report.Oldest(0).text == body_.front() && report.Oldest(shown - 1).text == body_.back();
+  // the lines it holds are still the report's oldest ones.
+  const std::size_t held = body_.size();
+  if (report.LineCount() < held) return false;
+  if (held == 0) return true;
+  return report.Oldest(0).text == body_.front() && report.Oldest(held - 1).text == body_.back();
 }
 
 void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& report) {
@@ -88,39 +110,62 @@ void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& re
     Render(head, report);
     return;
   }
-  const std::size_t fresh = report.LineCount() - body_.size();
-  if (fresh == 0 && head == head_) return;
-
-  OwnChange own(*this);
-  RemoveHead();
-  if (fresh > 0) {
-    std::string lines;
-    for (std::size_t i = 0; i < fresh; ++i) {
-      lines += report.Newest(i).text;
-      lines += compare::kLineEnd;
-    }
-    InsertAtTop(ToQt(lines));
-    for (std::size_t i = body_.size(); i < report.LineCount(); ++i) {
-      body_.push_back(report.Oldest(i).text);
-      bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
-    }
-  }
-  if (!head.empty()) {
-    const QString shownHead = ToQt(head);
-    InsertAtTop(shownHead);
-    head_ = head;
-    headPositions_ = DocumentPositions(shownHead);
+  head_ = head;
+  for (std::size_t i = body_.size(); i < report.LineCount(); ++i) {
+    body_.push_back(report.Oldest(i).text);
+    bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
   }
 }
 
 void ReportBox::PutOnTop(std::string_view text) {
   if (text.empty()) return;
-  OwnChange own(*this);
-  const QString shown = ToQt(text);
-  InsertAtTop(shown);
-  if (editedByUser_) return;  // the document stays the truth
+  if (editedByUser_) {
+    // The document is the truth.
+    OwnChange own(*this);
+    InsertAt(0, ToQt(text));
+    return;
+  }
   head_.insert(0, text);
-  headPositions_ += DocumentPositions(shown);
+  SyncDocument();
+}
+
+void ReportBox::SyncDocument() {
+  if (editedByUser_) return;  // the document is current and is the truth
+  const bool sameHead = documentHead_ == head_;
+  if (sameHead && documentLines_ == body_.size()) return;
+
+  OwnChange own(*this);
+  if (documentLines_ == body_.size() && head_.size() > documentHead_.size() &&
+      std::string_view(head_).substr(head_.size() - documentHead_.size()) == documentHead_) {
+    // Only something new on top (the summary line).
+    const QString added = ToQt(std::string_view(head_).substr(0, head_.size() - documentHead_.size()));
+    InsertAt(0, added);
+    documentHeadPositions_ += DocumentPositions(added);
+    documentHead_ = head_;
+    return;
+  }
+  if (!sameHead && documentHeadPositions_ > 0) {
+    QTextCursor cursor(document());
+    cursor.setPosition(documentHeadPositions_, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    documentHead_.clear();
+    documentHeadPositions_ = 0;
+  }
+  if (documentLines_ < body_.size()) {
+    std::string lines;
+    for (std::size_t i = body_.size(); i-- > documentLines_;) {
+      lines += body_[i];
+      lines += compare::kLineEnd;
+    }
+    InsertAt(documentHeadPositions_, ToQt(lines));
+    documentLines_ = body_.size();
+  }
+  if (!sameHead && !head_.empty()) {
+    const QString shownHead = ToQt(head_);
+    InsertAt(0, shownHead);
+    documentHeadPositions_ = DocumentPositions(shownHead);
+  }
+  documentHead_ = head_;
 }
 
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
@@ -135,41 +180,86 @@ void ReportBox::Render(std::string_view head, const compare::RunReport& report) 
     bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
   }
   const QString shownHead = ToQt(head_);
-  headPositions_ = DocumentPositions(shownHead);
   setPlainText(shownHead + ToQt(report.Text()));
+  documentHead_ = head_;
+  documentHeadPositions_ = DocumentPositions(shownHead);
+  documentLines_ = body_.size();
   editedByUser_ = false;
+  caretBackToStart_ = false;
 }
 
-void ReportBox::InsertAtTop(const QString& text) {
+void ReportBox::InsertAt(int position, const QString& text) {
   QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::Start);
+  cursor.setPosition(position);
   cursor.insertText(text);
 }
 
-void ReportBox::RemoveHead() {
-  if (headPositions_ > 0) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.setPosition(headPositions_, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+void ReportBox::MoveCaretToStart() {
+  // New lines come in at the top, where the caret usually is: it stays
+  // there instead of being pushed down the box, and the view stays where
+  // the user scrolled it.
+  if (!caretBackToStart_) return;
+  caretBackToStart_ = false;
+  const int vertical = verticalScrollBar()->value();
+  const int horizontal = horizontalScrollBar()->value();
+  setTextCursor(QTextCursor(document()));
+  verticalScrollBar()->setValue(vertical);
+  horizontalScrollBar()->setValue(horizontal);
+}
+
+bool ReportBox::IsInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::FocusIn:
+      return true;
+    default:
+      return false;
   }
-  head_.clear();
-  headPositions_ = 0;
+}
+
+bool ReportBox::event(QEvent* event) {
+  if (IsInput(event)) {
+    SyncDocument();
+    MoveCaretToStart();
+  }
+  return QPlainTextEdit::event(event);
+}
+
+bool ReportBox::viewportEvent(QEvent* event) {
+  if (IsInput(event)) {
+    SyncDocument();
+    MoveCaretToStart();
+  }
+  return QPlainTextEdit::viewportEvent(event);
 }
 
 void ReportBox::SetPaintThrottled(bool throttled) {
   throttled_ = throttled;
   if (throttled) {
     paintClock_.start();
-  } else if (!painting_) {
+    return;
+  }
+  MoveCaretToStart();
+  if (!painting_) {
     setUpdatesEnabled(true);
     painting_ = true;
   }
 }
 
 void ReportBox::BeforeEvents() {
-  if (!throttled_) return;
+  SyncDocument();
+  if (!throttled_) {
+    MoveCaretToStart();
+    return;
+  }
   if (paintClock_.elapsed() >= kPaintIntervalMs) {
+    MoveCaretToStart();
     // Re-enabling schedules one repaint of the whole box for this round.
     if (!painting_) setUpdatesEnabled(true);
     painting_ = true;

@@ -5,9 +5,15 @@
 // Every rewrite the run asks for has the form "head + the report as it
 // stands", and the report only ever grows at the top. So the box keeps a
 // byte copy of what it shows (a short head and the report lines below it,
-// oldest first) and turns each rewrite into small edits at the top of the
-// document: O(1) per pair however long the report. The byte copy also keeps
+// oldest first) and brings its document up to that copy with small edits at
+// the top: O(1) per pair however long the report. The byte copy also keeps
 // the text exact for names that are not valid UTF-8.
+//
+// The document follows the copy when pending events are about to be
+// processed (BeforeEvents), which is when anyone can see or edit it. So the
+// progress head that a run sets before a pair and takes away after it never
+// reaches the document: taking text away from the widest line would make the
+// text layout measure every line again.
 //
 // Once the user edits the box, the document is the truth: Text() reads it
 // back, and the next rewrite renders the whole text once and goes back to
@@ -29,8 +35,9 @@ class ReportBox : public QPlainTextEdit {
 
   // The box's text as shown, as bytes with CR LF line ends.
   std::string Text() const;
-  // The text read back from the document (what Text() gives after an edit).
-  std::string DocumentText() const;
+  // The text read back from the document, brought up to date first (what
+  // Text() gives after an edit).
+  std::string DocumentText();
   bool EditedByUser() const { return editedByUser_; }
   // How often the whole text was rendered (after user edits, or when the
   // report was replaced); a run alone renders nothing whole.
@@ -43,27 +50,42 @@ class ReportBox : public QPlainTextEdit {
   // The box becomes text + its current text.
   void PutOnTop(std::string_view text);
 
-  // While throttled, the box repaints at most every kPaintIntervalMs; call
-  // BeforeEvents before each processing of pending events.
-  void SetPaintThrottled(bool throttled);
+  // Brings the document up to the text; call before each processing of
+  // pending events. While throttled, the box also repaints at most every
+  // kPaintIntervalMs.
   void BeforeEvents();
+  void SetPaintThrottled(bool throttled);
   static constexpr int kPaintIntervalMs = 50;
+
+ protected:
+  // Input reaches the document only when it is up to date.
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   class OwnChange;
+  static bool IsInput(const QEvent* event);
 
   void Render(std::string_view head, const compare::RunReport& report);
   bool BodyFollows(const compare::RunReport& report) const;
-  void InsertAtTop(const QString& text);
-  void RemoveHead();
+  void SyncDocument();
+  void MoveCaretToStart();
+  std::string ReadDocument() const;
+  void InsertAt(int position, const QString& text);
 
-  std::string head_;               // shown above the body
-  int headPositions_ = 0;          // document positions the head takes
-  std::vector<std::string> body_;  // report lines shown below the head, oldest first
+  // The text: head_, then body_ newest first, each line + CR LF.
+  std::string head_;
+  std::vector<std::string> body_;  // oldest first
   std::size_t bodyBytes_ = 0;
+  // What the document holds of it: documentHead_, then the oldest
+  // documentLines_ lines of body_.
+  std::string documentHead_;
+  int documentHeadPositions_ = 0;
+  std::size_t documentLines_ = 0;
   bool editedByUser_ = false;
   int ownChanges_ = 0;
-  int wholeRenders_ = 0;  // > 0 while the box edits its own document
+  int wholeRenders_ = 0;
+  bool caretBackToStart_ = false;  // the caret was at the start before own edits pushed it  // > 0 while the box edits its own document
 
   bool throttled_ = false;
   bool painting_ = true;
