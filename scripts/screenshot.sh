@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Renders the main window after a small run (examples/old/ against
+# examples/new/, with subfolders) into docs/screenshot.png.
+#
+#   scripts/screenshot.sh [BUILD_DIR]     (default: build, as scripts/build.sh makes it)
+#
+# Draws on a virtual X display (Xvfb) when one can be started, else on Qt's
+# offscreen platform. Only the small preview program is built, if needed.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="${1:-${repo}/build}"
+[[ "$build_dir" = /* ]] || build_dir="${repo}/${build_dir}"
+out="${repo}/docs/screenshot.png"
+
+if [[ ! -f "${build_dir}/CMakeCache.txt" ]]; then
+  echo "no build in ${build_dir}: run scripts/build.sh first, or name the build folder" >&2
+  exit 2
+fi
+cmake --build "$build_dir" --target veltrane-form1-preview >/dev/null
+preview="${build_dir}/bin/veltrane-form1-preview"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The run happens in a scratch folder: no veltrane.cfg is read (start-up
+# defaults), the output file lands there, and the report shows short paths.
+ln -s "${repo}/examples" "${work}/examples"
+
+platform_env=(QT_QPA_PLATFORM=offscreen)
+if command -v Xvfb >/dev/null; then
+  for number in $(seq 90 120); do
+    [[ -e "/tmp/.X${number}-lock" || -e "/tmp/.X11-unix/X${number}" ]] && continue
+    Xvfb ":${number}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [[ -e "/tmp/.X11-unix/X${number}" ]] && break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      platform_env=(DISPLAY=":${number}" QT_QPA_PLATFORM=xcb)
+      break
+    fi
+    xvfb_pid=""
+  done
+fi
+
+mkdir -p "$(dirname "$out")"
+(cd "$work" && env "${platform_env[@]}" LC_ALL=C.UTF-8 "$preview" \
+  --place1 examples/old/ --place2 examples/new/ --output Def1.txt --sub \
+  --run --grab "$out" 2>/dev/null)
+echo "wrote ${out#"${repo}"/}"
