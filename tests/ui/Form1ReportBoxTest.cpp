@@ -43,6 +43,7 @@ class Form1ReportBoxTest : public QObject {
   void bytesStayExact();
   void userEditThenRewrite();
   void summaryOnTopOfEditedBox();
+  void documentFollowsWhileEventsRun();
   void keyOnBoxNotYetSynced();
   void reportReplacedBehindTheBox();
   void runLeavesNoUndo();
@@ -101,7 +102,7 @@ void Form1ReportBoxTest::userEditThenRewrite() {
   RunReport report;
   AddLine(report, "first");
   box.ShowWithHead({}, report);
-  box.BeforeEvents();  // the user acts only while events are processed
+  box.SyncDocument();  // as it is by the time the user can act
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(QStringLiteral("typed"));
@@ -121,13 +122,22 @@ void Form1ReportBoxTest::summaryOnTopOfEditedBox() {
   RunReport report;
   AddLine(report, "only");
   box.ShowWithHead({}, report);
-  box.BeforeEvents();
+  box.SyncDocument();
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::Start);
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(QStringLiteral("changed"));
   box.PutOnTop("Compare  1 pair files.\r\n");
   QCOMPARE(box.Text(), std::string("Compare  1 pair files.\r\nchanged\r\n"));
+}
+
+void Form1ReportBoxTest::documentFollowsWhileEventsRun() {
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "line");
+  box.ShowWithHead({}, report);
+  QCOMPARE(box.toPlainText(), QString());  // nothing drawn per pair
+  QTRY_COMPARE_WITH_TIMEOUT(box.toPlainText(), QStringLiteral("line\n"), 1000);
 }
 
 void Form1ReportBoxTest::keyOnBoxNotYetSynced() {
@@ -142,7 +152,7 @@ QCOMPARE(box.Text(), std::string("abline\r\n"));
   // The rewrite after an edit puts the caret back on top, where it stays.
   AddLine(report, "next");
   box.ShowWithHead({}, report);
-  box.BeforeEvents();
+  box.SyncDocument();
   QCOMPARE(box.textCursor().position(), 0);
   QTest::keyClicks(&box, QStringLiteral("c"));
   QCOMPARE(box.Text(), std::string("cnext\r\nline\r\n"));
@@ -170,7 +180,7 @@ void Form1ReportBoxTest::runLeavesNoUndo() {
     box.ShowWithHead("Compare <" + std::to_string(i) + ">", report);
     AddLine(report, std::to_string(i));
     box.ShowWithHead({}, report);
-    box.BeforeEvents();
+    box.SyncDocument();
   }
   QCOMPARE(box.document()->blockCount(), 6);
   QVERIFY(!box.document()->isUndoAvailable());

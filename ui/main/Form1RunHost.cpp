@@ -14,10 +14,7 @@ void Form1RunHost::ShowProgress(std::string_view pairText) {
 
 void Form1RunHost::ShowReport() { box_.ShowWithHead({}, report_); }
 
-void Form1RunHost::ProcessEvents() {
-  box_.BeforeEvents();
-  QCoreApplication::processEvents();
-}
+void Form1RunHost::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void Form1RunHost::ClearReportBox() { box_.Clear(); }
 
@@ -25,11 +22,6 @@ void Form1RunHost::PutSummaryOnTop(const std::string& summary) {
   box_.PutOnTop(summary + std::string(compare::kLineEnd));
 }
 
-void Form1RunHost::SetInputsEnabled(bool enabled) {
-  // The run is on from the lock to the unlock: paint the box at a sensible
-  // rate meanwhile instead of after every pair.
-  box_.SetPaintThrottled(!enabled);
-  setInputsEnabled_(enabled);
-}
+void Form1RunHost::SetInputsEnabled(bool enabled) { setInputsEnabled_(enabled); }
 
 }  // namespace veltrane::ui

@@ -33,8 +33,8 @@ class ReportBox::OwnChange {
   ~OwnChange() {
     block_.endEditBlock();
     if (--box_.ownChanges_ == 0) box_.document()->setUndoRedoEnabled(true);
-    // Putting the caret back costs a layout of the top line: it waits until
-    // the box is painted or the user acts.
+    // Putting the caret back costs a layout of the top line: it waits for
+    // the next sync of the document.
     if (caretAtStart_ && box_.textCursor().position() != 0) box_.caretBackToStart_ = true;
   }
   OwnChange(const OwnChange&) = delete;
@@ -50,6 +50,9 @@ ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  syncTimer_.setSingleShot(true);
+  syncTimer_.setInterval(kSyncIntervalMs);
+  connect(&syncTimer_, &QTimer::timeout, this, &ReportBox::SyncDocument);
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
     if (ownChanges_ == 0 && (removed != 0 || added != 0)) editedByUser_ = true;
   });
@@ -84,6 +87,7 @@ std::string ReportBox::ReadDocument() const {
 }
 
 void ReportBox::Clear() {
+  syncTimer_.stop();
   OwnChange own(*this);
   clear();
   head_.clear();
@@ -115,14 +119,18 @@ void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& re
     body_.push_back(report.Oldest(i).text);
     bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
   }
+  if (!syncTimer_.isActive()) syncTimer_.start();
 }
 
 void ReportBox::PutOnTop(std::string_view text) {
   if (text.empty()) return;
   if (editedByUser_) {
     // The document is the truth.
-    OwnChange own(*this);
-    InsertAt(0, ToQt(text));
+    {
+      OwnChange own(*this);
+      InsertAt(0, ToQt(text));
+    }
+    MoveCaretToStart();
     return;
   }
   head_.insert(0, text);
@@ -130,7 +138,12 @@ void ReportBox::PutOnTop(std::string_view text) {
 }
 
 void ReportBox::SyncDocument() {
-  if (editedByUser_) return;  // the document is current and is the truth
+  syncTimer_.stop();
+  if (!editedByUser_) UpdateDocument();
+  MoveCaretToStart();
+}
+
+void ReportBox::UpdateDocument() {
   const bool sameHead = documentHead_ == head_;
   if (sameHead && documentLines_ == body_.size()) return;
 
@@ -169,6 +182,7 @@ void ReportBox::SyncDocument() {
 }
 
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
+  syncTimer_.stop();
   OwnChange own(*this);
   ++wholeRenders_;
   head_ = head;
@@ -224,50 +238,13 @@ bool ReportBox::IsInput(const QEvent* event) {
 }
 
 bool ReportBox::event(QEvent* event) {
-  if (IsInput(event)) {
-    SyncDocument();
-    MoveCaretToStart();
-  }
+  if (IsInput(event)) SyncDocument();
   return QPlainTextEdit::event(event);
 }
 
 bool ReportBox::viewportEvent(QEvent* event) {
-  if (IsInput(event)) {
-    SyncDocument();
-    MoveCaretToStart();
-  }
+  if (IsInput(event)) SyncDocument();
   return QPlainTextEdit::viewportEvent(event);
-}
-
-void ReportBox::SetPaintThrottled(bool throttled) {
-  throttled_ = throttled;
-  if (throttled) {
-    paintClock_.start();
-    return;
-  }
-  MoveCaretToStart();
-  if (!painting_) {
-    setUpdatesEnabled(true);
-    painting_ = true;
-  }
-}
-
-void ReportBox::BeforeEvents() {
-  SyncDocument();
-  if (!throttled_) {
-    MoveCaretToStart();
-    return;
-  }
-  if (paintClock_.elapsed() >= kPaintIntervalMs) {
-    MoveCaretToStart();
-    // Re-enabling schedules one repaint of the whole box for this round.
-    if (!painting_) setUpdatesEnabled(true);
-    painting_ = true;
-    paintClock_.restart();
-  } else if (painting_) {
-    setUpdatesEnabled(false);
-    painting_ = false;
-  }
 }
 
 }  // namespace veltrane::ui

@@ -9,17 +9,19 @@
 // the top: O(1) per pair however long the report. The byte copy also keeps
 // the text exact for names that are not valid UTF-8.
 //
-// The document follows the copy when pending events are about to be
-// processed (BeforeEvents), which is when anyone can see or edit it. So the
-// progress head that a run sets before a pair and takes away after it never
-// reaches the document: taking text away from the widest line would make the
-// text layout measure every line again.
+// The document follows the copy within kSyncIntervalMs (a timer, so also
+// while a modal dialog holds the run), and at once before any input reaches
+// the box; so the user sees the report at a sensible rate, edits the current
+// text, and painting costs nothing per pair. The progress head that a run
+// sets before a pair and takes away after it never reaches the document:
+// taking text away from the widest line would make the text layout measure
+// every line again.
 //
 // Once the user edits the box, the document is the truth: Text() reads it
 // back, and the next rewrite renders the whole text once and goes back to
 // small edits.
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +52,9 @@ class ReportBox : public QPlainTextEdit {
   // The box becomes text + its current text.
   void PutOnTop(std::string_view text);
 
-  // Brings the document up to the text; call before each processing of
-  // pending events. While throttled, the box also repaints at most every
-  // kPaintIntervalMs.
-  void BeforeEvents();
-  void SetPaintThrottled(bool throttled);
-  static constexpr int kPaintIntervalMs = 50;
+  // Brings the document up to the text now.
+  void SyncDocument();
+  static constexpr int kSyncIntervalMs = 50;
 
  protected:
   // Input reaches the document only when it is up to date.
@@ -68,8 +67,8 @@ class ReportBox : public QPlainTextEdit {
 
   void Render(std::string_view head, const compare::RunReport& report);
   bool BodyFollows(const compare::RunReport& report) const;
-  void SyncDocument();
   void MoveCaretToStart();
+  void UpdateDocument();
   std::string ReadDocument() const;
   void InsertAt(int position, const QString& text);
 
@@ -87,9 +86,7 @@ class ReportBox : public QPlainTextEdit {
   int wholeRenders_ = 0;
   bool caretBackToStart_ = false;  // the caret was at the start before own edits pushed it  // > 0 while the box edits its own document
 
-  bool throttled_ = false;
-  bool painting_ = true;
-  QElapsedTimer paintClock_;
+  QTimer syncTimer_;
 };
 
 // Document positions a text takes: QTextDocument makes one block break of a
