@@ -3,6 +3,7 @@
 // the window in the middle of a run.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,7 @@ class Form1RunTest : public QObject {
   void selectFile();
   void stopDuringRun();
   void twoPressRuleAfterCompletedRun();
+  void modalDialogHoldsTheRun();
   void userEditIsKept();
   void closeDuringRun_data();
   void closeDuringRun();
@@ -211,6 +213,40 @@ void Form1RunTest::twoPressRuleAfterCompletedRun() {
   fixture.Press("Command2");
   QCOMPARE(fixture.form->reportBoxText(), std::string());
   QCOMPARE(fixture.module.RunState.Report.LineCount(), std::size_t{2});
+}
+
+void Form1RunTest::modalDialogHoldsTheRun() {
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 10);
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  std::string seenByDialog;
+  long long pairsWhenOpened = -1, pairsWhenClosing = -1;
+  // Main opens the follow-up dialogs modally from these signals.
+  connect(fixture.form.get(), &ui::Form1::deleteSameRequested, this, [&] {
+    QDialog dialog(fixture.form.get());
+    QTimer::singleShot(0, &dialog, [&] {
+      pairsWhenOpened = fixture.module.RunState.PairCount;
+      seenByDialog = fixture.form->reportBoxText();
+      QTest::qWait(3 * ui::ReportBox::kSyncIntervalMs);
+      pairsWhenClosing = fixture.module.RunState.PairCount;
+      dialog.reject();
+    });
+    dialog.exec();
+  });
+  {
+    DuringRun during([&] {
+      if (fixture.form->isRunning() && fixture.module.RunState.Report.LineCount() == 3 && pairsWhenOpened < 0)
+        fixture.Press("Command3");
+    });
+    fixture.Press("Command1");
+  }
+  QCOMPARE(pairsWhenOpened, 3LL);
+  QCOMPARE(pairsWhenClosing, 3LL);
+  std::string firstThree;
+  for (std::size_t i = 3; i-- > 0;) firstThree += fixture.module.RunState.Report.Oldest(i).text + "\r\n";
+  QCOMPARE(seenByDialog, firstThree);
+  QCOMPARE(fixture.module.RunState.PairCount, 10LL);
 }
 
 void Form1RunTest::userEditIsKept() {

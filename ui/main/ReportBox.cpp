@@ -20,18 +20,23 @@ int DocumentPositions(const QString& text) {
 // keeps them out of the undo history: an undo must never take back a report
 // line, and the history must not grow with every pair.
 //
-// The edits form one edit block: the document lays out once at its end, and
-// the editing cursor does not measure its place after every insertion.
+// Small edits form one edit block: the document lays out once at its end,
+// and the editing cursor does not measure its place after every insertion.
+// Replacing the whole content is left outside any block.
 class ReportBox::OwnChange {
  public:
-  explicit OwnChange(ReportBox& box) : box_(box), block_(box.document()) {
+  enum Kind { SmallEdits, WholeContent };
+  explicit OwnChange(ReportBox& box, Kind kind = SmallEdits) : box_(box) {
     const QTextCursor caret = box_.textCursor();
     caretAtStart_ = box_.caretBackToStart_ || (caret.position() == 0 && !caret.hasSelection());
     if (box_.ownChanges_++ == 0) box_.document()->setUndoRedoEnabled(false);
-    block_.beginEditBlock();
+    if (kind == SmallEdits) {
+      block_ = QTextCursor(box_.document());
+      block_.beginEditBlock();
+    }
   }
   ~OwnChange() {
-    block_.endEditBlock();
+    if (!block_.isNull()) block_.endEditBlock();
     if (--box_.ownChanges_ == 0) box_.document()->setUndoRedoEnabled(true);
     // Putting the caret back costs a layout of the top line: it waits for
     // the next sync of the document.
@@ -88,7 +93,7 @@ std::string ReportBox::ReadDocument() const {
 
 void ReportBox::Clear() {
   syncTimer_.stop();
-  OwnChange own(*this);
+  OwnChange own(*this, OwnChange::WholeContent);
   clear();
   head_.clear();
   body_.clear();
@@ -183,7 +188,7 @@ void ReportBox::UpdateDocument() {
 
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
   syncTimer_.stop();
-  OwnChange own(*this);
+  OwnChange own(*this, OwnChange::WholeContent);
   ++wholeRenders_;
   head_ = head;
   body_.clear();
