@@ -66,6 +66,7 @@ class NothingLostDialogsTest : public QObject {
 
   void deleteSameFilesRemovesOnlyTheOfferedSide();
   void deleteSameFilesOneByOneOnTheSecondSide();
+  void deletingBothSidesKeepsOneCopy();
   void deleteNonExistFilesRemovesOnlyFilesWithoutPartner();
   void copyDifferentFilesWritesOnlyIntoItsDestination();
 };
@@ -113,6 +114,34 @@ void NothingLostDialogsTest::deleteSameFilesOneByOneOnTheSecondSide() {
   QVERIFY(deleted.size() >= 4);
   for (const auto& path : deleted) QVERIFY(path.rfind("b/", 0) == 0);
   QCOMPARE(QString::fromStdString(Differences(Without(before, deleted), Snapshot(f.tree.Root()))), QString());
+}
+
+void NothingLostDialogsTest::deletingBothSidesKeepsOneCopy() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  // A pair of one file: the second side is a link to the first.
+  f.tree.Add("a/self.txt", "only copy\n");
+  reliability::MakeSymlink("../a/self.txt", f.tree.Path("b/self.txt"));
+  f.Run(true);
+  const TreeState before = Snapshot(f.tree.Root());
+  auto firstSide = PathsOfKind(f, compare::LineKind::Same, false);
+  QVERIFY(firstSide.count("a/self.txt"));
+  firstSide.erase("a/self.txt");  // refused: no copy would remain
+
+  {
+    ui::Form3 dialog(f.module, f.main);
+    dialog.setMessageBox(f.messages);
+    Click(&dialog, "Command1");  // Delete All on the first side
+  }
+  ui::Form3 again(f.module, f.main);  // opened once more
+  again.setMessageBox(f.messages);
+  Click(&again, "Command5");  // Folder Change
+  Click(&again, "Command1");  // Delete All on the second side: every counterpart is gone
+  QCOMPARE(QString::fromStdString(Differences(Without(before, firstSide), Snapshot(f.tree.Root()))), QString());
+  // Each Delete All told its refusals once.
+  QCOMPARE(f.messages.shown.size(), std::size_t{2});
+  QVERIFY(QString::fromStdString(f.messages.shown[0]).contains("self.txt"));
 }
 
 void NothingLostDialogsTest::deleteNonExistFilesRemovesOnlyFilesWithoutPartner() {
