@@ -118,7 +118,7 @@ def main():
         hl = values.get("huge_lines", ["?", "?"])
         out.append("")
         out.append("Memory bound, two %s MB text files with 70%% of the lines changed (%s / %s lines): "
-                   "%s s, peak RSS %.0f MB (engine only; GNU diff holds both files, about 2 GB)." % (
+                   "%s s, peak RSS %.0f MB (engine only; GNU diff, not run here, holds both files whole in memory)." % (
                        huge_mb, hl[0], hl[1], seconds, int(kb) / 1024.0))
     out.append("")
     out.append("The engine's memory: the two line tables (17 bytes a line: start, line end, hash), the key "

@@ -134,11 +134,11 @@ public:
         where2_.clear();
         for (size_t x = x0; x < x1; ++x) {
             if (stats_.unmatched1[x - head_]) changed1_[x] = 1;
-            else keys1_.push_back(c1_.key[x]), where1_.push_back(x);
+            else keys1_.push_back(c1_.key[x]), where1_.push_back(static_cast<uint32_t>(x));
         }
         for (size_t y = y0; y < y1; ++y) {
             if (stats_.unmatched2[y - head_]) changed2_[y] = 1;
-            else keys2_.push_back(c2_.key[y]), where2_.push_back(y);
+            else keys2_.push_back(c2_.key[y]), where2_.push_back(static_cast<uint32_t>(y));
         }
         if (keys1_.empty() || keys2_.empty()) {
             for (size_t x : where1_) changed1_[x] = 1;
@@ -161,7 +161,7 @@ private:
     std::vector<unsigned char>& changed1_;
     std::vector<unsigned char>& changed2_;
     std::vector<uint64_t> keys1_, keys2_;
-    std::vector<size_t> where1_, where2_;
+    std::vector<uint32_t> where1_, where2_;  // compared line indices (below 2^30)
     std::vector<unsigned char> flags1_, flags2_;
 };
 

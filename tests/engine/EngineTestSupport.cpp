@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
 
 #include "veltrane/engine.h"
 
@@ -15,6 +19,8 @@ TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-engine-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
+    // Reachable by an unprivileged child (RunUnprivileged).
+    ::chmod(root_.c_str(), 0755);
 }
 
 TempDir::~TempDir() {
@@ -56,6 +62,21 @@ Outcome MatchContents(const TempDir& dir, const std::string& content1, const std
     std::string output = dir.Path("out.txt");
     std::remove(output.c_str());
     return MatchPaths(path1, path2, output, options, mode, sameLines);
+}
+
+int RunUnprivileged(int (*job)(void*), void* context) {
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            const uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(255);
+        }
+        ::_exit(job(context) & 0xff);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
 }
 
 std::string RecordBody(const std::string& record) {

@@ -41,6 +41,11 @@ Outcome MatchContents(const TempDir& dir, const std::string& content1, const std
 Outcome MatchPaths(const std::string& path1, const std::string& path2, const std::string& output,
                    const std::string& options, int32_t mode, int32_t sameLines = 7);
 
+// Runs job in a child process; when this process is root, the child first
+// drops to the "nobody" user so that file permissions bite. Returns the
+// job's result (0..255), or -1 when the child could not run it.
+int RunUnprivileged(int (*job)(void*), void* context);
+
 // The record without its header line: what patch should get.
 std::string RecordBody(const std::string& record);
 

@@ -48,16 +48,26 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputFault,
                                            FaultCase{"binary_different", "a", "b", 1, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OutputFault, ReadOnlyFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-    TempDir dir;
-    std::string path1 = dir.Write("one", "a\n");
-    std::string path2 = dir.Write("two", "b\n");
-    std::string output = dir.Write("out.txt", "");
-    ::chmod(output.c_str(), 0444);
+struct FaultContext {
+    std::string path1, path2, output;
+};
+
+// Exit code: the result, plus 10 when the fault count went up by one.
+int MatchCountingFaults(void* context) {
+    auto* c = static_cast<FaultContext*>(context);
     int32_t before = OutputFaultCount();
-    EXPECT_EQ(MatchPair(path1.c_str(), path2.c_str(), output.c_str(), "", 0, 7), 3);
-    EXPECT_EQ(OutputFaultCount(), before + 1);
+    int32_t result = MatchPair(c->path1.c_str(), c->path2.c_str(), c->output.c_str(), "", 0, 7);
+    return result + (OutputFaultCount() == before + 1 ? 10 : 0);
+}
+
+TEST(OutputFault, ReadOnlyFile) {
+    TempDir dir;
+    FaultContext context{dir.Write("one", "a\n"), dir.Write("two", "b\n"), dir.Write("out.txt", "")};
+    ::chmod(context.path1.c_str(), 0644);
+    ::chmod(context.path2.c_str(), 0644);
+    ::chmod(context.output.c_str(), 0444);
+    EXPECT_EQ(engine_test::RunUnprivileged(MatchCountingFaults, &context), 13);
+    EXPECT_EQ(engine_test::ReadFile(context.output), "");
 }
 
 TEST(OutputFault, GoodOutputCountsNothing) {

@@ -46,9 +46,12 @@ std::string Join(const std::vector<std::string>& lines, bool crlf, bool noFinalN
     return text;
 }
 
+bool HavePatch() { return std::system("command -v patch >/dev/null 2>&1") == 0; }
+
 class PatchRoundTrip : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(PatchRoundTrip, PatchRebuildsFileTwo) {
+    if (!HavePatch()) GTEST_SKIP() << "GNU patch is not installed";
     const Shape& s = GetParam();
     std::mt19937 random(s.seed);
     std::vector<std::string> lines1 = RandomLines(random, s.lines);
@@ -122,6 +125,7 @@ TEST(PatchRoundTrip, ToEmptyFile) {
 TEST(PatchRoundTrip, LineEndChangeWithContentChangeIsExact) {
     // CR LF file 1, LF file 2 with one line changed: the record must carry
     // every line end so that patch gives LF lines.
+    if (!HavePatch()) GTEST_SKIP() << "GNU patch is not installed";
     TempDir dir;
     std::string one = "a\r\nb\r\nc\r\n", two = "a\nB\nc\n";
     auto outcome = engine_test::MatchContents(dir, one, two, "", 0);

@@ -96,13 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"fifo1", "fifo", "file", 1}, OpenCase{"fifo2", "file", "fifo", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PathPair {
+    std::string path1, path2, output;
+};
+
+int MatchInChild(void* context) {
+    auto* paths = static_cast<PathPair*>(context);
+    return MatchPair(paths->path1.c_str(), paths->path2.c_str(), paths->output.c_str(), "", 0, 7);
+}
+
 TEST(OpenVerdict, UnreadableFileIsAnOpenError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
-    std::string path1 = dir.Write("one", "a\n");
-    std::string path2 = dir.Write("two", "a\n");
-    ::chmod(path2.c_str(), 0);
-    EXPECT_EQ(MatchPaths(path1, path2, dir.Path("out.txt"), "", 0).result, 2);
+    PathPair paths{dir.Write("one", "a\n"), dir.Write("two", "a\n"), "/dev/null"};
+    ::chmod(paths.path1.c_str(), 0644);
+    ::chmod(paths.path2.c_str(), 0);
+    EXPECT_EQ(engine_test::RunUnprivileged(MatchInChild, &paths), 2);
+    ::chmod(paths.path1.c_str(), 0);
+    EXPECT_EQ(engine_test::RunUnprivileged(MatchInChild, &paths), 1);
 }
 
 TEST(OpenVerdict, SameFileUnderTwoNamesIsSame) {
