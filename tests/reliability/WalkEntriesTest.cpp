@@ -156,6 +156,22 @@ TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+TEST_F(WalkEntriesTest, FileWhosePathPassesTheLimitIsAnOpenError) {
+  // The folder "a/" + 1363 times "dd/" (4,091 bytes) can still be listed,
+  // but the path of the file in it is too long to open.
+  MakeDeepTree(tree.Path("a"), "dd", 1363, "longname.txt", "x\n");
+  MakeDeepTree(tree.Path("b"), "dd", 1363, "longname.txt", "x\n");
+  const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
+  RemoveTree(tree.Path("a"));
+  RemoveTree(tree.Path("b"));
+  const auto lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 1364u) << result.err;
+  EXPECT_EQ(lines[0], "Compare  1 pair files.");
+  EXPECT_EQ(lines.back().rfind("File1 Open Err. <a/dd/", 0), 0u);
+  EXPECT_NE(lines.back().find("/longname.txt> and <b/dd/"), std::string::npos);
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
 // Names that a line-based, text-based or shell-like reader would mangle.
 const std::vector<std::string>& HostileNames() {
   static const std::vector<std::string> names = {
