@@ -2,6 +2,7 @@
 // caption and font, the focus order, the feature levels and Load.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,9 @@ void Form1ControlsTest::control() {
   } else {
     QCOMPARE(control->font().family(), QApplication::font(control).family());
   }
+  // Captions are readable whole in the face that stands in for the gothic.
+  if (kind == "QLabel" || kind == "QPushButton")
+    QVERIFY2(QFontMetrics(control->font()).horizontalAdvance(text) <= control->width(), qPrintable(text));
   // Frames and labels hold places in the focus order but never take it.
   if (kind == "QLabel" || kind == "QFrame") QCOMPARE(control->focusPolicy(), Qt::NoFocus);
 }

@@ -39,7 +39,7 @@ constexpr double kLargeFont = 11.25;
 constexpr int kButtonMargins = 8;  // pixels a push button keeps free around its caption
 constexpr int kLabelSlack = 2;     // condensed glyphs round up a little
 
-// Tests compare against these.
+// Titles of the window's own message boxes.
 constexpr const char* kViewerTitle = " Viewer/Veltrane";
 constexpr const char* kCompareTitle = " Compare/Veltrane";
 
