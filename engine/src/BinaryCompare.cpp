@@ -98,8 +98,9 @@ bool CompareSliceMapped(const InputFile& file1, const InputFile& file2, uint64_t
 
 void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
                   SliceResult& result) {
-    std::unique_ptr<unsigned char[]> buffer1(new unsigned char[kBlock]);
-    std::unique_ptr<unsigned char[]> buffer2(new unsigned char[kBlock]);
+    const size_t size = static_cast<size_t>(end - begin < kBlock ? end - begin : kBlock);
+    std::unique_ptr<unsigned char[]> buffer1(new unsigned char[size]);
+    std::unique_ptr<unsigned char[]> buffer2(new unsigned char[size]);
     for (uint64_t offset = begin; offset < end; offset += kBlock) {
         size_t want = static_cast<size_t>(end - offset < kBlock ? end - offset : kBlock);
         size_t got1 = file1.ReadAt(offset, reinterpret_cast<char*>(buffer1.get()), want);
@@ -128,7 +129,8 @@ BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2) {
         uint64_t begin = blocks * index / slices * kBlock;
         uint64_t end = blocks * (index + 1) / slices * kBlock;
         if (end > common) end = common;
-        if (begin < end && (!CompareSliceMapped(file1, file2, begin, end, results[index]))) {
+        // Small files: two reads beat setting up mappings.
+        if (begin < end && (end - begin <= kBlock || !CompareSliceMapped(file1, file2, begin, end, results[index]))) {
             results[index] = SliceResult{};
             CompareSlice(file1, file2, begin, end, results[index]);
         }
@@ -150,6 +152,13 @@ namespace veltrane::engine {
 bool SameBytes(const InputFile& file1, const InputFile& file2) {
     if (file1.Size() != file2.Size()) return false;
     const uint64_t size = file1.Size();
+    if (size == 0) return true;
+    if (size <= kBlock) {
+        const size_t length = static_cast<size_t>(size);
+        std::unique_ptr<char[]> small1(new char[length]), small2(new char[length]);
+        return file1.ReadAt(0, small1.get(), length) == length && file2.ReadAt(0, small2.get(), length) == length &&
+               std::memcmp(small1.get(), small2.get(), length) == 0;
+    }
     std::unique_ptr<char[]> buffer1, buffer2;
     for (uint64_t offset = 0; offset < size; offset += kWindow) {
         size_t length = static_cast<size_t>(size - offset < kWindow ? size - offset : kWindow);

@@ -44,6 +44,8 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
         record.Append(RecordHeader("Same", binary, path1, path2));
         return VELTRANE_SAME;
     }
+    file1.PreloadIfSmall();
+    file2.PreloadIfSmall();
 
     if (binary) {
         BinaryOutcome outcome = CompareBinary(file1, file2);

@@ -47,7 +47,22 @@ bool InputFile::Open(const char* path, std::string& reason) {
     return true;
 }
 
+void InputFile::PreloadIfSmall() {
+    if (isPreloaded_ || size_ > kPreloadUpTo) return;
+    std::string content(static_cast<size_t>(size_), '\0');
+    content.resize(ReadAt(0, content.data(), content.size()));
+    preloaded_ = std::move(content);
+    isPreloaded_ = true;
+}
+
 size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
+    if (isPreloaded_) {
+        if (offset >= preloaded_.size()) return 0;
+        size_t count = preloaded_.size() - static_cast<size_t>(offset);
+        if (count > length) count = length;
+        std::memcpy(buffer, preloaded_.data() + offset, count);
+        return count;
+    }
     size_t done = 0;
     while (done < length) {
         ssize_t got = ::pread(fd_, buffer + done, length - done, static_cast<off_t>(offset + done));

@@ -31,7 +31,14 @@ public:
     // shrunk since it was opened) or on a read error.
     size_t ReadAt(uint64_t offset, char* buffer, size_t length) const;
 
+    // Small files are read once and served from memory afterwards: a folder
+    // run compares thousands of them, and every read is a system call.
+    static constexpr uint64_t kPreloadUpTo = uint64_t{1} << 20;
+    void PreloadIfSmall();
+
 private:
+    std::string preloaded_;
+    bool isPreloaded_ = false;
     int fd_ = -1;
     uint64_t size_ = 0;
     uint64_t device_ = 0;

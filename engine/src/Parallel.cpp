@@ -5,8 +5,12 @@
 namespace veltrane::engine {
 
 unsigned HelperThreads(unsigned wanted) {
-    unsigned available = std::thread::hardware_concurrency();
-    if (available == 0) available = 1;
+    // Asked once: the query reads a file under /sys on Linux, a cost that
+    // shows up when a run compares thousands of small pairs.
+    static const unsigned available = [] {
+        unsigned count = std::thread::hardware_concurrency();
+        return count == 0 ? 1u : count;
+    }();
     unsigned count = wanted < available ? wanted : available;
     return count == 0 ? 1 : count;
 }

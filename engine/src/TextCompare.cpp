@@ -306,10 +306,13 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
         LineTable table1, table2;
         const unsigned threads = HelperThreads(12);
         const unsigned each = threads / 2 > 0 ? threads / 2 : 1;
+        // Small pairs (most pairs of a folder run) stay on the calling
+        // thread: starting a helper costs more than it saves.
+        const bool large = file1.Size() + file2.Size() >= (uint64_t{4} << 20);
         bool built1 = false, built2 = false;
-        RunJobs(2, [&](unsigned job) {
+        RunJobs(large ? 2 : 1, [&](unsigned job) {
             if (job == 0) built1 = BuildLineTable(file1, options, each, table1);
-            else built2 = BuildLineTable(file2, options, each, table2);
+            if (job == 1 || !large) built2 = BuildLineTable(file2, options, each, table2);
         });
         if (!built1 || !built2) return TextVerdict::kNoMemory;
         // Line indices are 32-bit inside the search.
@@ -321,9 +324,9 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
             return TextVerdict::kSame;
 
         Compared c1, c2;
-        RunJobs(2, [&](unsigned job) {
+        RunJobs(large ? 2 : 1, [&](unsigned job) {
             if (job == 0) SelectCompared(table1, c1);
-            else SelectCompared(table2, c2);
+            if (job == 1 || !large) SelectCompared(table2, c2);
         });
         std::vector<unsigned char> changed1(c1.count, 0), changed2(c2.count, 0);
         DiffCompared(c1, c2, threads, changed1, changed2);
