@@ -70,6 +70,7 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
         break;
     }
     // Not enough memory for the line tables: settle the verdict byte by byte.
+    if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
     BinaryOutcome outcome = CompareBinary(file1, file2);
     record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
     record.Append("too large to diff in memory; compared byte for byte\n");

@@ -32,6 +32,13 @@ public:
     // Bytes as they stand, for raw lines of a diff.
     void AppendBytes(const char* data, size_t length) { Append(std::string_view(data, length)); }
 
+    // Drops what has not been written yet; returns false when part of the
+    // record already went out (a record over kMaxBuffered).
+    bool DiscardUnwritten() {
+        buffer_.clear();
+        return fd_ < 0;
+    }
+
     // Writes what is left and closes the file. Returns false when any part
     // of the record could not be written.
     bool Finish();

@@ -63,6 +63,22 @@ TEST(LargeInput, OneLongLine) {
     EXPECT_GT(outcome.record.size(), size_t{200} << 20);
 }
 
+TEST(LargeInput, LongLineCommentAcrossReadPieces) {
+    // Lines over 16 MiB are read piece by piece (1 MiB pieces); a marker
+    // that straddles two pieces must still be found.
+    TempDir dir;
+    std::string code((1 << 20) - 1, 'x');
+    std::string one = code + "//" + std::string(20 << 20, 'a') + "\nend\n";
+    std::string two = code + "//" + std::string(20 << 20, 'b') + "\nend\n";
+    EXPECT_EQ(engine_test::MatchContents(dir, one, two, "c//", 0).result, 0);
+    EXPECT_EQ(engine_test::MatchContents(dir, one, two, "", 0).result, 3);
+    EXPECT_EQ(engine_test::MatchContents(dir, one, "  " + two, "sc//", 0).result, 0);
+    std::string upper = one;
+    upper[5] = 'X';
+    EXPECT_EQ(engine_test::MatchContents(dir, upper, two, "uc//", 0).result, 0);
+    EXPECT_EQ(engine_test::MatchContents(dir, upper, two, "c//", 0).result, 3);
+}
+
 TEST(LargeInput, VeryDifferentInputsFinishWithValidDiff) {
     // Two files of short lines from a tiny alphabet, independently random:
     // the edit distance is huge and every line has many matches, so the

@@ -42,7 +42,9 @@ extern "C" {
  *   reported as one block; below 1 counts as 1.
  *
  * Returns one of the results above. A failure to write the output file never
- * changes the result. */
+ * changes the result. Should the engine itself fail (memory exhausted), the
+ * result is VELTRANE_DIFFERENT, never VELTRANE_SAME, and the failure counts
+ * in OutputFaultCount. The record format is described in docs/ENGINE.md. */
 VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char* output,
                                const char* options, int32_t mode, int32_t same_lines);
 
