@@ -16,6 +16,7 @@ namespace {
 constexpr unsigned kBucketBits = 8;
 constexpr unsigned kBuckets = 1u << kBucketBits;
 constexpr uint32_t kSide2 = 0x80000000u;  // index flag: the key is from side 2
+constexpr size_t kItemBudget = size_t{16} << 20;  // items scattered at once
 
 struct Item {
     uint64_t key;
@@ -86,66 +87,93 @@ void CountKeys(const uint64_t* a, size_t n, const uint64_t* b, size_t m, bool wa
         size_t from = total * t / threads, to = total * (t + 1) / threads;
         for (size_t k = from; k < to; ++k) ++counts[t][BucketOf(keyAt(k))];
     });
+    std::vector<size_t> bucketSize(kBuckets, 0);
+    for (unsigned t = 0; t < threads; ++t)
+        for (unsigned bucket = 0; bucket < kBuckets; ++bucket) bucketSize[bucket] += counts[t][bucket];
+
+    // Buckets are scattered and counted a range at a time, so that the
+    // scattered copy never needs more than kItemBudget items (256 MiB) even
+    // for files of tens of millions of lines.
+    size_t largestPass = 0;
+    std::vector<unsigned> passEnd;
+    {
+        size_t inPass = 0;
+        for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
+            if (inPass > 0 && inPass + bucketSize[bucket] > kItemBudget) {
+                passEnd.push_back(bucket);
+                inPass = 0;
+            }
+            inPass += bucketSize[bucket];
+            if (inPass > largestPass) largestPass = inPass;
+        }
+        passEnd.push_back(kBuckets);
+    }
+    std::vector<Item> items(largestPass);
     std::vector<size_t> bucketStart(kBuckets + 1, 0);
     std::vector<std::vector<size_t>> place(threads, std::vector<size_t>(kBuckets, 0));
-    {
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    unsigned passBegin = 0;
+    for (unsigned passLimit : passEnd) {
         size_t at = 0;
-        for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
+        for (unsigned bucket = passBegin; bucket < passLimit; ++bucket) {
             bucketStart[bucket] = at;
             for (unsigned t = 0; t < threads; ++t) {
                 place[t][bucket] = at;
                 at += counts[t][bucket];
             }
         }
-        bucketStart[kBuckets] = at;
-    }
-    std::vector<Item> items(total);
-    RunJobs(threads, [&](unsigned t) {
-        size_t from = total * t / threads, to = total * (t + 1) / threads;
-        std::vector<size_t>& next = place[t];
-        for (size_t k = from; k < to; ++k) {
-            uint64_t key = keyAt(k);
-            uint32_t index = k < n ? static_cast<uint32_t>(k) : static_cast<uint32_t>(k - n) | kSide2;
-            items[next[BucketOf(key)]++] = Item{key, index};
-        }
-    });
-
-    std::atomic<unsigned> nextBucket{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    RunJobs(threads, [&](unsigned) {
-        try {
-            CountTable table;
-            for (unsigned bucket; (bucket = nextBucket.fetch_add(1)) < kBuckets;) {
-                const Item* first = items.data() + bucketStart[bucket];
-                const Item* last = items.data() + bucketStart[bucket + 1];
-                if (first == last) continue;
-                table.Reset(static_cast<size_t>(last - first));
-                for (const Item* item = first; item != last; ++item) {
-                    CountTable::Entry& entry = table.Find(item->key);
-                    if (item->index & kSide2) {
-                        entry.count2 = Bump(entry.count2);
-                        entry.where2 = item->index & ~kSide2;
-                    } else {
-                        entry.count1 = Bump(entry.count1);
-                    }
-                }
-                for (const Item* item = first; item != last; ++item) {
-                    const CountTable::Entry& entry = table.Find(item->key);
-                    if (item->index & kSide2) {
-                        if (entry.count1 == 0) stats.unmatched2[item->index & ~kSide2] = 1;
-                    } else if (entry.count2 == 0) {
-                        stats.unmatched1[item->index] = 1;
-                    } else if (wantPartners && entry.count1 == 1 && entry.count2 == 1) {
-                        stats.partner1[item->index] = entry.where2;
-                    }
-                }
+        bucketStart[passLimit] = at;
+        const bool whole = passBegin == 0 && passLimit == kBuckets;
+        RunJobs(threads, [&](unsigned t) {
+            size_t from = total * t / threads, to = total * (t + 1) / threads;
+            std::vector<size_t>& next = place[t];
+            for (size_t k = from; k < to; ++k) {
+                uint64_t key = keyAt(k);
+                unsigned bucket = BucketOf(key);
+                if (!whole && (bucket < passBegin || bucket >= passLimit)) continue;
+                uint32_t index = k < n ? static_cast<uint32_t>(k) : static_cast<uint32_t>(k - n) | kSide2;
+                items[next[bucket]++] = Item{key, index};
             }
-        } catch (...) {
-            std::lock_guard<std::mutex> hold(failureLock);
-            failure = std::current_exception();
-        }
-    });
+        });
+
+        std::atomic<unsigned> nextBucket{passBegin};
+        RunJobs(threads, [&](unsigned) {
+            try {
+                CountTable table;
+                for (unsigned bucket; (bucket = nextBucket.fetch_add(1)) < passLimit;) {
+                    const Item* first = items.data() + bucketStart[bucket];
+                    const Item* last = items.data() + bucketStart[bucket + 1];
+                    if (first == last) continue;
+                    table.Reset(static_cast<size_t>(last - first));
+                    for (const Item* item = first; item != last; ++item) {
+                        CountTable::Entry& entry = table.Find(item->key);
+                        if (item->index & kSide2) {
+                            entry.count2 = Bump(entry.count2);
+                            entry.where2 = item->index & ~kSide2;
+                        } else {
+                            entry.count1 = Bump(entry.count1);
+                        }
+                    }
+                    for (const Item* item = first; item != last; ++item) {
+                        const CountTable::Entry& entry = table.Find(item->key);
+                        if (item->index & kSide2) {
+                            if (entry.count1 == 0) stats.unmatched2[item->index & ~kSide2] = 1;
+                        } else if (entry.count2 == 0) {
+                            stats.unmatched1[item->index] = 1;
+                        } else if (wantPartners && entry.count1 == 1 && entry.count2 == 1) {
+                            stats.partner1[item->index] = entry.where2;
+                        }
+                    }
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                failure = std::current_exception();
+            }
+        });
+        if (failure) break;
+        passBegin = passLimit;
+    }
     if (failure) std::rethrow_exception(failure);
 }
 

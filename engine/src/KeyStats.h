@@ -22,7 +22,8 @@ struct KeyStats {
 // Counts the keys a[0..n) and b[0..m): scattered into 256 buckets by their
 // top bits (on helper threads), then counted bucket by bucket in a table
 // small enough for a core's cache. Deterministic whatever the threads.
-// Memory: 16 bytes per line of both sides, plus the per-line results.
+// Memory: 16 bytes per line of both sides, at most 256 MiB (larger inputs
+// are scattered a range of buckets at a time), plus the per-line results.
 // n and m below 2^31. Throws std::bad_alloc when memory runs out.
 void CountKeys(const uint64_t* a, size_t n, const uint64_t* b, size_t m, bool wantPartners, unsigned threads,
                KeyStats& stats);
