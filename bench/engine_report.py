@@ -122,9 +122,11 @@ def main():
                        huge_mb, hl[0], hl[1], seconds, int(kb) / 1024.0))
     out.append("")
     out.append("The engine's memory: the two line tables (17 bytes a line: start, line end, hash), the key "
-               "counting (16 bytes a line of both files while it runs), the anchor chain (up to 16 bytes a "
-               "unique line), a byte per line of state, and buffers of a few MiB; the files themselves are "
-               "never held whole. For two files of L lines in all that is below about 60 x L bytes.")
+               "counting (16 bytes a line of both files while it runs, at most 256 MiB), the anchor chain "
+               "(up to 24 bytes a unique line), the search arrays of the part being diffed, a few bytes of "
+               "state a line, and buffers of a few MiB a thread; the files themselves are never held whole. "
+               "For two files of L lines in all that is below about 50 x L bytes plus 100 MiB of buffers "
+               "(see docs/ENGINE.md).")
     out.append("")
     out.append(PROFILE)
     out.append("Reproduce: `bench/engine_bench.sh --full` (about 5 minutes; inputs go to "
