@@ -1,0 +1,117 @@
+#include "OutputQueue.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include "OutputRecord.h"
+
+namespace veltrane::engine {
+namespace {
+
+// Queued bytes above this make the caller wait: memory stays bounded when
+// the disk is slower than the comparisons.
+constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+class Writer {
+public:
+    static Writer& Instance() {
+        // Never destroyed; exit drains it through atexit instead.
+        static Writer* writer = new Writer;
+        return *writer;
+    }
+
+    void Queue(std::string path, std::string bytes) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { Work(); }).detach();
+            std::atexit([] { Writer::Instance().Drain(); });
+        }
+        space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
+        queuedBytes_ += bytes.size();
+        queue_.emplace_back(std::move(path), std::move(bytes));
+        wake_.notify_one();
+    }
+
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::string openPath;
+        int fd = -1;
+        for (;;) {
+            if (queue_.empty()) {
+                // Nothing more for now: close, so a finished run's file is
+                // complete and closed before anyone looks at it.
+                if (fd >= 0) {
+                    writing_ = true;
+                    lock.unlock();
+                    if (::close(fd) != 0) NoteOutputFault();
+                    lock.lock();
+                    fd = -1;
+                    writing_ = false;
+                    continue;  // records may have come meanwhile
+                }
+                idle_.notify_all();
+                wake_.wait(lock, [this] { return !queue_.empty(); });
+            }
+            auto [path, bytes] = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            if (fd >= 0 && path != openPath) {
+                if (::close(fd) != 0) NoteOutputFault();
+                fd = -1;
+            }
+            if (fd < 0) {
+                fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+                openPath = path;
+            }
+            if (fd < 0 || !WriteAll(fd, bytes)) NoteOutputFault();
+            const std::size_t size = bytes.size();
+            lock.lock();
+            writing_ = false;
+            queuedBytes_ -= size;
+            space_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_, space_;
+    std::deque<std::pair<std::string, std::string>> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool writing_ = false;
+    bool started_ = false;
+};
+
+}  // namespace
+
+void QueueRecord(std::string path, std::string bytes) { Writer::Instance().Queue(std::move(path), std::move(bytes)); }
+
+void DrainRecords() { Writer::Instance().Drain(); }
+
+}  // namespace veltrane::engine
