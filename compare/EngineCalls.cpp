@@ -11,6 +11,10 @@ int EngineComparer::Compare(const PairRequest& pair) {
                      pair.mode, pair.sameLines);
 }
 
+void EngineComparer::Expect(const std::string& file1, const std::string& file2) {
+  ::PrefetchPair(file1.c_str(), file2.c_str());
+}
+
 std::string GetEngineVersion() {
   char buffer[256];
   std::memset(buffer, 0, sizeof buffer);

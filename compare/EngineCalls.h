@@ -32,6 +32,8 @@ class PairComparer {
 class EngineComparer : public PairComparer {
  public:
   int Compare(const PairRequest& pair) override;
+  // The engine reads the files of coming pairs ahead on helper threads.
+  void Expect(const std::string& file1, const std::string& file2) override;
 };
 
 // The engine's version text when it has at least 4 characters, else "".

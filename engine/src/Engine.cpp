@@ -10,6 +10,7 @@
 #include "InputFile.h"
 #include "Options.h"
 #include "OutputRecord.h"
+#include "ReadAhead.h"
 #include "RecordFormat.h"
 #include "TextCompare.h"
 
@@ -34,9 +35,16 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
     OutputRecord record(output);
     InputFile file1, file2;
     std::string reason;
-    if (!file1.Open(path1, reason))
+    // A pair announced with PrefetchPair may find its files read already;
+    // its record may then be written behind, by the writer thread.
+    std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
+    std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
+    if (ahead1 || ahead2) record.AllowDeferred();
+    if (ahead1) file1.Adopt(std::move(ahead1));
+    else if (!file1.Open(path1, reason))
         return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
-    if (!file2.Open(path2, reason))
+    if (ahead2) file2.Adopt(std::move(ahead2));
+    else if (!file2.Open(path2, reason))
         return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
 
     // One file under two names is the same without reading it.
@@ -102,6 +110,16 @@ extern "C" int32_t DllVer(char* buffer) {
     constexpr size_t length = sizeof(veltrane::engine::kVersion) - 1;
     std::memcpy(buffer, veltrane::engine::kVersion, length + 1);
     return static_cast<int32_t>(length);
+}
+
+extern "C" int32_t PrefetchPair(const char* file1, const char* file2) {
+    try {
+        veltrane::engine::ReadAheadRequest(file1);
+        veltrane::engine::ReadAheadRequest(file2);
+    } catch (...) {
+        // A hint that cannot be taken (no memory, no thread) changes nothing.
+    }
+    return 0;
 }
 
 extern "C" int32_t OutputFaultCount(void) { return veltrane::engine::OutputFaults(); }

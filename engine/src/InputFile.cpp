@@ -47,6 +47,14 @@ bool InputFile::Open(const char* path, std::string& reason) {
     return true;
 }
 
+void InputFile::Adopt(std::unique_ptr<ReadAheadFile> file) {
+    size_ = file->bytes.size();
+    device_ = file->device;
+    inode_ = file->inode;
+    preloaded_ = std::move(file->bytes);
+    isPreloaded_ = true;
+}
+
 void InputFile::PreloadIfSmall() {
     if (isPreloaded_ || size_ > kPreloadUpTo) return;
     std::string content(static_cast<size_t>(size_), '\0');

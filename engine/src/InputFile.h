@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "ReadAhead.h"
 
 namespace veltrane::engine {
 
@@ -20,6 +23,10 @@ public:
     // Opens path; on failure returns false and sets reason to a short text
     // ("No such file or directory", "not a regular file", ...).
     bool Open(const char* path, std::string& reason);
+
+    // Takes a file a helper read ahead whole (ReadAhead.h) in place of
+    // opening it: no descriptor, reads come from memory.
+    void Adopt(std::unique_ptr<ReadAheadFile> file);
 
     uint64_t Size() const { return size_; }
     uint64_t Device() const { return device_; }

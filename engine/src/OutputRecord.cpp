@@ -1,5 +1,7 @@
 #include "OutputRecord.h"
 
+#include "OutputQueue.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +20,10 @@ void NoteOutputFault() {
     }
 }
 
-int32_t OutputFaults() { return g_outputFaults.load(); }
+int32_t OutputFaults() {
+    DrainRecords();
+    return g_outputFaults.load();
+}
 
 OutputRecord::OutputRecord(const char* path) : path_(path != nullptr ? path : "") {
     buffer_.reserve(4096);
@@ -45,6 +50,8 @@ bool OutputRecord::EnsureOpen() {
         failed_ = true;
         return false;
     }
+    // Records queued for the writer thread go first: records keep call order.
+    DrainRecords();
     // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd_ < 0) failed_ = true;
@@ -73,6 +80,11 @@ void OutputRecord::Drain() {
 bool OutputRecord::Finish() {
     if (finished_) return !failed_;
     finished_ = true;
+    if (deferred_ && fd_ < 0 && !failed_ && !path_.empty()) {
+        QueueRecord(path_, std::move(buffer_));
+        buffer_.clear();
+        return true;
+    }
     Drain();
     if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
     fd_ = -1;

@@ -43,6 +43,11 @@ public:
     // of the record could not be written.
     bool Finish();
 
+    // Lets Finish hand a record that is still whole in memory to the writer
+    // thread (OutputQueue.h) instead of writing it here. Its faults are then
+    // counted when the writer meets them.
+    void AllowDeferred() { deferred_ = true; }
+
 private:
     void Drain();
     bool EnsureOpen();
@@ -52,6 +57,7 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     bool finished_ = false;
+    bool deferred_ = false;
 };
 
 // Counts records that could not be written in full, for OutputFaultCount.

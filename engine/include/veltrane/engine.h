@@ -52,10 +52,19 @@ VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char*
  * least 256 bytes. Returns the length written. */
 VELTRANE_API int32_t DllVer(char* buffer);
 
+/* A hint for folder runs: the pair file1, file2 will soon be compared, in
+ * the order of the hints. The engine may read small files ahead on helper
+ * threads, and may then write the records of such pairs behind, in call
+ * order, on a writer thread; OutputFaultCount waits until they are written.
+ * A file that changes after it was read ahead is read again. Changes no
+ * result. Returns 0. */
+VELTRANE_API int32_t PrefetchPair(const char* file1, const char* file2);
+
 /* How many times, since the library was loaded, an account could not be
  * written in full to its output file (a full disk, a missing folder, a
  * read-only file). Callers compare it before and after a run to tell the
- * user once; MatchPair's result cannot carry it, as a same pair must stay 0. */
+ * user once; MatchPair's result cannot carry it, as a same pair must stay 0.
+ * Waits until every record written behind (PrefetchPair) is written. */
 VELTRANE_API int32_t OutputFaultCount(void);
 
 #ifdef __cplusplus
