@@ -18,6 +18,9 @@ namespace {
 // Queued bytes above this make the caller wait: memory stays bounded when
 // the disk is slower than the comparisons.
 constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
+// The writer is woken for this many records at a time (or by a drain):
+// waking it for every record would cost as much as writing it here.
+constexpr std::size_t kWakeBatch = 32;
 
 bool WriteAll(int fd, const std::string& bytes) {
     const char* data = bytes.data();
@@ -50,11 +53,12 @@ public:
         space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
         queuedBytes_ += bytes.size();
         queue_.emplace_back(std::move(path), std::move(bytes));
-        wake_.notify_one();
+        if (queue_.size() >= kWakeBatch || queuedBytes_ >= kMaxQueuedBytes) wake_.notify_one();
     }
 
     void Drain() {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (!queue_.empty()) wake_.notify_one();
         idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
     }
 

@@ -19,6 +19,9 @@ namespace {
 // stopped run, which are pushed out oldest first.
 constexpr std::size_t kMaxEntries = 160;
 constexpr unsigned kHelpers = 2;
+// Waking a sleeping helper costs about as much as reading a small file, so
+// helpers are woken for a handful of files at a time.
+constexpr std::size_t kWakeBatch = 8;
 
 enum class State { kQueued, kReading, kReady, kFailed };
 
@@ -76,7 +79,7 @@ public:
         Entry& entry = entries_[path];
         entry.sequence = ++sequence_;
         queue_.push_back(std::move(path));
-        wake_.notify_one();
+        if (queue_.size() >= kWakeBatch) wake_.notify_one();
     }
 
     std::unique_ptr<ReadAheadFile> Take(const std::string& path) {
@@ -85,7 +88,9 @@ public:
         if (it == entries_.end()) return nullptr;
         // A file still in the queue is read by the caller at once instead.
         while (it->second.state == State::kReading) {
+            ++waiting_;
             done_.wait(lock);
+            --waiting_;
             it = entries_.find(path);
             if (it == entries_.end()) return nullptr;
         }
@@ -130,7 +135,9 @@ private:
                 it->second.state = file ? State::kReady : State::kFailed;
                 it->second.file = std::move(file);
             }
-            done_.notify_all();
+            if (waiting_ > 0) done_.notify_all();
+            // Keep going while there is work; the batch rule only saves
+            // wake-ups of helpers that sleep.
         }
     }
 
@@ -140,6 +147,7 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     std::deque<std::string> queue_;
     uint64_t sequence_ = 0;
+    int waiting_ = 0;  // callers of Take waiting for a file being read
     bool started_ = false;
 };
 
