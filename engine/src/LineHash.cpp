@@ -69,6 +69,7 @@ uint64_t LineNormaliser::Hash(const char* line, size_t length, bool* commentOnly
     size_t i = 0;
     for (; i + 8 <= code; i += 8) {
         uint64_t word = hashing::Load64(line + i);
+        if (options_.ignoreSpace && word == kOnes * ' ') continue;  // indentation
         if (options_.ignoreSpace && HasBlank(word)) {
             for (size_t k = 0; k < 8; ++k) {
                 unsigned char c = static_cast<unsigned char>(line[i + k]);
