@@ -4,6 +4,7 @@
 // they share.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +14,12 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Module1.h"
+#include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
 
@@ -66,6 +70,19 @@ inline constexpr double kBoxPoints = 9.75;
 // window's outer top left corner.
 inline void PlaceBelowMainWindow(QWidget* dialog, const MainWindowView& main) {
   dialog->move(main.windowFrameGeometry().topLeft() + QPoint(TwipsToPixels(150), TwipsToPixels(1350)));
+}
+
+// Name, caption and fixed size (in twips) of a dialog.
+inline void SetUpDialogWindow(QDialog* dialog, const char* name, const char* title, int widthTwips, int heightTwips) {
+  dialog->setObjectName(QString::fromLatin1(name));
+  dialog->setWindowTitle(QString::fromUtf8(title));
+  dialog->setFixedSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+}
+
+// Tab order through the controls as listed; frames and labels are left out
+// since they never take the focus.
+inline void ChainTabOrder(QWidget* window, const std::vector<QWidget*>& order) {
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) window->setTabOrder(order[i], order[i + 1]);
 }
 
 inline QFrame* MakeFrame(QWidget* parent, const char* name, int l, int t, int w, int h) {
@@ -119,6 +136,19 @@ class WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Where a dialog tells the user what it could not do: a modal box over the
+// dialog unless redirected (tests hand in a recording box).
+class DialogMessageBox {
+ public:
+  explicit DialogMessageBox(QWidget* dialog) : own_(dialog), current_(&own_) {}
+  void Redirect(platform::MessageBox& messages) { current_ = &messages; }
+  platform::MessageBox* operator->() const { return current_; }
+
+ private:
+  QtMessageBox own_;
+  platform::MessageBox* current_;
 };
 
 // A path shown in a box: the exact bytes as long as the box still shows

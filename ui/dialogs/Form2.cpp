@@ -4,7 +4,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "ui/common/PathBox.h"
-#include "ui/common/QtMessageBox.h"
 
 namespace veltrane::ui {
 
@@ -18,9 +17,7 @@ Form2::Form2(app::Module1& module, const MainWindowView& main, QWidget* parent)
     : Form2(module, BorrowView(main), parent) {}
 
 Form2::Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
-    : QDialog(parent), module_(module), main_(std::move(main)) {
-  ownMessages_ = std::make_unique<QtMessageBox>(this);
-  messages_ = ownMessages_.get();
+    : QDialog(parent), module_(module), main_(std::move(main)), messages_(this) {
   CreateControls();
   SetTabOrder();
   Load();
@@ -29,9 +26,7 @@ Form2::Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget
 Form2::~Form2() = default;
 
 void Form2::CreateControls() {
-  setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(QStringLiteral(" Copy Different File"));
-  setFixedSize(TwipsToPixels(8850), TwipsToPixels(1500));
+  SetUpDialogWindow(this, "Form2", " Copy Different File", 8850, 1500);
 
   frame1_ = MakeFrame(this, "Frame1(0)", 60, -60, 8715, 555);
   label1_ = MakeLabel(frame1_, "Label1(0)", "Destination Folder", true, 60, 210, 1785, 225);
@@ -53,8 +48,7 @@ void Form2::CreateControls() {
 
 void Form2::SetTabOrder() {
   // Frame and labels hold places 2, 4, 6, 7 and 9 but never take the focus.
-  QWidget* const order[] = {command1_, command2_, text1_, check1_, check2_};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  ChainTabOrder(this, {command1_, command2_, text1_, check1_, check2_});
 }
 
 void Form2::Load() {

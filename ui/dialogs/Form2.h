@@ -32,7 +32,7 @@ class Form2 : public QDialog {
   ~Form2() override;
 
   // Where the list of refused copies goes (a modal box unless set).
-  void setMessageBox(platform::MessageBox& messages) { messages_ = &messages; }
+  void setMessageBox(platform::MessageBox& messages) { messages_.Redirect(messages); }
 
   // The folder of what "Compare File 1" named at opening, with a trailing
   // separator, or "".
@@ -50,8 +50,7 @@ class Form2 : public QDialog {
 
   app::Module1& module_;
   std::unique_ptr<MainWindowView> main_;
-  std::unique_ptr<platform::MessageBox> ownMessages_;
-  platform::MessageBox* messages_ = nullptr;
+  followup::DialogMessageBox messages_;
   std::string baseFolder_;
   followup::ShownPath destination_;
 
