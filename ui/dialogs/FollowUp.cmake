@@ -3,6 +3,8 @@
 target_sources(veltrane_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FollowUpDialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/FollowUpDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeleteDialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/DeleteDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Form2.h
   ${CMAKE_CURRENT_LIST_DIR}/Form2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Form3.h

@@ -1,0 +1,136 @@
+#include "ui/dialogs/DeleteDialog.h"
+
+namespace veltrane::ui {
+
+using namespace followup;
+
+DeleteDialog::DeleteDialog(app::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
+                           QWidget* parent)
+    : QDialog(parent), setup_(setup), module_(module), main_(std::move(main)), messages_(this) {
+  CreateControls();
+  SetTabOrder();
+  Load();
+}
+
+DeleteDialog::~DeleteDialog() = default;
+
+void DeleteDialog::CreateControls() {
+  SetUpDialogWindow(this, setup_.objectName, setup_.title, setup_.widthTwips, 1155);
+
+  const TwipsPlace& f = setup_.frame1;
+  frame1_ = MakeFrame(this, "Frame1(0)", f.left, f.top, f.width, f.height);
+  label1_ = MakeLabel(frame1_, "Label1(0)", "Delete", true, 60, 210, 930, 225);
+  text1_ = new QLineEdit(frame1_);
+  const TwipsPlace& t = setup_.text1;
+  PrepareBox(text1_, "Text1", t.left, t.top, t.width, t.height);
+  text1_->setAcceptDrops(false);
+  const auto button = [this](const char* name, const char* caption, const TwipsPlace& p) {
+    return MakeButton(this, name, caption, p.left, p.top, p.width, p.height);
+  };
+  command1_ = button("Command1", "Delete All", setup_.command1);
+  command2_ = button("Command2", "Delete 1 File", setup_.command2);
+  command3_ = button("Command3", "Skip", setup_.command3);
+  const TwipsPlace& c = setup_.check2;
+  check2_ = MakeBareCheckBox(this, "Check2", c.left, c.top, c.width, c.height);
+  const TwipsPlace& l = setup_.label2;
+  label2_ = MakeLabel(this, "Label2(2)", " with  *.frx", false, l.left, l.top, l.width, l.height);
+  if (setup_.folderChange) command5_ = button("Command5", "Folder Change", setup_.command5);
+  command4_ = button("Command4", "Close", setup_.command4);
+
+  connect(command1_, &QPushButton::clicked, this, &DeleteDialog::Command1_Click);
+  connect(command2_, &QPushButton::clicked, this, &DeleteDialog::Command2_Click);
+  connect(command3_, &QPushButton::clicked, this, &DeleteDialog::Command3_Click);
+  connect(command4_, &QPushButton::clicked, this, &DeleteDialog::Command4_Click);
+  if (command5_ != nullptr) connect(command5_, &QPushButton::clicked, this, &DeleteDialog::Command5_Click);
+}
+
+void DeleteDialog::SetTabOrder() {
+  // Frame and labels hold places in between but never take the focus.
+  std::vector<QWidget*> order = {command1_, command2_, command3_};
+  if (command5_ != nullptr) order.push_back(command5_);
+  order.insert(order.end(), {command4_, text1_, check2_});
+  ChainTabOrder(this, order);
+}
+
+void DeleteDialog::Load() {
+  PlaceBelowMainWindow(this, *main_);
+  // The copy is for the user; candidates come from the run's record, so a
+  // working folder that cannot be written changes nothing here.
+  compare::WriteReportCopy(compare::kDeleteReportCopy, module_.RunState.Report.Text());
+  walk_ = compare::CandidateWalk(compare::PairsOfKind(module_.RunState.Report, setup_.kind));
+  if (InputFileName().empty()) SetActionsEnabled(false);
+  // The focus starts on the first enabled control in tab order.
+  (command1_->isEnabled() ? command1_ : command5_ != nullptr ? command5_ : command4_)->setFocus();
+}
+
+void DeleteDialog::SetActionsEnabled(bool enabled) {
+  command1_->setEnabled(enabled);
+  command2_->setEnabled(enabled);
+  command3_->setEnabled(enabled);
+}
+
+void DeleteDialog::SetEnableBTN(bool enabled) {
+  SetActionsEnabled(enabled);
+  if (command5_ != nullptr) command5_->setEnabled(enabled);
+}
+
+std::string DeleteDialog::InputFileName() {
+  const std::string candidate = walk_.Next(setup_.folderChange && module_.SecondSide != 0);
+  candidate_.Show(text1_, candidate);
+  if (!candidate.empty()) return candidate;
+  text1_->setText(QString::fromLatin1(setup_.endOfList));
+  // Before the dialog is shown there is no focus to move.
+  if (isVisible()) command4_->setFocus();
+  return {};
+}
+
+void DeleteDialog::DeleteCandidate(std::vector<compare::Refusal>& refusals) {
+  setup_.deleteStep(candidate_.Read(text1_), walk_.Current(), check2_->isChecked(), refusals);
+}
+
+void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {
+  if (!refusals.empty()) messages_->Show(compare::RefusalMessage("Could not delete:", refusals), setup_.messageTitle);
+}
+
+void DeleteDialog::Command1_Click() {
+  SetEnableBTN(false);
+  std::vector<compare::Refusal> refusals;
+  {
+    WaitCursor wait;
+    // To the end of the list without handling events in between.
+    do {
+      DeleteCandidate(refusals);
+    } while (!InputFileName().empty());
+  }
+  command4_->setFocus();
+  TellRefusals(refusals);
+}
+
+void DeleteDialog::Command2_Click() {
+  QWidget* const focused = focusWidget();  // disabling moves it; it comes back
+  SetEnableBTN(false);
+  std::vector<compare::Refusal> refusals;
+  {
+    WaitCursor wait;
+    DeleteCandidate(refusals);
+    if (!InputFileName().empty()) {
+      SetEnableBTN(true);
+      if (focused != nullptr && focused->isEnabled()) focused->setFocus();
+    }
+  }
+  TellRefusals(refusals);
+}
+
+void DeleteDialog::Command3_Click() {
+  if (InputFileName().empty()) SetEnableBTN(false);
+}
+
+void DeleteDialog::Command4_Click() { close(); }
+
+void DeleteDialog::Command5_Click() {
+  module_.SecondSide = module_.SecondSide == 0 ? 1 : 0;
+  walk_.Restart();
+  SetActionsEnabled(!InputFileName().empty());
+}
+
+}  // namespace veltrane::ui

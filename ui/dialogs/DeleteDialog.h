@@ -1,0 +1,112 @@
+#pragma once
+// What the two delete dialogs share: one line with the candidate, "Delete
+// All", "Delete 1 File", "Skip", the ".frx" check box and "Close", working
+// through the recorded pairs of one report line kind. Form3 and Form4 give
+// their places, texts and delete step; Form3 adds "Folder Change".
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "compare/FollowUp.h"
+#include "compare/RunReport.h"
+#include "platform/MessageBox.h"
+#include "ui/dialogs/FollowUpDialogs.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace veltrane::ui {
+
+// A control's place inside its parent, in twips.
+struct TwipsPlace {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Everything the two delete dialogs differ in.
+struct DeleteDialogSetup {
+  const char* objectName;
+  const char* title;
+  int widthTwips;  // the height is the same for both
+  TwipsPlace frame1;
+  TwipsPlace text1;
+  TwipsPlace command1;
+  TwipsPlace command2;
+  TwipsPlace command3;
+  TwipsPlace check2;
+  TwipsPlace label2;
+  TwipsPlace command4;
+  // "Folder Change" and the choice of side it brings (Module1::SecondSide);
+  // without it the candidate is always the pair's first path.
+  bool folderChange;
+  TwipsPlace command5;  // used only with folderChange
+  compare::LineKind kind;  // whose pairs are offered
+  // Deletes one candidate (pair: the recorded pair it came from, or nullptr).
+  bool (*deleteStep)(const std::string& path, const compare::CandidatePair* pair, bool withFrx,
+                     std::vector<compare::Refusal>& refusals);
+  const char* endOfList;     // shown in Text1 once the list is used up
+  const char* messageTitle;  // of the box listing refused deletes
+};
+
+class DeleteDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ~DeleteDialog() override;
+
+  // Where the list of refused deletes goes (a modal box unless set).
+  void setMessageBox(platform::MessageBox& messages) { messages_.Redirect(messages); }
+
+  // Enables or disables "Delete All", "Delete 1 File", "Skip" and, where it
+  // exists, "Folder Change". "Close" always stays enabled.
+  void SetEnableBTN(bool enabled);
+  // Shows the next candidate and returns it; at the end of the list shows
+  // the end-of-list text and returns "".
+  std::string InputFileName();
+
+ protected:
+  // Load runs here: the dialog is placed below the main window, the report
+  // copy "delete.txt" is written, and the first candidate is shown.
+  DeleteDialog(app::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
+               QWidget* parent);
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  void Load();
+  void SetActionsEnabled(bool enabled);  // Delete All, Delete 1 File, Skip
+  void DeleteCandidate(std::vector<compare::Refusal>& refusals);
+  void TellRefusals(const std::vector<compare::Refusal>& refusals);
+
+  void Command1_Click();  // Delete All
+  void Command2_Click();  // Delete 1 File
+  void Command3_Click();  // Skip
+  void Command4_Click();  // Close
+  void Command5_Click();  // Folder Change
+
+  const DeleteDialogSetup setup_;
+  app::Module1& module_;
+  std::unique_ptr<MainWindowView> main_;
+  followup::DialogMessageBox messages_;
+  compare::CandidateWalk walk_{{}};
+  followup::ShownPath candidate_;
+
+  QFrame* frame1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* command3_ = nullptr;
+  QCheckBox* check2_ = nullptr;
+  QLabel* label2_ = nullptr;
+  QPushButton* command5_ = nullptr;  // nullptr without folderChange
+  QPushButton* command4_ = nullptr;
+};
+
+}  // namespace veltrane::ui
