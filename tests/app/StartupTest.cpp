@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "app/Main.h"
 #include "app/Module1.h"
 #include "platform/FileSystem.h"
@@ -35,37 +37,13 @@ using namespace veltrane;
 
 namespace {
 
-struct ShownBox {
-  std::string text;
-  std::string title;
-};
-
 // Records every box; a confirmation is answered OK.
-class RecordingBox : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back({text, title}); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back({text, title});
-    return true;
-  }
-  std::vector<ShownBox> shown;
-};
+using RecordingBox = testsupport::RecordingMessageBox<>;
 
-// Makes a temporary folder the working folder for as long as it lives.
-class WorkingFolder {
+// A temporary working folder, and where the settings file goes in it.
+class WorkingFolder : public testsupport::WorkingFolder {
  public:
-  WorkingFolder() : previous_(platform::CurrentFolder()) {
-    if (::chdir(tree_.Root().c_str()) != 0) qFatal("chdir into %s failed", tree_.Root().c_str());
-  }
-  ~WorkingFolder() {
-    if (::chdir(previous_.c_str()) != 0) qWarning("chdir back to %s failed", previous_.c_str());
-  }
-  TempTree& tree() { return tree_; }
-  std::string ConfigPath() const { return tree_.Path(settings::kConfigFileName); }
-
- private:
-  TempTree tree_;
-  std::string previous_;
+  std::string ConfigPath() const { return Path(settings::kConfigFileName); }
 };
 
 // Waits for the configuration dialog to run modally, notes what the screen

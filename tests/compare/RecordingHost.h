@@ -6,21 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "RecordingMessageBox.h"
 #include "compare/EngineCalls.h"
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
 
 namespace veltrane::compare {
 
-class RecordingMessages : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back(title + "|" + text); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back(title + "|" + text);
-    return true;
-  }
-  std::vector<std::string> shown;
-};
+// Boxes as "title|text" strings.
+using RecordingMessages = testsupport::RecordingMessageBox<std::string>;
 
 class RecordingHost : public CommandHost {
  public:

@@ -10,24 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "RecordingMessageBox.h"
 
 namespace veltrane::settings::testing {
 
-struct ShownBox {
-  std::string text;
-  std::string title;
-};
-
-class RecordingMessageBox : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back({text, title}); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back({text, title});
-    return true;
-  }
-  std::vector<ShownBox> shown;
-};
+using testsupport::ShownBox;
+using RecordingMessageBox = testsupport::RecordingMessageBox<>;
 
 class TempFolder {
  public:

@@ -10,12 +10,12 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "RecordingMessageBox.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "app/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -25,29 +25,10 @@
 
 namespace veltrane::uitest {
 
-class RecordingBox : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back(title + "|" + text); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back(title + "|" + text);
-    return true;
-  }
-  std::vector<std::string> shown;
-};
+// Boxes as "title|text" strings.
+using RecordingBox = testsupport::RecordingMessageBox<std::string>;
 
-// Makes a temporary folder the working folder for as long as it lives.
-class WorkingFolder {
- public:
-  WorkingFolder() : previous_(platform::CurrentFolder()) {
-    if (::chdir(tree_.Root().c_str()) != 0) qFatal("chdir into %s failed", tree_.Root().c_str());
-  }
-  ~WorkingFolder() { (void)::chdir(previous_.c_str()); }
-  std::string Path(const std::string& name) const { return tree_.Path(name); }
-
- private:
-  testsupport::TempTree tree_;
-  std::string previous_;
-};
+using testsupport::WorkingFolder;
 
 // The main window as the dialogs see it: its place, "Compare File 1" and the
 // report box as the run left it (or as a test edits it).

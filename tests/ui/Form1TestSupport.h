@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingMessageBox.h"
 #include "app/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
@@ -15,15 +16,8 @@
 
 namespace veltrane::uitest {
 
-class RecordingMessages : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back(title + "|" + text); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back(title + "|" + text);
-    return true;
-  }
-  std::vector<std::string> shown;
-};
+// Boxes as "title|text" strings.
+using RecordingMessages = testsupport::RecordingMessageBox<std::string>;
 
 struct Form1Fixture {
   Form1Fixture() : form(std::make_unique<ui::Form1>(module, messages)) {}

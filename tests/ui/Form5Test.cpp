@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <unistd.h>
-
 #include <array>
 #include <string>
 #include <vector>
 
+#include "RecordingMessageBox.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "app/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -34,39 +34,14 @@ using namespace veltrane;
 
 namespace {
 
-struct ShownBox {
-  std::string text;
-  std::string title;
-  bool operator==(const ShownBox&) const = default;
-};
-
+using testsupport::ShownBox;
 // Records every box; a confirmation gets the answer set beforehand.
-class RecordingBox : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override { shown.push_back({text, title}); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    shown.push_back({text, title});
-    return confirmAnswer;
-  }
-  std::vector<ShownBox> shown;
-  bool confirmAnswer = true;
-};
+using RecordingBox = testsupport::RecordingMessageBox<>;
 
-// Makes a temporary folder the working folder for as long as it lives.
-class WorkingFolder {
+// A temporary working folder, and where the settings file goes in it.
+class WorkingFolder : public testsupport::WorkingFolder {
  public:
-  WorkingFolder() : previous_(platform::CurrentFolder()) {
-    if (::chdir(tree_.Root().c_str()) != 0) qFatal("chdir into %s failed", tree_.Root().c_str());
-  }
-  ~WorkingFolder() {
-    if (::chdir(previous_.c_str()) != 0) qWarning("chdir back to %s failed", previous_.c_str());
-  }
-  TempTree& tree() { return tree_; }
-  std::string ConfigPath() const { return tree_.Path(settings::kConfigFileName); }
-
- private:
-  TempTree tree_;
-  std::string previous_;
+  std::string ConfigPath() const { return Path(settings::kConfigFileName); }
 };
 
 // The settings start-up gives when there is no configuration file.
