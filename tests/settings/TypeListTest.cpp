@@ -98,21 +98,29 @@ struct EditRow {
 };
 void PrintTo(const EditRow& row, std::ostream* out) { *out << row.name; }
 
-class KillTypeRows : public ::testing::TestWithParam<EditRow> {};
+using EditFunction = int (*)(std::string_view extension, std::string_view listText, TextExtensions& extensions,
+                             platform::MessageBox& messages);
 
-TEST_P(KillTypeRows, RemovesOrRefuses) {
-  const EditRow& row = GetParam();
+// Runs edit as the row says on an empty list and checks its result, the
+// entries it leaves and the one box (titled title) it shows, or none.
+void ExpectEditRow(const EditRow& row, EditFunction edit, const std::string& title) {
   TextExtensions list;
   RecordingMessageBox box;
-  EXPECT_EQ(KillType(row.extension, row.listText, list, box), row.result);
+  EXPECT_EQ(edit(row.extension, row.listText, list, box), row.result);
   EXPECT_EQ(Entries(list), row.entries);
   if (row.message.empty()) {
     EXPECT_TRUE(box.shown.empty());
   } else {
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, row.message);
-    EXPECT_EQ(box.shown[0].title, " KillType/Veltrane");
+    EXPECT_EQ(box.shown[0].title, title);
   }
+}
+
+class KillTypeRows : public ::testing::TestWithParam<EditRow> {};
+
+TEST_P(KillTypeRows, RemovesOrRefuses) {
+  ExpectEditRow(GetParam(), KillType, " KillType/Veltrane");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,18 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PutTypeRows : public ::testing::TestWithParam<EditRow> {};
 
 TEST_P(PutTypeRows, AppendsOrRefuses) {
-  const EditRow& row = GetParam();
-  TextExtensions list;
-  RecordingMessageBox box;
-  EXPECT_EQ(PutType(row.extension, row.listText, list, box), row.result);
-  EXPECT_EQ(Entries(list), row.entries);
-  if (row.message.empty()) {
-    EXPECT_TRUE(box.shown.empty());
-  } else {
-    ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, row.message);
-    EXPECT_EQ(box.shown[0].title, " PutType/Veltrane");
-  }
+  ExpectEditRow(GetParam(), PutType, " PutType/Veltrane");
 }
 
 Strings With(Strings s, const std::string& extra) {
