@@ -16,11 +16,13 @@ PROFILE = """\
 From `perf record` of the engine on the full-size inputs (engine_driver; shares
 of CPU samples, all threads; wall-clock phases from a temporary phase clock):
 
-- **Binary, 1 GiB.** The pages are mapped in 4 MiB windows (MAP_POPULATE) on
-  four threads; nearly all of the time is the kernel setting up and tearing
-  down those mappings plus `memcmp`, the floor of the machine. `cmp -s` spends
-  its time copying 4 KiB reads. Mapping beats 256 KiB reads by 4-6x in CPU
-  time here (reads: about 1.2 s of kernel copy across the threads).
+- **Binary, 1 GiB.** Each file is mapped once; four threads compare their
+  slices in 4 MiB windows and release each window from the page tables after
+  use. The time is `memcmp` and the kernel filling and dropping page-table
+  entries (fault-around); `cmp -s` spends its time copying 4 KiB reads. A
+  first version that mapped and unmapped every window was held back by the
+  threads queuing on the address-space lock (2-3x slower under load), and
+  256 KiB reads cost about 1.2 s of kernel copying across the threads.
 - **Text, 0.1% changed.** In wall-clock order: reading, splitting and hashing
   both files (six threads a file, 2 MiB reads into reused buffers, no copy of
   the files kept) about 35%; counting keys (scatter into 256 buckets, then

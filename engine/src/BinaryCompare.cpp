@@ -56,12 +56,35 @@ void CompareBlock(const unsigned char* a, const unsigned char* b, size_t length,
     result.differing += CountDiffering(a + at, b + at, length - at);
 }
 
-// Maps [offset, offset + length) of a file read-only, its pages filled at
-// once; nullptr when mapping fails.
-const unsigned char* MapWindow(int fd, uint64_t offset, size_t length) {
-    void* window = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
-    return window == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(window);
-}
+// A read-only mapping of the first `length` bytes of a file. Windows of it
+// are released after use (MADV_DONTNEED: the pages stay in the page cache,
+// only this process's page tables let go), so the resident size stays a few
+// windows whatever the file size. One mapping for the whole compare keeps
+// the threads off the address-space lock that a mapping per window takes.
+class FileMapping {
+public:
+    FileMapping(const InputFile& file, uint64_t length) : length_(static_cast<size_t>(length)) {
+        if (length_ == 0) return;
+        void* data = ::mmap(nullptr, length_, PROT_READ, MAP_SHARED, file.Fd(), 0);
+        if (data != MAP_FAILED) data_ = static_cast<const unsigned char*>(data);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    ~FileMapping() {
+        if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), length_);
+    }
+    bool Ok() const { return data_ != nullptr; }
+    const unsigned char* At(uint64_t offset) const { return data_ + offset; }
+    // offset is a multiple of the page size (windows start at multiples of
+    // 256 KiB).
+    void Release(uint64_t offset, size_t length) const {
+        ::madvise(const_cast<unsigned char*>(data_ + offset), length, MADV_DONTNEED);
+    }
+
+private:
+    const unsigned char* data_ = nullptr;
+    size_t length_ = 0;
+};
 
 bool StillHolds(const InputFile& file, uint64_t size) {
     struct stat now {};
@@ -71,8 +94,8 @@ bool StillHolds(const InputFile& file, uint64_t size) {
 void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
                   SliceResult& result);
 
-bool CompareSliceMapped(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
-                        SliceResult& result) {
+void CompareSliceMapped(const FileMapping& map1, const FileMapping& map2, const InputFile& file1,
+                        const InputFile& file2, uint64_t begin, uint64_t end, SliceResult& result) {
     for (uint64_t offset = begin; offset < end; offset += kWindow) {
         size_t length = static_cast<size_t>(end - offset < kWindow ? end - offset : kWindow);
         // Touching a mapped page past the end of a file that shrank would
@@ -81,19 +104,12 @@ bool CompareSliceMapped(const InputFile& file1, const InputFile& file2, uint64_t
         // shrank goes on with reads, which simply come up short.
         if (!StillHolds(file1, offset + length) || !StillHolds(file2, offset + length)) {
             CompareSlice(file1, file2, offset, end, result);
-            return true;
+            return;
         }
-        const unsigned char* a = MapWindow(file1.Fd(), offset, length);
-        const unsigned char* b = a != nullptr ? MapWindow(file2.Fd(), offset, length) : nullptr;
-        if (b == nullptr) {
-            if (a != nullptr) ::munmap(const_cast<unsigned char*>(a), length);
-            return false;
-        }
-        CompareBlock(a, b, length, offset, result);
-        ::munmap(const_cast<unsigned char*>(a), length);
-        ::munmap(const_cast<unsigned char*>(b), length);
+        CompareBlock(map1.At(offset), map2.At(offset), length, offset, result);
+        map1.Release(offset, length);
+        map2.Release(offset, length);
     }
-    return true;
 }
 
 void CompareSlice(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end,
@@ -123,17 +139,19 @@ BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2) {
 
     unsigned slices = common >= kParallelFrom ? HelperThreads(kMaxThreads) : 1;
     std::vector<SliceResult> results(slices);
+    // Small files: two reads beat setting up mappings.
+    const bool mapped = common > kBlock;
+    FileMapping map1(file1, mapped ? common : 0), map2(file2, mapped ? common : 0);
+    const bool useMaps = mapped && map1.Ok() && map2.Ok();
     // Slice borders on block multiples so that every read is a full block.
     uint64_t blocks = (common + kBlock - 1) / kBlock;
     RunJobs(slices, [&](unsigned index) {
         uint64_t begin = blocks * index / slices * kBlock;
         uint64_t end = blocks * (index + 1) / slices * kBlock;
         if (end > common) end = common;
-        // Small files: two reads beat setting up mappings.
-        if (begin < end && (end - begin <= kBlock || !CompareSliceMapped(file1, file2, begin, end, results[index]))) {
-            results[index] = SliceResult{};
-            CompareSlice(file1, file2, begin, end, results[index]);
-        }
+        if (begin >= end) return;
+        if (useMaps) CompareSliceMapped(map1, map2, file1, file2, begin, end, results[index]);
+        else CompareSlice(file1, file2, begin, end, results[index]);
     });
     for (SliceResult& slice : results) {
         outcome.differingBytes += slice.differing;
@@ -159,20 +177,16 @@ bool SameBytes(const InputFile& file1, const InputFile& file2) {
         return file1.ReadAt(0, small1.get(), length) == length && file2.ReadAt(0, small2.get(), length) == length &&
                std::memcmp(small1.get(), small2.get(), length) == 0;
     }
+    FileMapping map1(file1, size), map2(file2, size);
     std::unique_ptr<char[]> buffer1, buffer2;
     for (uint64_t offset = 0; offset < size; offset += kWindow) {
         size_t length = static_cast<size_t>(size - offset < kWindow ? size - offset : kWindow);
-        if (StillHolds(file1, offset + length) && StillHolds(file2, offset + length)) {
-            const unsigned char* a = MapWindow(file1.Fd(), offset, length);
-            const unsigned char* b = a != nullptr ? MapWindow(file2.Fd(), offset, length) : nullptr;
-            if (b != nullptr) {
-                bool equal = std::memcmp(a, b, length) == 0;
-                ::munmap(const_cast<unsigned char*>(a), length);
-                ::munmap(const_cast<unsigned char*>(b), length);
-                if (!equal) return false;
-                continue;
-            }
-            if (a != nullptr) ::munmap(const_cast<unsigned char*>(a), length);
+        if (map1.Ok() && map2.Ok() && StillHolds(file1, offset + length) && StillHolds(file2, offset + length)) {
+            bool equal = std::memcmp(map1.At(offset), map2.At(offset), length) == 0;
+            map1.Release(offset, length);
+            map2.Release(offset, length);
+            if (!equal) return false;
+            continue;
         }
         if (!buffer1) {
             buffer1.reset(new char[kWindow]);

@@ -33,10 +33,11 @@ struct BinaryOutcome {
     }
 };
 
-// Compares both files in mapped windows of 4 MiB (reads of 256 KiB where
-// mapping is refused), on up to four threads for big files, each with its
-// own slice: memory stays below 4 threads x 2 files x 4 MiB = 32 MiB
-// whatever the sizes. The whole common length is read even after the first
+// Maps both files once and compares them window by window (4 MiB, each
+// released from the page tables after use; reads of 256 KiB for small files
+// or where mapping is refused), on up to four threads for big files, each
+// with its own slice: resident memory stays near 4 threads x 2 files x 4 MiB
+// = 32 MiB whatever the sizes. The whole common length is read even after the first
 // difference, because the record counts every differing byte.
 BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2);
 
