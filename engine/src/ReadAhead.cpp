@@ -18,6 +18,8 @@ namespace {
 // pairs ahead, so this holds a full window with room for leftovers of a
 // stopped run, which are pushed out oldest first.
 constexpr std::size_t kMaxEntries = 160;
+// Two helpers keep well ahead of the comparing thread (more were measured
+// to gain nothing), also on two cores.
 constexpr unsigned kHelpers = 2;
 // Waking a sleeping helper costs about as much as reading a small file, so
 // helpers are woken for a handful of files at a time.
@@ -45,8 +47,9 @@ std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
         file->inode = static_cast<uint64_t>(info.st_ino);
         file->modifiedNs = Nanoseconds(info.st_mtim);
         file->changedNs = Nanoseconds(info.st_ctim);
-        // One byte more than the size shows a file that grew meanwhile.
-        file->bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        // A file that grows or shrinks meanwhile fails the check in
+        // ReadAheadTake and is read again there.
+        file->bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         while (done < file->bytes.size()) {
             const ssize_t got = ::read(fd, file->bytes.data() + done, file->bytes.size() - done);
