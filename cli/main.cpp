@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   }
   if (line.help) return WriteOut(cli::HelpText()) ? 0 : kExitTrouble;
   if (line.version) {
-    const std::string text = "veltrane-cli 1.0\nengine: " + compare::GetEngineVersion() + "\n";
+    const std::string text =
+        std::string("veltrane-cli ") + VELTRANE_PROGRAM_VERSION + "\nengine: " + compare::GetEngineVersion() + "\n";
     return WriteOut(text) ? 0 : kExitTrouble;
   }
 
