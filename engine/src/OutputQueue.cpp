@@ -1,10 +1,8 @@
 #include "OutputQueue.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -21,19 +19,6 @@ constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
 // The writer is woken for this many records at a time (or by a drain):
 // waking it for every record would cost as much as writing it here.
 constexpr std::size_t kWakeBatch = 32;
-
-bool WriteAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, data, left);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        data += done;
-        left -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 class Writer {
 public:
@@ -92,10 +77,10 @@ private:
                 fd = -1;
             }
             if (fd < 0) {
-                fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+                fd = OpenOutputFile(path);
                 openPath = path;
             }
-            if (fd < 0 || !WriteAll(fd, bytes)) NoteOutputFault();
+            if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
             const std::size_t size = bytes.size();
             lock.lock();
             writing_ = false;

@@ -13,6 +13,21 @@ namespace {
 std::atomic<int32_t> g_outputFaults{0};
 }
 
+int OpenOutputFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+}
+
+bool WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t done = ::write(fd, data, length);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        length -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
 void NoteOutputFault() {
     // Saturate rather than wrap: a caller compares before and after a run.
     int32_t current = g_outputFaults.load();
@@ -52,28 +67,14 @@ bool OutputRecord::EnsureOpen() {
     }
     // Records queued for the writer thread go first: records keep call order.
     DrainRecords();
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd_ = OpenOutputFile(path_);
     if (fd_ < 0) failed_ = true;
     return fd_ >= 0;
 }
 
 void OutputRecord::Drain() {
     if (buffer_.empty()) return;
-    if (!failed_ && EnsureOpen()) {
-        const char* data = buffer_.data();
-        size_t left = buffer_.size();
-        while (left > 0) {
-            ssize_t done = ::write(fd_, data, left);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) {
-                failed_ = true;
-                break;
-            }
-            data += done;
-            left -= static_cast<size_t>(done);
-        }
-    }
+    if (!failed_ && EnsureOpen() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
     buffer_.clear();
 }
 

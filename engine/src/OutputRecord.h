@@ -60,6 +60,13 @@ private:
     bool deferred_ = false;
 };
 
+// Opens an output file for appending, creating it when missing; -1 on
+// failure. O_NONBLOCK: a FIFO without a reader fails at once, never hangs.
+int OpenOutputFile(const std::string& path);
+
+// write() until all of data is written; false on an error.
+bool WriteAll(int fd, const char* data, size_t length);
+
 // Counts records that could not be written in full, for OutputFaultCount.
 void NoteOutputFault();
 int32_t OutputFaults();
