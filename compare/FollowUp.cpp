@@ -1,8 +1,6 @@
 #include "compare/FollowUp.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/FileSystem.h"
 
@@ -57,11 +55,6 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
   return true;
 }
 
-bool IsSameFile(const std::string& path1, const std::string& path2) {
-  std::error_code ec;
-  return !path1.empty() && !path2.empty() && std::filesystem::equivalent(path1, path2, ec) && !ec;
-}
-
 bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
                     std::vector<Refusal>& refusals) {
   const bool ofThePair = pair != nullptr && (path == pair->path1 || path == pair->path2);
@@ -71,7 +64,7 @@ bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool wit
       refusals.push_back({path, "its counterpart " + counterpart + " is gone, so no copy would remain"});
       return false;
     }
-    if (IsSameFile(pair->path1, pair->path2)) {
+    if (platform::SameFile(pair->path1, pair->path2)) {
       refusals.push_back({path, "it is the very file it was compared with, so no copy would remain"});
       return false;
     }

@@ -64,10 +64,6 @@ std::string FrxCompanion(std::string_view path);
 // Returns whether path itself was deleted.
 bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals);
 
-// True when both paths name one and the same file (the same folder compared
-// with itself, a link): such a pair has no second copy to keep.
-bool IsSameFile(const std::string& path1, const std::string& path2);
-
 // The delete step of the delete-same dialog: as DeleteStep, except that a
 // path of the pair is refused, not deleted, when no copy would remain: when
 // its counterpart no longer exists (deleted from the other side meanwhile),

@@ -70,6 +70,11 @@ bool FolderExists(const std::string& path) {
   return !path.empty() && fs::is_directory(fs::status(path, ec));
 }
 
+bool SameFile(const std::string& path1, const std::string& path2) {
+  std::error_code ec;
+  return !path1.empty() && !path2.empty() && fs::equivalent(path1, path2, ec) && !ec;
+}
+
 Status DeleteFile(const std::string& path) {
   if (int e = Injected(FileOp::Delete, path)) return Status::FromErrno(e);
   std::error_code ec;

@@ -16,6 +16,9 @@ bool FileExists(const std::string& path);
 // True for an existing folder (after following links).
 bool FolderExists(const std::string& path);
 
+// True when both paths name one existing file or folder (links followed).
+bool SameFile(const std::string& path1, const std::string& path2);
+
 // Delete a file for good. Refuses folders.
 Status DeleteFile(const std::string& path);
 
