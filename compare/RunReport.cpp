@@ -65,6 +65,7 @@ void RunReport::Prepend(ReportLine line) {
 void RunReport::Clear() {
   lines_.clear();
   textSize_ = 0;
+  ++generation_;
 }
 
 std::string RunReport::Text() const {

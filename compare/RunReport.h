@@ -7,6 +7,7 @@
 // line it keeps the pair's kind and its two paths exactly as compared, so the
 // follow-up dialogs never have to take paths back out of the text.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,9 +60,14 @@ class RunReport {
   std::string Text() const;
   std::size_t TextSize() const { return textSize_; }
 
+  // Counts the clearings: a viewer that shows the report's lines tells by
+  // it that the lines it holds are gone.
+  std::uint64_t Generation() const { return generation_; }
+
  private:
   std::vector<ReportLine> lines_;  // oldest first
   std::size_t textSize_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 // A report line taken apart by the readers' rules: blanks trimmed at both

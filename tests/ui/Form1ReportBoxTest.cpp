@@ -46,6 +46,7 @@ class Form1ReportBoxTest : public QObject {
   void documentFollowsWhileEventsRun();
   void keyOnBoxNotYetSynced();
   void reportReplacedBehindTheBox();
+  void reportClearedBehindTheBox();
   void runLeavesNoUndo();
   void documentPositions_data();
   void documentPositions();
@@ -171,6 +172,25 @@ void Form1ReportBoxTest::reportReplacedBehindTheBox() {
   box.ShowWithHead("Compare <x>", report);
   QCOMPARE(box.Text(), "Compare <x>" + report.Text());
   QCOMPARE(box.DocumentText(), box.Text());
+}
+
+void Form1ReportBoxTest::reportClearedBehindTheBox() {
+  // The box shows the report's own lines; once they are cleared it keeps
+  // showing what it showed, and reading it never reaches for them.
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "one");
+  AddLine(report, "two");
+  box.ShowWithHead({}, report);
+  const std::string shown = box.DocumentText();
+  QCOMPARE(shown, report.Text());
+  AddLine(report, "three");
+  box.ShowWithHead({}, report);  // not synced to the document yet
+  report.Clear();
+  QCOMPARE(box.Text(), shown);
+  QCOMPARE(box.DocumentText(), shown);
+  box.ShowWithHead({}, report);  // an empty report shown anew
+  QCOMPARE(box.Text(), std::string());
 }
 
 void Form1ReportBoxTest::runLeavesNoUndo() {

@@ -63,13 +63,19 @@ ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
   });
 }
 
+bool ReportBox::ShowsReportLines() const {
+  return report_ != nullptr && report_->Generation() == shownGeneration_ && report_->LineCount() >= shownLines_;
+}
+
 std::string ReportBox::Text() const {
-  if (editedByUser_) return ReadDocument();  // an edited document is always current
+  // An edited document is always current; so is one whose report lines
+  // were cleared behind the box, as far as it was synced.
+  if (editedByUser_ || (shownLines_ > 0 && !ShowsReportLines())) return ReadDocument();
   std::string text;
-  text.reserve(head_.size() + bodyBytes_);
+  text.reserve(head_.size() + (report_ != nullptr ? report_->TextSize() : 0));
   text += head_;
-  for (auto line = body_.rbegin(); line != body_.rend(); ++line) {
-    text += *line;
+  for (std::size_t i = shownLines_; i-- > 0;) {
+    text += ShownLine(i);
     text += compare::kLineEnd;
   }
   return text;
@@ -96,8 +102,8 @@ void ReportBox::Clear() {
   OwnChange own(*this, OwnChange::WholeContent);
   clear();
   head_.clear();
-  body_.clear();
-  bodyBytes_ = 0;
+  report_ = nullptr;
+  shownLines_ = 0;
   documentHead_.clear();
   documentHeadPositions_ = 0;
   documentLines_ = 0;
@@ -107,11 +113,9 @@ void ReportBox::Clear() {
 
 bool ReportBox::BodyFollows(const compare::RunReport& report) const {
   // The report grows only at its newest end; the box follows it as long as
-  // the lines it holds are still the report's oldest ones.
-  const std::size_t held = body_.size();
-  if (report.LineCount() < held) return false;
-  if (held == 0) return true;
-  return report.Oldest(0).text == body_.front() && report.Oldest(held - 1).text == body_.back();
+  // the lines it shows are still the report's oldest ones.
+  if (shownLines_ == 0) return true;
+  return &report == report_ && ShowsReportLines();
 }
 
 void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& report) {
@@ -120,10 +124,11 @@ void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& re
     return;
   }
   head_ = head;
-  for (std::size_t i = body_.size(); i < report.LineCount(); ++i) {
-    body_.push_back(report.Oldest(i).text);
-    bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
+  if (shownLines_ == 0) {
+    report_ = &report;
+    shownGeneration_ = report.Generation();
   }
+  shownLines_ = report.LineCount();
   if (!syncTimer_.isActive()) syncTimer_.start();
 }
 
@@ -149,11 +154,14 @@ void ReportBox::SyncDocument() {
 }
 
 void ReportBox::UpdateDocument() {
+  // Lines cleared behind the box cannot be shown any more; the document
+  // keeps what it has until the box is shown anew.
+  if (shownLines_ > 0 && !ShowsReportLines()) return;
   const bool sameHead = documentHead_ == head_;
-  if (sameHead && documentLines_ == body_.size()) return;
+  if (sameHead && documentLines_ == shownLines_) return;
 
   OwnChange own(*this);
-  if (documentLines_ == body_.size() && head_.size() > documentHead_.size() &&
+  if (documentLines_ == shownLines_ && head_.size() > documentHead_.size() &&
       std::string_view(head_).substr(head_.size() - documentHead_.size()) == documentHead_) {
     // Only something new on top (the summary line).
     const QString added = ToQt(std::string_view(head_).substr(0, head_.size() - documentHead_.size()));
@@ -169,14 +177,14 @@ void ReportBox::UpdateDocument() {
     documentHead_.clear();
     documentHeadPositions_ = 0;
   }
-  if (documentLines_ < body_.size()) {
+  if (documentLines_ < shownLines_) {
     std::string lines;
-    for (std::size_t i = body_.size(); i-- > documentLines_;) {
-      lines += body_[i];
+    for (std::size_t i = shownLines_; i-- > documentLines_;) {
+      lines += ShownLine(i);
       lines += compare::kLineEnd;
     }
     InsertAt(documentHeadPositions_, ToQt(lines));
-    documentLines_ = body_.size();
+    documentLines_ = shownLines_;
   }
   if (!sameHead && !head_.empty()) {
     const QString shownHead = ToQt(head_);
@@ -191,18 +199,14 @@ void ReportBox::Render(std::string_view head, const compare::RunReport& report) 
   OwnChange own(*this, OwnChange::WholeContent);
   ++wholeRenders_;
   head_ = head;
-  body_.clear();
-  bodyBytes_ = 0;
-  body_.reserve(report.LineCount());
-  for (std::size_t i = 0; i < report.LineCount(); ++i) {
-    body_.push_back(report.Oldest(i).text);
-    bodyBytes_ += body_.back().size() + compare::kLineEnd.size();
-  }
+  report_ = &report;
+  shownGeneration_ = report.Generation();
+  shownLines_ = report.LineCount();
   const QString shownHead = ToQt(head_);
   setPlainText(shownHead + ToQt(report.Text()));
   documentHead_ = head_;
   documentHeadPositions_ = DocumentPositions(shownHead);
-  documentLines_ = body_.size();
+  documentLines_ = shownLines_;
   editedByUser_ = false;
   caretBackToStart_ = false;
 }

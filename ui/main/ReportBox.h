@@ -72,12 +72,20 @@ class ReportBox : public QPlainTextEdit {
   std::string ReadDocument() const;
   void InsertAt(int position, const QString& text);
 
-  // The text: head_, then body_ newest first, each line + CR LF.
+  // The oldest shownLines_ lines of the report, still those of generation
+  // shownGeneration_, or none.
+  bool ShowsReportLines() const;
+  const std::string& ShownLine(std::size_t oldest) const { return report_->Oldest(oldest).text; }
+
+  // The text: head_, then the oldest shownLines_ lines of report_ newest
+  // first, each + CR LF. The lines are the report's own, never copied: the
+  // report only grows at its newest end while the box follows it.
   std::string head_;
-  std::vector<std::string> body_;  // oldest first
-  std::size_t bodyBytes_ = 0;
+  const compare::RunReport* report_ = nullptr;
+  std::uint64_t shownGeneration_ = 0;
+  std::size_t shownLines_ = 0;
   // What the document holds of it: documentHead_, then the oldest
-  // documentLines_ lines of body_.
+  // documentLines_ lines.
   std::string documentHead_;
   int documentHeadPositions_ = 0;
   std::size_t documentLines_ = 0;
