@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QObject>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +33,8 @@ std::unique_ptr<ui::Form1> StartUp(Module1& module, platform::MessageBox& messag
 void ConnectDialogs(ui::Form1& main, Module1& module, platform::MessageBox& messages) {
   // Direct connections: the emit returns once the modal dialog has closed.
   QObject::connect(
-      &main, &ui::Form1::configRequested, &main, [&main, &module, &messages] { ui::ShowConfigDialog(module, messages, main); },
-      Qt::DirectConnection);
+      &main, &ui::Form1::configRequested, &main,
+      [&main, &module, &messages] { ui::ShowConfigDialog(module, messages, main); }, Qt::DirectConnection);
   ui::ConnectFollowUpDialogs(main, module);
 }
 

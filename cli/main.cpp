@@ -64,9 +64,9 @@ settings::Settings StartupSettings() {
 struct KindCounts {
   long long same = 0, different = 0, file1 = 0, file2 = 0, noFiles = 0;
   std::string Line() const {
-    return std::to_string(same) + " same, " + std::to_string(different) + " different, " +
-           std::to_string(file1) + " file 1 open error, " + std::to_string(file2) + " file 2 open error, " +
-           std::to_string(noFiles) + " no files";
+    return std::to_string(same) + " same, " + std::to_string(different) + " different, " + std::to_string(file1) +
+           " file 1 open error, " + std::to_string(file2) + " file 2 open error, " + std::to_string(noFiles) +
+           " no files";
   }
 };
 
@@ -74,19 +74,27 @@ KindCounts CountKinds(const compare::RunReport& report) {
   KindCounts counts;
   for (std::size_t i = 0; i < report.LineCount(); ++i) {
     switch (report.Oldest(i).kind) {
-      case compare::LineKind::Same: ++counts.same; break;
-      case compare::LineKind::Different: ++counts.different; break;
-      case compare::LineKind::File1OpenError: ++counts.file1; break;
-      case compare::LineKind::File2OpenError: ++counts.file2; break;
-      case compare::LineKind::NoFiles: ++counts.noFiles; break;
+      case compare::LineKind::Same:
+        ++counts.same;
+        break;
+      case compare::LineKind::Different:
+        ++counts.different;
+        break;
+      case compare::LineKind::File1OpenError:
+        ++counts.file1;
+        break;
+      case compare::LineKind::File2OpenError:
+        ++counts.file2;
+        break;
+      case compare::LineKind::NoFiles:
+        ++counts.noFiles;
+        break;
     }
   }
   return counts;
 }
 
-bool PlaceExists(const std::string& place) {
-  return platform::FileExists(place) || platform::FolderExists(place);
-}
+bool PlaceExists(const std::string& place) { return platform::FileExists(place) || platform::FolderExists(place); }
 
 }  // namespace
 

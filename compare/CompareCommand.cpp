@@ -26,8 +26,7 @@ int ReadSameLineCount(const std::string& text) {
 
 std::string ResolveOutputPath(const std::string& outputBox, const std::string& outputFileName,
                               const std::string& droppedPath0) {
-  if (!outputBox.empty())
-    return EndsWithSeparator(outputBox) ? outputBox + outputFileName : outputBox;
+  if (!outputBox.empty()) return EndsWithSeparator(outputBox) ? outputBox + outputFileName : outputBox;
   if (droppedPath0.empty()) return outputFileName;
   // A dropped folder comes without its separator; a dropped file stands for
   // its folder.

@@ -160,8 +160,7 @@ void CopyInto(const std::string& destination, const std::string& source, CopyOut
 
 }  // namespace
 
-CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
-                               bool withFrx) {
+CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources, bool withFrx) {
   CopyOutcome outcome;
   if (destination.empty()) return outcome;
   const platform::Status created = platform::CreateFolder(destination);

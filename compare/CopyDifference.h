@@ -32,9 +32,9 @@ inline constexpr const char* kDefaultDestinationName = "Modify";
 std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles);
 
 struct CopyOutcome {
-  bool destinationMissing = false;     // the folder neither existed nor could be made
-  std::string destinationReason;       // why it could not be made
-  std::vector<Refusal> refusals;       // copies the file system refused
+  bool destinationMissing = false;  // the folder neither existed nor could be made
+  std::string destinationReason;    // why it could not be made
+  std::vector<Refusal> refusals;    // copies the file system refused
 };
 
 // Creates the destination folder (one level; an existing one is used) and
@@ -45,8 +45,7 @@ struct CopyOutcome {
 // exists. A source that names no file is passed over silently; every other
 // refused copy is listed in the outcome. An empty destination copies
 // nothing: joined with a name it would address the root folder.
-CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
-                               bool withFrx);
+CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources, bool withFrx);
 
 // The one message that tells the user what could not be copied; "" when
 // everything went through.

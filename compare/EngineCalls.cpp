@@ -7,8 +7,8 @@
 namespace veltrane::compare {
 
 int EngineComparer::Compare(const PairRequest& pair) {
-  return ::MatchPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(),
-                     pair.mode, pair.sameLines);
+  return ::MatchPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(), pair.mode,
+                     pair.sameLines);
 }
 
 void EngineComparer::Expect(const std::string& file1, const std::string& file2) {

@@ -55,8 +55,7 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
   return true;
 }
 
-bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
-                    std::vector<Refusal>& refusals) {
+bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx, std::vector<Refusal>& refusals) {
   const bool ofThePair = pair != nullptr && (path == pair->path1 || path == pair->path2);
   if (ofThePair && platform::FileExists(path)) {
     const std::string& counterpart = path == pair->path1 ? pair->path2 : pair->path1;
@@ -80,8 +79,7 @@ bool WriteReportCopy(const std::string& path, std::string_view text) {
   return platform::WriteWholeFile(path, bytes).ok();
 }
 
-std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals,
-                           std::size_t maxListed) {
+std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals, std::size_t maxListed) {
   std::string message(headline);
   const std::size_t listed = refusals.size() < maxListed ? refusals.size() : maxListed;
   for (std::size_t i = 0; i < listed; ++i) {

@@ -69,8 +69,7 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
 // its counterpart no longer exists (deleted from the other side meanwhile),
 // or when both paths name one file. A path that is not one of the pair's (a
 // typed one) is deleted as DeleteStep does. pair may be nullptr.
-bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx,
-                    std::vector<Refusal>& refusals);
+bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx, std::vector<Refusal>& refusals);
 
 // The report copy a dialog leaves on disk: text followed by CR LF, written
 // anew. Returns false when it cannot be written; the dialogs work on without
@@ -83,7 +82,6 @@ inline constexpr const char* kDeleteReportCopy = "delete.txt";
 // One message for the refusals of an action: headline, then one line per
 // file with the reason; long lists are cut after maxListed entries with a
 // count of the rest. Lines end in LF.
-std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals,
-                           std::size_t maxListed = 20);
+std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals, std::size_t maxListed = 20);
 
 }  // namespace veltrane::compare

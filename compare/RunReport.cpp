@@ -21,20 +21,32 @@ std::string PairText(std::string_view file1, std::string_view file2, std::string
 
 LineKind KindOfResult(int engineResult) {
   switch (engineResult) {
-    case 0: return LineKind::Same;
-    case 1: return LineKind::File1OpenError;
-    case 2: return LineKind::File2OpenError;
-    default: return LineKind::Different;
+    case 0:
+      return LineKind::Same;
+    case 1:
+      return LineKind::File1OpenError;
+    case 2:
+      return LineKind::File2OpenError;
+    default:
+      return LineKind::Different;
   }
 }
 
 std::string ResultLine(int engineResult, std::string_view pairText) {
   std::string_view head;
   switch (KindOfResult(engineResult)) {
-    case LineKind::Same: head = "  Same "; break;
-    case LineKind::File1OpenError: head = "File1 Open Err. "; break;
-    case LineKind::File2OpenError: head = "File2 Open Err."; break;
-    default: head = "Different "; break;
+    case LineKind::Same:
+      head = "  Same ";
+      break;
+    case LineKind::File1OpenError:
+      head = "File1 Open Err. ";
+      break;
+    case LineKind::File2OpenError:
+      head = "File2 Open Err.";
+      break;
+    default:
+      head = "Different ";
+      break;
   }
   std::string line(head);
   line += pairText;
@@ -47,9 +59,7 @@ std::string NoFilesLine(std::string_view folder) {
   return line;
 }
 
-std::string SummaryLine(long long pairCount) {
-  return "Compare " + NumberText(pairCount) + " pair files.";
-}
+std::string SummaryLine(long long pairCount) { return "Compare " + NumberText(pairCount) + " pair files."; }
 
 std::string ProgressPrefix(std::string_view pairText) {
   std::string text = "Compare ";

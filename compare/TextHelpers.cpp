@@ -103,8 +103,6 @@ std::int16_t RoundToInt16(double value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-std::string NumberText(long long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
-}
+std::string NumberText(long long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
 }  // namespace veltrane::compare

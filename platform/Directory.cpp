@@ -76,8 +76,7 @@ void Classify(int folderFd, const char* name, unsigned char type, DirectoryEntry
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (MatchesPlain(pattern, name)) return true;
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos)
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
     return MatchesPlain(pattern.substr(0, pattern.size() - 2), name);
   return false;
 }

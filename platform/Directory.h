@@ -16,8 +16,8 @@
 namespace veltrane::platform {
 
 struct DirectoryEntry {
-  std::string name;        // the entry's own name, no folder part
-  bool isFolder = false;   // a real folder (links to folders are not followed)
+  std::string name;            // the entry's own name, no folder part
+  bool isFolder = false;       // a real folder (links to folders are not followed)
   bool isRegularFile = false;  // a regular file, also behind a symbolic link
   // Anything else (FIFO, socket, device, dangling link, link to a folder) is
   // neither: it is listed but must never be opened or descended into.
@@ -55,8 +55,6 @@ Status CheckFolderListable(const std::string& folder);
 // dot, so "*.*" matches every name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-inline bool HasWildcard(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
-}
+inline bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace veltrane::platform

@@ -32,9 +32,7 @@ FaultHook& Hook() {
   return hook;
 }
 
-int Injected(FileOp op, const std::string& path) {
-  return Hook() ? Hook()(op, path) : 0;
-}
+int Injected(FileOp op, const std::string& path) { return Hook() ? Hook()(op, path) : 0; }
 
 Status FromErrorCode(const std::error_code& ec) {
   if (!ec) return {};

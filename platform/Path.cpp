@@ -7,13 +7,9 @@ std::size_t LastSeparatorPos(std::string_view path) {
   return pos == std::string_view::npos ? 0 : pos + 1;
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  return path.substr(LastSeparatorPos(path));
-}
+std::string_view FileNamePart(std::string_view path) { return path.substr(LastSeparatorPos(path)); }
 
-std::string_view FolderPart(std::string_view path) {
-  return path.substr(0, LastSeparatorPos(path));
-}
+std::string_view FolderPart(std::string_view path) { return path.substr(0, LastSeparatorPos(path)); }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string joined(folder);

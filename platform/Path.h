@@ -12,9 +12,7 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
-inline bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && path.back() == kSeparator;
-}
+inline bool EndsWithSeparator(std::string_view path) { return !path.empty() && path.back() == kSeparator; }
 
 // 1-based position of the last separator in path, 0 when there is none.
 std::size_t LastSeparatorPos(std::string_view path);

@@ -45,8 +45,8 @@ Status StartDetached(const std::string& program, const std::vector<std::string>&
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                      nullptr, &startup, &info))
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                      &startup, &info))
     return {static_cast<int>(GetLastError()), "the program could not be started"};
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);

@@ -109,7 +109,8 @@ std::int32_t PutConfig(const std::string& fileName, const Settings& settings, pl
 
   // Oldest generation first, so that every rename finds its target free.
   if (p::FileExists(backups.bk3))
-    if (p::Status s = p::DeleteFile(backups.bk3); !s.ok()) return failAndClean(ConfigError::CannotDelete, backups.bk3, s);
+    if (p::Status s = p::DeleteFile(backups.bk3); !s.ok())
+      return failAndClean(ConfigError::CannotDelete, backups.bk3, s);
   const std::string* const shifts[][2] = {
       {&backups.bk2, &backups.bk3}, {&backups.bk1, &backups.bk2}, {&backups.bak, &backups.bk1}};
   for (const auto& shift : shifts)
@@ -122,7 +123,8 @@ std::int32_t PutConfig(const std::string& fileName, const Settings& settings, pl
     if (p::Status s = p::LinkOrCopyFile(fileName, backups.bak); !s.ok())
       return failAndClean(ConfigError::CannotBackUp, fileName, s);
 
-  if (p::Status s = p::ReplaceFile(newFile, fileName); !s.ok()) return failAndClean(ConfigError::CannotReplace, fileName, s);
+  if (p::Status s = p::ReplaceFile(newFile, fileName); !s.ok())
+    return failAndClean(ConfigError::CannotReplace, fileName, s);
 
   const std::string folder(p::FolderPart(fileName));
   if (p::Status s = p::SyncFolder(folder); !s.ok())

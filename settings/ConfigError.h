@@ -32,8 +32,7 @@ enum class ConfigError : std::int32_t {
 const char* ConfigErrorText(ConfigError error);
 
 // description = fixed text + ": " + fileName [+ " (" + system reason + ")"].
-std::string ConfigErrorDescription(ConfigError error, const std::string& fileName,
-                                   const platform::Status& reason = {});
+std::string ConfigErrorDescription(ConfigError error, const std::string& fileName, const platform::Status& reason = {});
 
 // "Error " + number + ": " + description.
 std::string ConfigErrorMessage(ConfigError error, const std::string& description);

@@ -25,8 +25,8 @@ inline std::string WithoutBlanks(std::string_view text) {
 // token are pieces of the line itself.
 inline bool ParseKeepsToLine(std::string_view line) {
   const ParsedLine parsed = ParseReportLine(line);
-  return parsed.token.find(' ') == std::string::npos && IsPartOf(parsed.token, line) &&
-         IsPartOf(parsed.path1, line) && IsPartOf(parsed.path2, line);
+  return parsed.token.find(' ') == std::string::npos && IsPartOf(parsed.token, line) && IsPartOf(parsed.path1, line) &&
+         IsPartOf(parsed.path2, line);
 }
 
 // Splitting the remainder again and again ends (every step consumes at least
@@ -48,8 +48,7 @@ inline bool SplittingReconstructs(std::string_view text) {
 
 // A result line written by the walk reads back as its own kind and paths
 // whenever the paths hold no "<" or ">", which the readers cannot delimit.
-inline bool ResultLineReadsBack(int result, std::string_view file1, std::string_view file2,
-                                std::string_view options) {
+inline bool ResultLineReadsBack(int result, std::string_view file1, std::string_view file2, std::string_view options) {
   if (file1.find_first_of("<>") != std::string_view::npos || file2.find_first_of("<>") != std::string_view::npos)
     return true;
   const std::string line = ResultLine(result, PairText(file1, file2, options));

@@ -9,28 +9,28 @@
 namespace veltrane::engine {
 
 struct ByteDifference {
-    uint64_t offset;
-    unsigned char byte1;
-    unsigned char byte2;
+  uint64_t offset;
+  unsigned char byte1;
+  unsigned char byte2;
 };
 
 struct BinaryOutcome {
-    static constexpr size_t kListed = 32;  // differences listed in the record
+  static constexpr size_t kListed = 32;  // differences listed in the record
 
-    uint64_t size1 = 0;
-    uint64_t size2 = 0;
-    // Differing bytes within the common length min(size1, size2).
-    uint64_t differingBytes = 0;
-    // The first kListed differences in the common length, in offset order.
-    std::vector<ByteDifference> firstDifferences;
+  uint64_t size1 = 0;
+  uint64_t size2 = 0;
+  // Differing bytes within the common length min(size1, size2).
+  uint64_t differingBytes = 0;
+  // The first kListed differences in the common length, in offset order.
+  std::vector<ByteDifference> firstDifferences;
 
-    bool Same() const { return size1 == size2 && differingBytes == 0; }
-    // First offset where the files differ: a differing byte, or the end of
-    // the shorter file. Meaningful when !Same().
-    uint64_t FirstDifferingOffset() const {
-        uint64_t common = size1 < size2 ? size1 : size2;
-        return firstDifferences.empty() ? common : firstDifferences.front().offset;
-    }
+  bool Same() const { return size1 == size2 && differingBytes == 0; }
+  // First offset where the files differ: a differing byte, or the end of
+  // the shorter file. Meaningful when !Same().
+  uint64_t FirstDifferingOffset() const {
+    uint64_t common = size1 < size2 ? size1 : size2;
+    return firstDifferences.empty() ? common : firstDifferences.front().offset;
+  }
 };
 
 // Maps both files once and compares them window by window (4 MiB, each

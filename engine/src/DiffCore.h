@@ -7,12 +7,12 @@
 namespace veltrane::engine {
 
 struct DiffLimits {
-    // Edit cost of one middle-snake search after which the search settles
-    // for a good split instead of the best; 0 chooses from the input size.
-    int64_t expensiveCost = 0;
-    // Total search steps after which every part not yet compared is taken
-    // as changed whole; 0 chooses from the input size.
-    int64_t totalBudget = 0;
+  // Edit cost of one middle-snake search after which the search settles
+  // for a good split instead of the best; 0 chooses from the input size.
+  int64_t expensiveCost = 0;
+  // Total search steps after which every part not yet compared is taken
+  // as changed whole; 0 chooses from the input size.
+  int64_t totalBudget = 0;
 };
 
 // Marks in changed1[0..n) and changed2[0..m) (set to 1) the elements of a

@@ -19,72 +19,74 @@ namespace {
 
 constexpr char kVersion[] = "Veltrane engine 1.0";
 
-int32_t OpenError(int32_t result, const char* which, const std::string& reason, bool binary,
-                  const char* path1, const char* path2, OutputRecord& record) {
-    record.Append(RecordHeader(result == VELTRANE_FILE1_OPEN_ERR ? "File1 Open Err." : "File2 Open Err.", binary,
-                               path1, path2));
-    record.Append(which);
-    record.Append(reason);
-    record.Append('\n');
-    return result;
+int32_t OpenError(int32_t result, const char* which, const std::string& reason, bool binary, const char* path1,
+                  const char* path2, OutputRecord& record) {
+  record.Append(
+      RecordHeader(result == VELTRANE_FILE1_OPEN_ERR ? "File1 Open Err." : "File2 Open Err.", binary, path1, path2));
+  record.Append(which);
+  record.Append(reason);
+  record.Append('\n');
+  return result;
 }
 
 int32_t Match(const char* path1, const char* path2, const char* output, const char* optionText, int32_t mode,
               int32_t sameLines) {
-    const bool binary = mode == 1;
-    OutputRecord record(output);
-    InputFile file1, file2;
-    std::string reason;
-    // A pair announced with PrefetchPair may find its files read already;
-    // its record may then be written behind, by the writer thread.
-    std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
-    std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
-    if (ahead1 || ahead2) record.AllowDeferred();
-    if (ahead1) file1.Adopt(std::move(ahead1));
-    else if (!file1.Open(path1, reason))
-        return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
-    if (ahead2) file2.Adopt(std::move(ahead2));
-    else if (!file2.Open(path2, reason))
-        return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
+  const bool binary = mode == 1;
+  OutputRecord record(output);
+  InputFile file1, file2;
+  std::string reason;
+  // A pair announced with PrefetchPair may find its files read already;
+  // its record may then be written behind, by the writer thread.
+  std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
+  std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
+  if (ahead1 || ahead2) record.AllowDeferred();
+  if (ahead1)
+    file1.Adopt(std::move(ahead1));
+  else if (!file1.Open(path1, reason))
+    return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
+  if (ahead2)
+    file2.Adopt(std::move(ahead2));
+  else if (!file2.Open(path2, reason))
+    return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
 
-    // One file under two names is the same without reading it.
-    if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
-        record.Append(RecordHeader("Same", binary, path1, path2));
-        return VELTRANE_SAME;
-    }
-    file1.PreloadIfSmall();
-    file2.PreloadIfSmall();
+  // One file under two names is the same without reading it.
+  if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
+    record.Append(RecordHeader("Same", binary, path1, path2));
+    return VELTRANE_SAME;
+  }
+  file1.PreloadIfSmall();
+  file2.PreloadIfSmall();
 
-    if (binary) {
-        BinaryOutcome outcome = CompareBinary(file1, file2);
-        if (outcome.Same()) {
-            record.Append(RecordHeader("Same", true, path1, path2));
-            return VELTRANE_SAME;
-        }
-        record.Append(RecordHeader("Different", true, path1, path2));
-        WriteBinaryListing(outcome, record);
-        return VELTRANE_DIFFERENT;
-    }
-
-    const std::string different = RecordHeader("Different", false, path1, path2);
-    TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
-    switch (CompareText(request, record)) {
-    case TextVerdict::kSame:
-        record.Append(RecordHeader("Same", false, path1, path2));
-        return VELTRANE_SAME;
-    case TextVerdict::kDifferent:
-        return VELTRANE_DIFFERENT;
-    case TextVerdict::kNoMemory:
-        break;
-    }
-    // Not enough memory for the line tables: settle the verdict byte by byte.
-    if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
+  if (binary) {
     BinaryOutcome outcome = CompareBinary(file1, file2);
-    record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
-    record.Append("too large to diff in memory; compared byte for byte\n");
-    if (outcome.Same()) return VELTRANE_SAME;
+    if (outcome.Same()) {
+      record.Append(RecordHeader("Same", true, path1, path2));
+      return VELTRANE_SAME;
+    }
+    record.Append(RecordHeader("Different", true, path1, path2));
     WriteBinaryListing(outcome, record);
     return VELTRANE_DIFFERENT;
+  }
+
+  const std::string different = RecordHeader("Different", false, path1, path2);
+  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
+  switch (CompareText(request, record)) {
+    case TextVerdict::kSame:
+      record.Append(RecordHeader("Same", false, path1, path2));
+      return VELTRANE_SAME;
+    case TextVerdict::kDifferent:
+      return VELTRANE_DIFFERENT;
+    case TextVerdict::kNoMemory:
+      break;
+  }
+  // Not enough memory for the line tables: settle the verdict byte by byte.
+  if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
+  BinaryOutcome outcome = CompareBinary(file1, file2);
+  record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
+  record.Append("too large to diff in memory; compared byte for byte\n");
+  if (outcome.Same()) return VELTRANE_SAME;
+  WriteBinaryListing(outcome, record);
+  return VELTRANE_DIFFERENT;
 }
 
 }  // namespace
@@ -92,34 +94,34 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
 
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
-    try {
-        return veltrane::engine::Match(file1, file2, output, options, mode, same_lines);
-    } catch (const std::exception&) {
-        // Only allocation can throw here; the pair is reported as different
-        // rather than letting anything cross the C boundary.
-        veltrane::engine::NoteOutputFault();
-        return VELTRANE_DIFFERENT;
-    } catch (...) {
-        veltrane::engine::NoteOutputFault();
-        return VELTRANE_DIFFERENT;
-    }
+  try {
+    return veltrane::engine::Match(file1, file2, output, options, mode, same_lines);
+  } catch (const std::exception&) {
+    // Only allocation can throw here; the pair is reported as different
+    // rather than letting anything cross the C boundary.
+    veltrane::engine::NoteOutputFault();
+    return VELTRANE_DIFFERENT;
+  } catch (...) {
+    veltrane::engine::NoteOutputFault();
+    return VELTRANE_DIFFERENT;
+  }
 }
 
 extern "C" int32_t DllVer(char* buffer) {
-    if (buffer == nullptr) return 0;
-    constexpr size_t length = sizeof(veltrane::engine::kVersion) - 1;
-    std::memcpy(buffer, veltrane::engine::kVersion, length + 1);
-    return static_cast<int32_t>(length);
+  if (buffer == nullptr) return 0;
+  constexpr size_t length = sizeof(veltrane::engine::kVersion) - 1;
+  std::memcpy(buffer, veltrane::engine::kVersion, length + 1);
+  return static_cast<int32_t>(length);
 }
 
 extern "C" int32_t PrefetchPair(const char* file1, const char* file2) {
-    try {
-        veltrane::engine::ReadAheadRequest(file1);
-        veltrane::engine::ReadAheadRequest(file2);
-    } catch (...) {
-        // A hint that cannot be taken (no memory, no thread) changes nothing.
-    }
-    return 0;
+  try {
+    veltrane::engine::ReadAheadRequest(file1);
+    veltrane::engine::ReadAheadRequest(file2);
+  } catch (...) {
+    // A hint that cannot be taken (no memory, no thread) changes nothing.
+  }
+  return 0;
 }
 
 extern "C" int32_t OutputFaultCount(void) { return veltrane::engine::OutputFaults(); }

@@ -11,12 +11,12 @@ namespace veltrane::engine {
 constexpr uint32_t kNoPartner = UINT32_MAX;
 
 struct KeyStats {
-    // Per line of each side: 1 when its key does not occur on the other side.
-    std::vector<unsigned char> unmatched1;
-    std::vector<unsigned char> unmatched2;
-    // Per line of side 1: the line of side 2 with the same key when that key
-    // occurs exactly once on each side, else kNoPartner. Filled on request.
-    std::vector<uint32_t> partner1;
+  // Per line of each side: 1 when its key does not occur on the other side.
+  std::vector<unsigned char> unmatched1;
+  std::vector<unsigned char> unmatched2;
+  // Per line of side 1: the line of side 2 with the same key when that key
+  // occurs exactly once on each side, else kNoPartner. Filled on request.
+  std::vector<uint32_t> partner1;
 };
 
 // Counts the keys a[0..n) and b[0..m): scattered into 256 buckets by their

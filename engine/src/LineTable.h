@@ -19,16 +19,16 @@ constexpr unsigned char kLeftOut = 0x10;
 // last line may have no line end. An empty file has no lines.
 // Memory: 17 bytes a line.
 struct LineTable {
-    std::vector<uint64_t> begin;       // one per line, plus the end of the last line
-    std::vector<unsigned char> flags;  // LineEnd, | kLeftOut for comment-only lines
-    std::vector<uint64_t> hash;        // raw content + line end, or the normalised content
+  std::vector<uint64_t> begin;       // one per line, plus the end of the last line
+  std::vector<unsigned char> flags;  // LineEnd, | kLeftOut for comment-only lines
+  std::vector<uint64_t> hash;        // raw content + line end, or the normalised content
 
-    size_t Count() const { return flags.size(); }
-    unsigned char End(size_t i) const { return flags[i] & 0x3; }
-    bool LeftOut(size_t i) const { return (flags[i] & kLeftOut) != 0; }
-    uint64_t FullLength(size_t i) const { return begin[i + 1] - begin[i]; }
-    // Length without the line end.
-    uint64_t ContentLength(size_t i) const { return FullLength(i) - End(i); }
+  size_t Count() const { return flags.size(); }
+  unsigned char End(size_t i) const { return flags[i] & 0x3; }
+  bool LeftOut(size_t i) const { return (flags[i] & kLeftOut) != 0; }
+  uint64_t FullLength(size_t i) const { return begin[i + 1] - begin[i]; }
+  // Length without the line end.
+  uint64_t ContentLength(size_t i) const { return FullLength(i) - End(i); }
 };
 
 // Reads the file in blocks of a few MiB (in slices on up to `threads`

@@ -17,25 +17,25 @@ constexpr uint64_t kLongLine = uint64_t{16} << 20;
 
 // The bytes of [begin, end) of a file, front to back, through a small buffer.
 class ByteCursor {
-public:
-    ByteCursor(const InputFile& file, uint64_t begin, uint64_t end);
-    // The next piece (empty at the end or when the file shrank).
-    size_t NextPiece(const char*& data);
-    bool Next(char& c) {
-        if (at_ == fill_ && !Load()) return false;
-        c = buffer_[at_++];
-        return true;
-    }
+ public:
+  ByteCursor(const InputFile& file, uint64_t begin, uint64_t end);
+  // The next piece (empty at the end or when the file shrank).
+  size_t NextPiece(const char*& data);
+  bool Next(char& c) {
+    if (at_ == fill_ && !Load()) return false;
+    c = buffer_[at_++];
+    return true;
+  }
 
-private:
-    bool Load();
+ private:
+  bool Load();
 
-    const InputFile& file_;
-    uint64_t position_;
-    uint64_t end_;
-    std::unique_ptr<char[]> buffer_;
-    size_t fill_ = 0;
-    size_t at_ = 0;
+  const InputFile& file_;
+  uint64_t position_;
+  uint64_t end_;
+  std::unique_ptr<char[]> buffer_;
+  size_t fill_ = 0;
+  size_t at_ = 0;
 };
 
 // Hash of a line of `content` bytes at `begin` (line end `lineEnd`), the
@@ -46,8 +46,8 @@ uint64_t LongLineHash(const InputFile& file, uint64_t begin, uint64_t content, u
 
 // Whether two lines (content lengths given) are alike: bytes equal, or
 // equal once normalised when options normalise.
-bool LongLinesAlike(const InputFile& file1, uint64_t begin1, uint64_t content1, const InputFile& file2,
-                    uint64_t begin2, uint64_t content2, const CompareOptions& options);
+bool LongLinesAlike(const InputFile& file1, uint64_t begin1, uint64_t content1, const InputFile& file2, uint64_t begin2,
+                    uint64_t content2, const CompareOptions& options);
 
 // Appends `length` bytes at `begin` of the file to the record.
 void AppendFileBytes(const InputFile& file, uint64_t begin, uint64_t length, OutputRecord& record);

@@ -6,12 +6,12 @@
 namespace veltrane::engine {
 
 struct CompareOptions {
-    bool ignoreCase = false;    // 'u': ASCII letters compare without case
-    bool ignoreSpace = false;   // 's': blanks and tabs inside lines do not count
-    std::string commentMarker;  // 'c' + marker; empty: no comment handling
+  bool ignoreCase = false;    // 'u': ASCII letters compare without case
+  bool ignoreSpace = false;   // 's': blanks and tabs inside lines do not count
+  std::string commentMarker;  // 'c' + marker; empty: no comment handling
 
-    // True when lines must be normalised before they are compared.
-    bool normalises() const { return ignoreCase || ignoreSpace || !commentMarker.empty(); }
+  // True when lines must be normalised before they are compared.
+  bool normalises() const { return ignoreCase || ignoreSpace || !commentMarker.empty(); }
 };
 
 // Letters are read one by one: 'u' and 's' switch their option on, 'c' takes

@@ -1,11 +1,12 @@
 #include "OutputQueue.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 #include "OutputRecord.h"
@@ -21,80 +22,80 @@ constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
 constexpr std::size_t kWakeBatch = 32;
 
 class Writer {
-public:
-    static Writer& Instance() {
-        // Never destroyed; exit drains it through atexit instead.
-        static Writer* writer = new Writer;
-        return *writer;
-    }
+ public:
+  static Writer& Instance() {
+    // Never destroyed; exit drains it through atexit instead.
+    static Writer* writer = new Writer;
+    return *writer;
+  }
 
-    void Queue(std::string path, std::string bytes) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!started_) {
-            started_ = true;
-            std::thread([this] { Work(); }).detach();
-            std::atexit([] { Writer::Instance().Drain(); });
+  void Queue(std::string path, std::string bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { Work(); }).detach();
+      std::atexit([] { Writer::Instance().Drain(); });
+    }
+    space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
+    queuedBytes_ += bytes.size();
+    queue_.emplace_back(std::move(path), std::move(bytes));
+    if (queue_.size() >= kWakeBatch || queuedBytes_ >= kMaxQueuedBytes) wake_.notify_one();
+  }
+
+  void Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!queue_.empty()) wake_.notify_one();
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::string openPath;
+    int fd = -1;
+    for (;;) {
+      if (queue_.empty()) {
+        // Nothing more for now: close, so a finished run's file is
+        // complete and closed before anyone looks at it.
+        if (fd >= 0) {
+          writing_ = true;
+          lock.unlock();
+          if (::close(fd) != 0) NoteOutputFault();
+          lock.lock();
+          fd = -1;
+          writing_ = false;
+          continue;  // records may have come meanwhile
         }
-        space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
-        queuedBytes_ += bytes.size();
-        queue_.emplace_back(std::move(path), std::move(bytes));
-        if (queue_.size() >= kWakeBatch || queuedBytes_ >= kMaxQueuedBytes) wake_.notify_one();
+        idle_.notify_all();
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+      }
+      auto [path, bytes] = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      if (fd >= 0 && path != openPath) {
+        if (::close(fd) != 0) NoteOutputFault();
+        fd = -1;
+      }
+      if (fd < 0) {
+        fd = OpenOutputFile(path);
+        openPath = path;
+      }
+      if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
+      const std::size_t size = bytes.size();
+      lock.lock();
+      writing_ = false;
+      queuedBytes_ -= size;
+      space_.notify_all();
     }
+  }
 
-    void Drain() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!queue_.empty()) wake_.notify_one();
-        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
-    }
-
-private:
-    void Work() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::string openPath;
-        int fd = -1;
-        for (;;) {
-            if (queue_.empty()) {
-                // Nothing more for now: close, so a finished run's file is
-                // complete and closed before anyone looks at it.
-                if (fd >= 0) {
-                    writing_ = true;
-                    lock.unlock();
-                    if (::close(fd) != 0) NoteOutputFault();
-                    lock.lock();
-                    fd = -1;
-                    writing_ = false;
-                    continue;  // records may have come meanwhile
-                }
-                idle_.notify_all();
-                wake_.wait(lock, [this] { return !queue_.empty(); });
-            }
-            auto [path, bytes] = std::move(queue_.front());
-            queue_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            if (fd >= 0 && path != openPath) {
-                if (::close(fd) != 0) NoteOutputFault();
-                fd = -1;
-            }
-            if (fd < 0) {
-                fd = OpenOutputFile(path);
-                openPath = path;
-            }
-            if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
-            const std::size_t size = bytes.size();
-            lock.lock();
-            writing_ = false;
-            queuedBytes_ -= size;
-            space_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_, space_;
-    std::deque<std::pair<std::string, std::string>> queue_;
-    std::size_t queuedBytes_ = 0;
-    bool writing_ = false;
-    bool started_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_, space_;
+  std::deque<std::pair<std::string, std::string>> queue_;
+  std::size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool started_ = false;
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "OutputRecord.h"
 
-#include "OutputQueue.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "OutputQueue.h"
 
 namespace veltrane::engine {
 
@@ -14,83 +15,81 @@ std::atomic<int32_t> g_outputFaults{0};
 }
 
 int OpenOutputFile(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
 }
 
 bool WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t done = ::write(fd, data, length);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        data += done;
-        length -= static_cast<size_t>(done);
-    }
-    return true;
+  while (length > 0) {
+    const ssize_t done = ::write(fd, data, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    length -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 void NoteOutputFault() {
-    // Saturate rather than wrap: a caller compares before and after a run.
-    int32_t current = g_outputFaults.load();
-    while (current < INT32_MAX && !g_outputFaults.compare_exchange_weak(current, current + 1)) {
-    }
+  // Saturate rather than wrap: a caller compares before and after a run.
+  int32_t current = g_outputFaults.load();
+  while (current < INT32_MAX && !g_outputFaults.compare_exchange_weak(current, current + 1)) {
+  }
 }
 
 int32_t OutputFaults() {
-    DrainRecords();
-    return g_outputFaults.load();
+  DrainRecords();
+  return g_outputFaults.load();
 }
 
-OutputRecord::OutputRecord(const char* path) : path_(path != nullptr ? path : "") {
-    buffer_.reserve(4096);
-}
+OutputRecord::OutputRecord(const char* path) : path_(path != nullptr ? path : "") { buffer_.reserve(4096); }
 
 OutputRecord::~OutputRecord() {
-    if (!finished_) Finish();
+  if (!finished_) Finish();
 }
 
 void OutputRecord::AppendNumber(uint64_t value) {
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0) buffer_.push_back(digits[--count]);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) buffer_.push_back(digits[--count]);
 }
 
 bool OutputRecord::EnsureOpen() {
-    if (fd_ >= 0) return true;
-    if (failed_) return false;
-    if (path_.empty()) {
-        failed_ = true;
-        return false;
-    }
-    // Records queued for the writer thread go first: records keep call order.
-    DrainRecords();
-    fd_ = OpenOutputFile(path_);
-    if (fd_ < 0) failed_ = true;
-    return fd_ >= 0;
+  if (fd_ >= 0) return true;
+  if (failed_) return false;
+  if (path_.empty()) {
+    failed_ = true;
+    return false;
+  }
+  // Records queued for the writer thread go first: records keep call order.
+  DrainRecords();
+  fd_ = OpenOutputFile(path_);
+  if (fd_ < 0) failed_ = true;
+  return fd_ >= 0;
 }
 
 void OutputRecord::Drain() {
-    if (buffer_.empty()) return;
-    if (!failed_ && EnsureOpen() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
-    buffer_.clear();
+  if (buffer_.empty()) return;
+  if (!failed_ && EnsureOpen() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
 }
 
 bool OutputRecord::Finish() {
-    if (finished_) return !failed_;
-    finished_ = true;
-    if (deferred_ && fd_ < 0 && !failed_ && !path_.empty()) {
-        QueueRecord(path_, std::move(buffer_));
-        buffer_.clear();
-        return true;
-    }
-    Drain();
-    if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    if (failed_) NoteOutputFault();
-    return !failed_;
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (deferred_ && fd_ < 0 && !failed_ && !path_.empty()) {
+    QueueRecord(path_, std::move(buffer_));
+    buffer_.clear();
+    return true;
+  }
+  Drain();
+  if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  if (failed_) NoteOutputFault();
+  return !failed_;
 }
 
 }  // namespace veltrane::engine

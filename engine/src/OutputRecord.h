@@ -15,49 +15,49 @@ namespace veltrane::engine {
 // leaves half of it. Larger records are written in pieces of that size.
 // Any failure (open, write, close) marks the record as faulty, once.
 class OutputRecord {
-public:
-    static constexpr size_t kMaxBuffered = size_t{16} << 20;
+ public:
+  static constexpr size_t kMaxBuffered = size_t{16} << 20;
 
-    explicit OutputRecord(const char* path);
-    OutputRecord(const OutputRecord&) = delete;
-    OutputRecord& operator=(const OutputRecord&) = delete;
-    ~OutputRecord();
+  explicit OutputRecord(const char* path);
+  OutputRecord(const OutputRecord&) = delete;
+  OutputRecord& operator=(const OutputRecord&) = delete;
+  ~OutputRecord();
 
-    void Append(std::string_view text) {
-        buffer_.append(text);
-        if (buffer_.size() >= kMaxBuffered) Drain();
-    }
-    void Append(char c) { buffer_.push_back(c); }
-    void AppendNumber(uint64_t value);
-    // Bytes as they stand, for raw lines of a diff.
-    void AppendBytes(const char* data, size_t length) { Append(std::string_view(data, length)); }
+  void Append(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kMaxBuffered) Drain();
+  }
+  void Append(char c) { buffer_.push_back(c); }
+  void AppendNumber(uint64_t value);
+  // Bytes as they stand, for raw lines of a diff.
+  void AppendBytes(const char* data, size_t length) { Append(std::string_view(data, length)); }
 
-    // Drops what has not been written yet; returns false when part of the
-    // record already went out (a record over kMaxBuffered).
-    bool DiscardUnwritten() {
-        buffer_.clear();
-        return fd_ < 0;
-    }
+  // Drops what has not been written yet; returns false when part of the
+  // record already went out (a record over kMaxBuffered).
+  bool DiscardUnwritten() {
+    buffer_.clear();
+    return fd_ < 0;
+  }
 
-    // Writes what is left and closes the file. Returns false when any part
-    // of the record could not be written.
-    bool Finish();
+  // Writes what is left and closes the file. Returns false when any part
+  // of the record could not be written.
+  bool Finish();
 
-    // Lets Finish hand a record that is still whole in memory to the writer
-    // thread (OutputQueue.h) instead of writing it here. Its faults are then
-    // counted when the writer meets them.
-    void AllowDeferred() { deferred_ = true; }
+  // Lets Finish hand a record that is still whole in memory to the writer
+  // thread (OutputQueue.h) instead of writing it here. Its faults are then
+  // counted when the writer meets them.
+  void AllowDeferred() { deferred_ = true; }
 
-private:
-    void Drain();
-    bool EnsureOpen();
+ private:
+  void Drain();
+  bool EnsureOpen();
 
-    std::string path_;
-    std::string buffer_;
-    int fd_ = -1;
-    bool failed_ = false;
-    bool finished_ = false;
-    bool deferred_ = false;
+  std::string path_;
+  std::string buffer_;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool finished_ = false;
+  bool deferred_ = false;
 };
 
 // Opens an output file for appending, creating it when missing; -1 on

@@ -1,13 +1,14 @@
 #include "ReadAhead.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -28,151 +29,152 @@ constexpr std::size_t kWakeBatch = 8;
 enum class State { kQueued, kReading, kReady, kFailed };
 
 struct Entry {
-    State state = State::kQueued;
-    uint64_t sequence = 0;
-    std::unique_ptr<ReadAheadFile> file;
+  State state = State::kQueued;
+  uint64_t sequence = 0;
+  std::unique_ptr<ReadAheadFile> file;
 };
 
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 // Reads a small regular file whole, without ever blocking on a FIFO.
 std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    std::unique_ptr<ReadAheadFile> file;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kReadAheadLimit) {
-        file = std::make_unique<ReadAheadFile>();
-        file->device = static_cast<uint64_t>(info.st_dev);
-        file->inode = static_cast<uint64_t>(info.st_ino);
-        file->modifiedNs = Nanoseconds(info.st_mtim);
-        file->changedNs = Nanoseconds(info.st_ctim);
-        // A file that grows or shrinks meanwhile fails the check in
-        // ReadAheadTake and is read again there.
-        file->bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < file->bytes.size()) {
-            const ssize_t got = ::read(fd, file->bytes.data() + done, file->bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (done != static_cast<std::size_t>(info.st_size)) file.reset();
-        else file->bytes.resize(done);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  std::unique_ptr<ReadAheadFile> file;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kReadAheadLimit) {
+    file = std::make_unique<ReadAheadFile>();
+    file->device = static_cast<uint64_t>(info.st_dev);
+    file->inode = static_cast<uint64_t>(info.st_ino);
+    file->modifiedNs = Nanoseconds(info.st_mtim);
+    file->changedNs = Nanoseconds(info.st_ctim);
+    // A file that grows or shrinks meanwhile fails the check in
+    // ReadAheadTake and is read again there.
+    file->bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < file->bytes.size()) {
+      const ssize_t got = ::read(fd, file->bytes.data() + done, file->bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
     }
-    ::close(fd);
-    return file;
+    if (done != static_cast<std::size_t>(info.st_size))
+      file.reset();
+    else
+      file->bytes.resize(done);
+  }
+  ::close(fd);
+  return file;
 }
 
 class ReadAheadPool {
-public:
-    static ReadAheadPool& Instance() {
-        // Never destroyed: helper threads may still run while the program
-        // exits, and must not find their pool gone.
-        static ReadAheadPool* pool = new ReadAheadPool;
-        return *pool;
-    }
+ public:
+  static ReadAheadPool& Instance() {
+    // Never destroyed: helper threads may still run while the program
+    // exits, and must not find their pool gone.
+    static ReadAheadPool* pool = new ReadAheadPool;
+    return *pool;
+  }
 
-    void Request(std::string path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        StartHelpers();
-        if (entries_.count(path) != 0) return;
-        while (entries_.size() >= kMaxEntries && !EvictOldest()) {
-        }
-        Entry& entry = entries_[path];
-        entry.sequence = ++sequence_;
-        queue_.push_back(std::move(path));
-        if (queue_.size() >= kWakeBatch) wake_.notify_one();
+  void Request(std::string path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    StartHelpers();
+    if (entries_.count(path) != 0) return;
+    while (entries_.size() >= kMaxEntries && !EvictOldest()) {
     }
+    Entry& entry = entries_[path];
+    entry.sequence = ++sequence_;
+    queue_.push_back(std::move(path));
+    if (queue_.size() >= kWakeBatch) wake_.notify_one();
+  }
 
-    std::unique_ptr<ReadAheadFile> Take(const std::string& path) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        auto it = entries_.find(path);
-        if (it == entries_.end()) return nullptr;
-        // A file still in the queue is read by the caller at once instead.
-        while (it->second.state == State::kReading) {
-            ++waiting_;
-            done_.wait(lock);
-            --waiting_;
-            it = entries_.find(path);
-            if (it == entries_.end()) return nullptr;
-        }
-        std::unique_ptr<ReadAheadFile> file = std::move(it->second.file);
-        entries_.erase(it);
-        return file;
+  std::unique_ptr<ReadAheadFile> Take(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    if (it == entries_.end()) return nullptr;
+    // A file still in the queue is read by the caller at once instead.
+    while (it->second.state == State::kReading) {
+      ++waiting_;
+      done_.wait(lock);
+      --waiting_;
+      it = entries_.find(path);
+      if (it == entries_.end()) return nullptr;
     }
+    std::unique_ptr<ReadAheadFile> file = std::move(it->second.file);
+    entries_.erase(it);
+    return file;
+  }
 
-private:
-    void StartHelpers() {
-        if (started_) return;
-        started_ = true;
-        for (unsigned i = 0; i < kHelpers; ++i) std::thread([this] { Work(); }).detach();
+ private:
+  void StartHelpers() {
+    if (started_) return;
+    started_ = true;
+    for (unsigned i = 0; i < kHelpers; ++i) std::thread([this] { Work(); }).detach();
+  }
+
+  // Drops the oldest entry that no helper is reading; false when none.
+  bool EvictOldest() {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->second.state != State::kReading &&
+          (oldest == entries_.end() || it->second.sequence < oldest->second.sequence))
+        oldest = it;
+    if (oldest == entries_.end()) return false;
+    entries_.erase(oldest);
+    return true;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !queue_.empty(); });
+      std::string path = std::move(queue_.front());
+      queue_.pop_front();
+      auto it = entries_.find(path);
+      if (it == entries_.end() || it->second.state != State::kQueued) continue;
+      it->second.state = State::kReading;
+      lock.unlock();
+      std::unique_ptr<ReadAheadFile> file = ReadSmallFile(path);
+      lock.lock();
+      it = entries_.find(path);
+      if (it != entries_.end()) {
+        it->second.state = file ? State::kReady : State::kFailed;
+        it->second.file = std::move(file);
+      }
+      if (waiting_ > 0) done_.notify_all();
+      // Keep going while there is work; the batch rule only saves
+      // wake-ups of helpers that sleep.
     }
+  }
 
-    // Drops the oldest entry that no helper is reading; false when none.
-    bool EvictOldest() {
-        auto oldest = entries_.end();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->second.state != State::kReading &&
-                (oldest == entries_.end() || it->second.sequence < oldest->second.sequence))
-                oldest = it;
-        if (oldest == entries_.end()) return false;
-        entries_.erase(oldest);
-        return true;
-    }
-
-    void Work() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return !queue_.empty(); });
-            std::string path = std::move(queue_.front());
-            queue_.pop_front();
-            auto it = entries_.find(path);
-            if (it == entries_.end() || it->second.state != State::kQueued) continue;
-            it->second.state = State::kReading;
-            lock.unlock();
-            std::unique_ptr<ReadAheadFile> file = ReadSmallFile(path);
-            lock.lock();
-            it = entries_.find(path);
-            if (it != entries_.end()) {
-                it->second.state = file ? State::kReady : State::kFailed;
-                it->second.file = std::move(file);
-            }
-            if (waiting_ > 0) done_.notify_all();
-            // Keep going while there is work; the batch rule only saves
-            // wake-ups of helpers that sleep.
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::unordered_map<std::string, Entry> entries_;
-    std::deque<std::string> queue_;
-    uint64_t sequence_ = 0;
-    int waiting_ = 0;  // callers of Take waiting for a file being read
-    bool started_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::deque<std::string> queue_;
+  uint64_t sequence_ = 0;
+  int waiting_ = 0;  // callers of Take waiting for a file being read
+  bool started_ = false;
 };
 
 }  // namespace
 
 void ReadAheadRequest(const char* path) {
-    if (path == nullptr || *path == '\0') return;
-    ReadAheadPool::Instance().Request(path);
+  if (path == nullptr || *path == '\0') return;
+  ReadAheadPool::Instance().Request(path);
 }
 
 std::unique_ptr<ReadAheadFile> ReadAheadTake(const char* path) {
-    if (path == nullptr || *path == '\0') return nullptr;
-    std::unique_ptr<ReadAheadFile> file = ReadAheadPool::Instance().Take(path);
-    if (!file) return nullptr;
-    // The file must still be the one that was read, unchanged.
-    struct stat now {};
-    if (::stat(path, &now) != 0 || !S_ISREG(now.st_mode) || static_cast<uint64_t>(now.st_dev) != file->device ||
-        static_cast<uint64_t>(now.st_ino) != file->inode ||
-        static_cast<uint64_t>(now.st_size) != file->bytes.size() || Nanoseconds(now.st_mtim) != file->modifiedNs ||
-        Nanoseconds(now.st_ctim) != file->changedNs)
-        return nullptr;
-    return file;
+  if (path == nullptr || *path == '\0') return nullptr;
+  std::unique_ptr<ReadAheadFile> file = ReadAheadPool::Instance().Take(path);
+  if (!file) return nullptr;
+  // The file must still be the one that was read, unchanged.
+  struct stat now {};
+  if (::stat(path, &now) != 0 || !S_ISREG(now.st_mode) || static_cast<uint64_t>(now.st_dev) != file->device ||
+      static_cast<uint64_t>(now.st_ino) != file->inode || static_cast<uint64_t>(now.st_size) != file->bytes.size() ||
+      Nanoseconds(now.st_mtim) != file->modifiedNs || Nanoseconds(now.st_ctim) != file->changedNs)
+    return nullptr;
+  return file;
 }
 
 }  // namespace veltrane::engine

@@ -17,11 +17,11 @@ namespace veltrane::engine {
 
 // A whole small file as a helper thread read it.
 struct ReadAheadFile {
-    std::string bytes;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
+  std::string bytes;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
 };
 
 // Files above this size are not read ahead: their read time dwarfs the

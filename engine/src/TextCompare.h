@@ -13,13 +13,13 @@ namespace veltrane::engine {
 enum class TextVerdict { kSame, kDifferent, kNoMemory };
 
 struct TextRequest {
-    const char* path1;
-    const char* path2;
-    const InputFile* file1;
-    const InputFile* file2;
-    CompareOptions options;
-    int32_t mergeDistance;
-    std::string_view differentHeader;  // record header written when they differ
+  const char* path1;
+  const char* path2;
+  const InputFile* file1;
+  const InputFile* file2;
+  CompareOptions options;
+  int32_t mergeDistance;
+  std::string_view differentHeader;  // record header written when they differ
 };
 
 // Compares the line sequences of the two files. The verdict depends only on

@@ -18,16 +18,16 @@ namespace veltrane::engine {
 enum LineState : unsigned char { kKept = 0, kChanged = 1, kIgnored = 2 };
 
 struct UnifiedInput {
-    const char* path1;
-    const char* path2;
-    const LineTable* table1;
-    const LineTable* table2;
-    const std::vector<unsigned char>* state1;
-    const std::vector<unsigned char>* state2;
-    LineReader* reader1;
-    LineReader* reader2;
-    // Changes separated by fewer kept lines than this share one hunk (>= 1).
-    int32_t mergeDistance;
+  const char* path1;
+  const char* path2;
+  const LineTable* table1;
+  const LineTable* table2;
+  const std::vector<unsigned char>* state1;
+  const std::vector<unsigned char>* state2;
+  LineReader* reader1;
+  LineReader* reader2;
+  // Changes separated by fewer kept lines than this share one hunk (>= 1).
+  int32_t mergeDistance;
 };
 
 constexpr int kContextLines = 3;

@@ -1,13 +1,12 @@
 // Start-up on the offscreen platform: the real settings code reading
 // veltrane.cfg from a temporary working folder, the real main window and the
 // real configuration dialog, closed from a timer while it runs modally.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -67,9 +66,15 @@ class DialogWatcher {
       for (const char* name : {"Text2(0)", "Text2(1)", "Text2(2)", "Text1(1)"})
         boxTexts[name] = dialog->findChild<ui::PathBox*>(QString::fromLatin1(name))->text();
       switch (how) {
-        case Close::CloseButton: dialog->findChild<QPushButton*>("Command4")->click(); break;
-        case Close::CloseBox: dialog->close(); break;
-        case Close::Save: dialog->findChild<QPushButton*>("Command3")->click(); break;
+        case Close::CloseButton:
+          dialog->findChild<QPushButton*>("Command4")->click();
+          break;
+        case Close::CloseBox:
+          dialog->close();
+          break;
+        case Close::Save:
+          dialog->findChild<QPushButton*>("Command3")->click();
+          break;
       }
     });
     timer_.start(0);
@@ -200,8 +205,7 @@ class StartupTest : public QObject {
     };
     row("ends after line 4", "/out/\r\nresult.txt\r\nless\r\n", "/out/", "result.txt", "less", {});
     row("empty line 5", "/out/\r\nresult.txt\r\nless\r\n\r\n", "/out/", "result.txt", "less", {});
-    row("all four lines", "/out/\r\nresult.txt\r\nless\r\nlog, ini\r\n", "/out/", "result.txt", "less",
-        {"log", "ini"});
+    row("all four lines", "/out/\r\nresult.txt\r\nless\r\nlog, ini\r\n", "/out/", "result.txt", "less", {"log", "ini"});
     row("empty lines 2-4", "\r\n\r\n\r\ntxt\r\n", "~/", "~/Def1.txt", "xdg-open", {"txt"});
     row("empty line 2", "\r\nresult.txt\r\nless\r\n", "~/", "result.txt", "less", {});
     row("empty line 3: the drive it has then", "/out/\r\n\r\nless\r\n", "/out/", "/out/Def1.txt", "less", {});
@@ -290,12 +294,30 @@ class StartupTest : public QObject {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<bool>("available");
-    QTest::newRow("nothing") << "-" << "-" << "-" << "" << false;
-    QTest::newRow("empty DISPLAY") << "" << "-" << "-" << "" << false;
-    QTest::newRow("DISPLAY") << ":0" << "-" << "-" << "" << true;
-    QTest::newRow("WAYLAND_DISPLAY") << "-" << "wayland-0" << "-" << "" << true;
-    QTest::newRow("QT_QPA_PLATFORM") << "-" << "-" << "offscreen" << "" << true;
-    QTest::newRow("-platform argument") << "-" << "-" << "-" << "-platform" << true;
+    QTest::newRow("nothing") << "-"
+                             << "-"
+                             << "-"
+                             << "" << false;
+    QTest::newRow("empty DISPLAY") << ""
+                                   << "-"
+                                   << "-"
+                                   << "" << false;
+    QTest::newRow("DISPLAY") << ":0"
+                             << "-"
+                             << "-"
+                             << "" << true;
+    QTest::newRow("WAYLAND_DISPLAY") << "-"
+                                     << "wayland-0"
+                                     << "-"
+                                     << "" << true;
+    QTest::newRow("QT_QPA_PLATFORM") << "-"
+                                     << "-"
+                                     << "offscreen"
+                                     << "" << true;
+    QTest::newRow("-platform argument") << "-"
+                                        << "-"
+                                        << "-"
+                                        << "-platform" << true;
   }
 
   void displayAvailable() {

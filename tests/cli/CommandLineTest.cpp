@@ -6,9 +6,9 @@ namespace veltrane::cli {
 namespace {
 
 TEST(CommandLine, OptionsStandForTheControls) {
-  const CommandLine line = ParseCommandLine({"--sub", "--types", "*.c *.h", "--ignore-case", "--ignore-space",
-                                             "--ignore-comment", "--comment-marker=#", "--same-line", "3",
-                                             "--output", "out.txt", "a/", "b/"});
+  const CommandLine line =
+      ParseCommandLine({"--sub", "--types", "*.c *.h", "--ignore-case", "--ignore-space", "--ignore-comment",
+                        "--comment-marker=#", "--same-line", "3", "--output", "out.txt", "a/", "b/"});
   ASSERT_EQ(line.error, "");
   const auto& in = line.inputs;
   EXPECT_TRUE(in.subFolder && in.ignoreCase && in.ignoreSpace && in.ignoreComment);

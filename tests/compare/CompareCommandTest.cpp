@@ -30,23 +30,22 @@ TEST_P(OptionStringTest, Builds) { EXPECT_EQ(BuildOptionString(GetParam().inputs
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionStringTest,
-    testing::Values(OptionCase{"None", CompareInputs{}, ""},
-                    OptionCase{"TextCaseComment", With([](auto& i) { i.text = i.ignoreCase = i.ignoreComment = true; }),
-                               "tuc/"},
-                    OptionCase{"BinaryDropsIgnores", With([](auto& i) { i.binary = i.ignoreCase = true; }), "b"},
-                    OptionCase{"TextWinsOverBinary", With([](auto& i) { i.text = i.binary = true; }), "t"},
-                    OptionCase{"AllIgnores",
-                               With([](auto& i) { i.ignoreCase = i.ignoreSpace = i.ignoreComment = true; }), "usc/"},
-                    OptionCase{"EmptyMarker", With([](auto& i) {
-                                 i.ignoreComment = true;
-                                 i.commentMarker = "";
-                               }),
-                               "c"},
-                    OptionCase{"LongMarker", With([](auto& i) {
-                                 i.ignoreComment = true;
-                                 i.commentMarker = "//";
-                               }),
-                               "c//"}),
+    testing::Values(
+        OptionCase{"None", CompareInputs{}, ""},
+        OptionCase{"TextCaseComment", With([](auto& i) { i.text = i.ignoreCase = i.ignoreComment = true; }), "tuc/"},
+        OptionCase{"BinaryDropsIgnores", With([](auto& i) { i.binary = i.ignoreCase = true; }), "b"},
+        OptionCase{"TextWinsOverBinary", With([](auto& i) { i.text = i.binary = true; }), "t"},
+        OptionCase{"AllIgnores", With([](auto& i) { i.ignoreCase = i.ignoreSpace = i.ignoreComment = true; }), "usc/"},
+        OptionCase{"EmptyMarker", With([](auto& i) {
+                     i.ignoreComment = true;
+                     i.commentMarker = "";
+                   }),
+                   "c"},
+        OptionCase{"LongMarker", With([](auto& i) {
+                     i.ignoreComment = true;
+                     i.commentMarker = "//";
+                   }),
+                   "c//"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SameLineCount, ZeroAndNoNumberBecomeSeven) {
@@ -154,7 +153,8 @@ TEST_F(CompareCommandTest, DeletesTheOldOutputFileFirst) {
 
 TEST_F(CompareCommandTest, OutputFileThatCannotBeDeletedStopsTheRun) {
   tree.Add({{"a/x.txt", "1"}, {"b/x.txt", "2"}, {"out.log", "old details\n"}});
-  platform::SetFaultHook([](platform::FileOp op, const std::string&) { return op == platform::FileOp::Delete ? EACCES : 0; });
+  platform::SetFaultHook(
+      [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Delete ? EACCES : 0; });
   const auto outcome = Run(With([&](auto& i) {
     i.place1 = tree.Path("a/");
     i.place2 = tree.Path("b/");

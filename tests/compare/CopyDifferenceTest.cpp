@@ -27,13 +27,10 @@ TEST_P(BaseFolderTest, IsTheFolderOfWhatTheBoxNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BaseFolderTest,
-                         testing::Values(BaseCase{"Empty", "", ""},
-                                         BaseCase{"FolderGivesParent", "/w/old/", "/w/"},
+                         testing::Values(BaseCase{"Empty", "", ""}, BaseCase{"FolderGivesParent", "/w/old/", "/w/"},
                                          BaseCase{"FileGivesItsFolder", "/w/old/a.txt", "/w/old/"},
-                                         BaseCase{"RootGivesRoot", "/", "/"},
-                                         BaseCase{"FolderInRoot", "/w/", "/"},
-                                         BaseCase{"FileInRoot", "/a.txt", "/"},
-                                         BaseCase{"BareName", "a.txt", ""},
+                                         BaseCase{"RootGivesRoot", "/", "/"}, BaseCase{"FolderInRoot", "/w/", "/"},
+                                         BaseCase{"FileInRoot", "/a.txt", "/"}, BaseCase{"BareName", "a.txt", ""},
                                          BaseCase{"RelativeFolder", "rel/", ""},
                                          BaseCase{"RelativeSubfolder", "rel/sub/", "rel/"},
                                          BaseCase{"DriveIsAName", "D:", ""},
@@ -54,9 +51,18 @@ std::string AsShownInBox(const std::string& text) {
 class CopySourcesTest : public testing::Test {
  protected:
   void SetUp() override {
-    tree.Add({{"a/c,1.txt", "1"}, {"b/c,1.txt", "2"}, {"a/d1.txt", "1"}, {"b/d1.txt", "2"}, {"a/m.txt", "m"},
-              {"a/" + lineBreak, "1"}, {"b/" + lineBreak, "2"}, {"a/s.txt", "s"}, {"b/s.txt", "s"},
-              {"a/x", "x"}, {"a/" + hostile, "1"}, {"b/" + hostile, "2"}});
+    tree.Add({{"a/c,1.txt", "1"},
+              {"b/c,1.txt", "2"},
+              {"a/d1.txt", "1"},
+              {"b/d1.txt", "2"},
+              {"a/m.txt", "m"},
+              {"a/" + lineBreak, "1"},
+              {"b/" + lineBreak, "2"},
+              {"a/s.txt", "s"},
+              {"b/s.txt", "s"},
+              {"a/x", "x"},
+              {"a/" + hostile, "1"},
+              {"b/" + hostile, "2"}});
     run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
   }
   std::vector<std::string> Paths(std::initializer_list<std::string> names) {
@@ -92,14 +98,28 @@ TEST_F(CopySourcesTest, PiecesOfABrokenNameNeverCountOnTheirOwn) {
 }
 
 TEST_F(CopySourcesTest, TypedLinesAreTakenApartByTheReadersRules) {
-  const std::string box = "Compare  1 pair files.\r\n"
-                          "Different <" + tree.Path("a/typed.txt") + "> and <elsewhere> /b\r\n"
-                          "  Different <" + tree.Path("a/s.txt") + ">\r\n"
-                          "File2 Open Err.<" + tree.Path("a/m.txt") + "> and <q>\r\n"
-                          "Different <" + tree.Path("a/unclosed") + "\r\n"
-                          "different <" + tree.Path("a/d1.txt") + ">\r\n"
-                          "No Files " + tree.Path("a/sub/") + "\r\n"
-                          "  Same <" + tree.Path("a/s.txt") + "> and <" + tree.Path("b/s.txt") + ">\r\n";
+  const std::string box =
+      "Compare  1 pair files.\r\n"
+      "Different <" +
+      tree.Path("a/typed.txt") +
+      "> and <elsewhere> /b\r\n"
+      "  Different <" +
+      tree.Path("a/s.txt") +
+      ">\r\n"
+      "File2 Open Err.<" +
+      tree.Path("a/m.txt") +
+      "> and <q>\r\n"
+      "Different <" +
+      tree.Path("a/unclosed") +
+      "\r\n"
+      "different <" +
+      tree.Path("a/d1.txt") +
+      ">\r\n"
+      "No Files " +
+      tree.Path("a/sub/") +
+      "\r\n"
+      "  Same <" +
+      tree.Path("a/s.txt") + "> and <" + tree.Path("b/s.txt") + ">\r\n";
   EXPECT_EQ(CopySources(box, state.Report, false), Paths({"typed.txt", "s.txt"}));
   EXPECT_EQ(CopySources(box, state.Report, true), Paths({"typed.txt", "s.txt", "m.txt"}));
   EXPECT_TRUE(CopySources("", state.Report, true).empty());
@@ -125,8 +145,8 @@ TEST_F(CopyFilesTest, CopiesIntoTheDestinationLaterSourcesWinning) {
 }
 
 TEST_F(CopyFilesTest, FrxCompanionsFollowLowerCaseFrmOnly) {
-  tree.Add({{"a/f.frm", "f"}, {"a/f.frx", "fx"}, {"a/g.frm", "g"}, {"a/H.FRM", "h"}, {"a/H.FRX", "hx"},
-            {"a/H.frx", "hx"}});
+  tree.Add(
+      {{"a/f.frm", "f"}, {"a/f.frx", "fx"}, {"a/g.frm", "g"}, {"a/H.FRM", "h"}, {"a/H.FRX", "hx"}, {"a/H.frx", "hx"}});
   const auto outcome =
       CopyDifferentFiles(tree.Path("d"), {tree.Path("a/f.frm"), tree.Path("a/g.frm"), tree.Path("a/H.FRM")}, true);
   EXPECT_TRUE(outcome.refusals.empty());  // g.frx is missing: passed over
@@ -145,8 +165,8 @@ TEST_F(CopyFilesTest, AMissingParentCopiesNothingAndSaysSo) {
   EXPECT_FALSE(platform::FolderExists(dest));
   ASSERT_EQ(outcome.refusals.size(), 1u);
   EXPECT_EQ(CopyRefusalMessage(dest, outcome), "Could not create the folder " + dest +
-                                                   ": No such file or directory\nCould not copy to " + dest +
-                                                   ":\n" + tree.Path("a/p.txt") + ": No such file or directory");
+                                                   ": No such file or directory\nCould not copy to " + dest + ":\n" +
+                                                   tree.Path("a/p.txt") + ": No such file or directory");
   // Nothing to copy: nothing to tell.
   EXPECT_EQ(CopyRefusalMessage(dest, CopyDifferentFiles(dest, {}, false)), "");
 }

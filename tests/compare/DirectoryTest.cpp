@@ -55,9 +55,9 @@ TEST(FindEntry, ListsSortedAndClassifies) {
 
   const auto all = ListAll(tree.Root() + "*.*", ArchiveFile | SubFolder | DotFolder | PlainFile);
   const std::vector<std::pair<std::string, int>> expected = {
-      {".", DotFolder},         {"..", DotFolder},       {"C.txt", ArchiveFile},   {"a.txt", ArchiveFile},
-      {"b.txt", ArchiveFile},   {"dangling", PlainFile}, {"fifo", PlainFile},      {"link.txt", ArchiveFile},
-      {"linkdir", PlainFile},   {"sub", SubFolder}};
+      {".", DotFolder},       {"..", DotFolder},       {"C.txt", ArchiveFile}, {"a.txt", ArchiveFile},
+      {"b.txt", ArchiveFile}, {"dangling", PlainFile}, {"fifo", PlainFile},    {"link.txt", ArchiveFile},
+      {"linkdir", PlainFile}, {"sub", SubFolder}};
   EXPECT_EQ(all, expected);
 
   const auto files = ListAll(tree.Root() + "*.txt", ArchiveFile);

@@ -21,8 +21,14 @@ class FollowUpTest : public testing::Test {
   // a/ and b/ with two same pairs, one different pair and two files of a/
   // missing in b/; sorted walk order: d, m1, m2, s1, s2.
   void RunMixedTree() {
-    tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/m1.txt", "m"}, {"a/m2.txt", "m"},
-              {"a/s1.txt", "s"}, {"b/s1.txt", "s"}, {"a/s2.txt", "t"}, {"b/s2.txt", "t"}});
+    tree.Add({{"a/d.txt", "1"},
+              {"b/d.txt", "2"},
+              {"a/m1.txt", "m"},
+              {"a/m2.txt", "m"},
+              {"a/s1.txt", "s"},
+              {"b/s1.txt", "s"},
+              {"a/s2.txt", "t"},
+              {"b/s2.txt", "t"}});
     run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
   }
 
@@ -57,15 +63,20 @@ TEST_F(FollowUpTest, CandidatesAreTheRecordedPairsOfOneKindNewestFirst) {
 TEST_F(FollowUpTest, HostileNamesYieldExactlyTheComparedPaths) {
   const std::string hostile = "x> and <y";
   const std::string comma = "c,1.txt";
-  tree.Add({{"a/" + hostile, "h"}, {"b/" + hostile, "h"}, {"a/x", "keep"}, {"a/" + comma, "k"},
-            {"b/" + comma, "k"}, {"a/line\nbreak", "l"}, {"b/line\nbreak", "l"}});
+  tree.Add({{"a/" + hostile, "h"},
+            {"b/" + hostile, "h"},
+            {"a/x", "keep"},
+            {"a/" + comma, "k"},
+            {"b/" + comma, "k"},
+            {"a/line\nbreak", "l"},
+            {"b/line\nbreak", "l"}});
   run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
 
   const auto same = PairsOfKind(state.Report, LineKind::Same);
   std::vector<std::string> firsts;
   for (const auto& pair : same) firsts.push_back(pair.path1);
-  EXPECT_EQ(firsts, (std::vector<std::string>{tree.Path("a/" + hostile), tree.Path("a/line\nbreak"),
-                                               tree.Path("a/c,1.txt")}));
+  EXPECT_EQ(firsts,
+            (std::vector<std::string>{tree.Path("a/" + hostile), tree.Path("a/line\nbreak"), tree.Path("a/c,1.txt")}));
   // Re-parsing the text would have named a/x, which exists.
   const ReportLine& hostileLine = state.Report.Newest(0);
   ASSERT_EQ(hostileLine.path1, tree.Path("a/" + hostile));
@@ -91,8 +102,15 @@ class DeleteStepTest : public testing::TestWithParam<DeleteCase> {};
 TEST_P(DeleteStepTest, DeletesTheFileAndOnRequestItsFrx) {
   const DeleteCase& c = GetParam();
   TempTree tree;
-  tree.Add({{"p/Main.frm", "f"}, {"p/Main.frx", "x"}, {"p/Up.FRM", "F"}, {"p/Up.FRx", "X"}, {"p/Up.frx", "x"},
-            {"p/Lone.frx", "x"}, {"p/Gone.frx", "x"}, {"p/dir.frm/", ""}, {"p/dir.frx", "x"}});
+  tree.Add({{"p/Main.frm", "f"},
+            {"p/Main.frx", "x"},
+            {"p/Up.FRM", "F"},
+            {"p/Up.FRx", "X"},
+            {"p/Up.frx", "x"},
+            {"p/Lone.frx", "x"},
+            {"p/Gone.frx", "x"},
+            {"p/dir.frm/", ""},
+            {"p/dir.frx", "x"}});
   std::vector<Refusal> refusals;
   DeleteStep(c.candidate.empty() ? "" : tree.Path(c.candidate), c.withFrx, refusals);
   for (const auto& path : c.gone) EXPECT_FALSE(platform::FileExists(tree.Path(path))) << path;
@@ -114,9 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FollowUpTest, RefusedDeletesAreListedAndTheOthersGoOn) {
   tree.Add({{"p/a.frm", "1"}, {"p/a.frx", "2"}, {"p/b.txt", "3"}, {"p/c.txt", "4"}});
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
-    return op == platform::FileOp::Delete && (path == tree.Path("p/a.frx") || path == tree.Path("p/b.txt"))
-               ? EACCES
-               : 0;
+    return op == platform::FileOp::Delete && (path == tree.Path("p/a.frx") || path == tree.Path("p/b.txt")) ? EACCES
+                                                                                                            : 0;
   });
   std::vector<Refusal> refusals;
   EXPECT_TRUE(DeleteStep(tree.Path("p/a.frm"), true, refusals));
@@ -125,9 +142,9 @@ TEST_F(FollowUpTest, RefusedDeletesAreListedAndTheOthersGoOn) {
   ASSERT_EQ(refusals.size(), 2u);
   EXPECT_EQ(refusals[0].path, tree.Path("p/a.frx"));
   EXPECT_EQ(refusals[1].path, tree.Path("p/b.txt"));
-  EXPECT_EQ(RefusalMessage("Could not delete:", refusals),
-            "Could not delete:\n" + tree.Path("p/a.frx") + ": Permission denied\n" + tree.Path("p/b.txt") +
-                ": Permission denied");
+  EXPECT_EQ(RefusalMessage("Could not delete:", refusals), "Could not delete:\n" + tree.Path("p/a.frx") +
+                                                               ": Permission denied\n" + tree.Path("p/b.txt") +
+                                                               ": Permission denied");
   EXPECT_FALSE(platform::FileExists(tree.Path("p/c.txt")));
 }
 
@@ -178,9 +195,8 @@ TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {
   EXPECT_EQ(ReadFile(path), state.Report.Text() + "\r\n");
   ASSERT_TRUE(WriteReportCopy(path, ""));
   EXPECT_EQ(ReadFile(path), "\r\n");
-  platform::SetFaultHook([](platform::FileOp op, const std::string&) {
-    return op == platform::FileOp::Write ? EROFS : 0;
-  });
+  platform::SetFaultHook(
+      [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Write ? EROFS : 0; });
   EXPECT_FALSE(WriteReportCopy(path, "x"));
 }
 

@@ -50,21 +50,20 @@ TEST_P(ParseReportLineTest, FollowsTheReadersRules) {
   EXPECT_EQ(parsed.path2, c.path2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseReportLineTest,
-    testing::Values(
-        ParseCase{"Same", "  Same <a/x> and <b/x>", "Same", "a/x", "b/x"},
-        ParseCase{"File2", "File2 Open Err.<C:\\src\\b.frm> and <D:\\old\\b.frm>", "File2", "C:\\src\\b.frm",
-                  "D:\\old\\b.frm"},
-        ParseCase{"File1", "File1 Open Err. <a> and <b>", "File1", "a", "b"},
-        ParseCase{"WithOptions", "Different <a b> and <c d> /tusc/", "Different", "a b", "c d"},
-        ParseCase{"NoFiles", "No Files a/sub/", "No", "", ""},
-        ParseCase{"Summary", "Compare  3 pair files.", "Compare", "", ""},
-        ParseCase{"TrailingBlanks", "Different <a> and <b>   ", "Different", "a", "b"},
-        ParseCase{"NoClosing", "Different <a and <b", "Different", "", ""},
-        ParseCase{"OnlyFirstClosed", "Same <a> and <b", "Same", "a", ""},
-        ParseCase{"Empty", "", "", "", ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseReportLineTest,
+                         testing::Values(ParseCase{"Same", "  Same <a/x> and <b/x>", "Same", "a/x", "b/x"},
+                                         ParseCase{"File2", "File2 Open Err.<C:\\src\\b.frm> and <D:\\old\\b.frm>",
+                                                   "File2", "C:\\src\\b.frm", "D:\\old\\b.frm"},
+                                         ParseCase{"File1", "File1 Open Err. <a> and <b>", "File1", "a", "b"},
+                                         ParseCase{"WithOptions", "Different <a b> and <c d> /tusc/", "Different",
+                                                   "a b", "c d"},
+                                         ParseCase{"NoFiles", "No Files a/sub/", "No", "", ""},
+                                         ParseCase{"Summary", "Compare  3 pair files.", "Compare", "", ""},
+                                         ParseCase{"TrailingBlanks", "Different <a> and <b>   ", "Different", "a", "b"},
+                                         ParseCase{"NoClosing", "Different <a and <b", "Different", "", ""},
+                                         ParseCase{"OnlyFirstClosed", "Same <a> and <b", "Same", "a", ""},
+                                         ParseCase{"Empty", "", "", "", ""}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace veltrane::compare

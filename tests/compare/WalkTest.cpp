@@ -17,8 +17,7 @@ class WalkTest : public testing::Test {
   long long Walk(const std::string& first, const std::string& second, const std::string& pattern = "",
                  const std::string& options = "", const std::string& output = "") {
     WalkContext context{state, extensions, host, comparer};
-    return CompareFolder(context, first, second, pattern, output.empty() ? tree.Path("out.log") : output, options,
-                         7);
+    return CompareFolder(context, first, second, pattern, output.empty() ? tree.Path("out.log") : output, options, 7);
   }
 
   std::vector<std::string> Lines() const {
@@ -35,8 +34,12 @@ class WalkTest : public testing::Test {
 };
 
 TEST_F(WalkTest, FolderFormPairsEveryFileByName) {
-  tree.Add({{"a/same.txt", "x\n"}, {"a/diff.txt", "x\n"}, {"a/only.txt", "x\n"}, {"b/same.txt", "x\n"},
-            {"b/diff.txt", "y\n"}, {"b/extra.txt", "z\n"}});
+  tree.Add({{"a/same.txt", "x\n"},
+            {"a/diff.txt", "x\n"},
+            {"a/only.txt", "x\n"},
+            {"b/same.txt", "x\n"},
+            {"b/diff.txt", "y\n"},
+            {"b/extra.txt", "z\n"}});
   const std::string a = tree.Path("a/"), b = tree.Path("b/");
   EXPECT_EQ(Walk(a, b), 3);
   EXPECT_EQ(state.PairCount, 3);
@@ -114,7 +117,11 @@ TEST_F(WalkTest, SubfolderModeWithAFileAsFirstPlaceFindsNothingMore) {
 }
 
 TEST_F(WalkTest, StopTakesEffectOnlyAfterAStep) {
-  tree.Add({{"a/1.txt", "x"}, {"a/2.txt", "x"}, {"a/s/3.txt", "x"}, {"a/s/4.txt", "x"}, {"a/s/t/5.txt", "x"},
+  tree.Add({{"a/1.txt", "x"},
+            {"a/2.txt", "x"},
+            {"a/s/3.txt", "x"},
+            {"a/s/4.txt", "x"},
+            {"a/s/t/5.txt", "x"},
             {"a/u/6.txt", "x"}});
   state.SubFolderMode = true;
   comparer.afterPair = [&](std::size_t n) {
@@ -158,19 +165,18 @@ TEST_P(WalkModeTest, ChoosesModeAndEngineOptions) {
   EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WalkModeTest,
-    testing::Values(ModeCase{"TextExtension", "a/x.txt", "", 0, ""},
-                    ModeCase{"CapitalExtension", "a/x.TXT", "", 1, ""},
-                    ModeCase{"NoExtension", "a/README", "", 1, ""},
-                    ModeCase{"DotInFolderOnly", "a.b/README", "", 1, ""},
-                    ModeCase{"TrailingDot", "a/name.", "", 1, ""},
-                    ModeCase{"IgnoreLettersKeepChoice", "a/x.csv", "usc/", 0, "usc/"},
-                    ModeCase{"IgnoreLettersBinary", "a/x.bin", "u", 1, "u"},
-                    ModeCase{"ForcedText", "a/x.bin", "t", 0, "  "},
-                    ModeCase{"ForcedTextLetters", "a/x.bin", "tuc/", 0, "uc/  "},
-                    ModeCase{"ForcedBinary", "a/x.txt", "b", 1, ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WalkModeTest,
+                         testing::Values(ModeCase{"TextExtension", "a/x.txt", "", 0, ""},
+                                         ModeCase{"CapitalExtension", "a/x.TXT", "", 1, ""},
+                                         ModeCase{"NoExtension", "a/README", "", 1, ""},
+                                         ModeCase{"DotInFolderOnly", "a.b/README", "", 1, ""},
+                                         ModeCase{"TrailingDot", "a/name.", "", 1, ""},
+                                         ModeCase{"IgnoreLettersKeepChoice", "a/x.csv", "usc/", 0, "usc/"},
+                                         ModeCase{"IgnoreLettersBinary", "a/x.bin", "u", 1, "u"},
+                                         ModeCase{"ForcedText", "a/x.bin", "t", 0, "  "},
+                                         ModeCase{"ForcedTextLetters", "a/x.bin", "tuc/", 0, "uc/  "},
+                                         ModeCase{"ForcedBinary", "a/x.txt", "b", 1, ""}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(WalkTest, ForcedModeHoldsAtEveryDepth) {
   tree.Add({{"a/s/t/x.txt", "x"}, {"b/s/t/x.txt", "x"}});

@@ -1,87 +1,88 @@
 #include "EngineTestSupport.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <grp.h>
-#include <unistd.h>
 
 #include "veltrane/engine.h"
 
 namespace engine_test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-engine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    // Reachable by an unprivileged child (RunUnprivileged).
-    ::chmod(root_.c_str(), 0755);
+  std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-engine-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  // Reachable by an unprivileged child (RunUnprivileged).
+  ::chmod(root_.c_str(), 0755);
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& content) const {
-    std::string path = Path(name);
-    WriteFile(path, content);
-    return path;
+  std::string path = Path(name);
+  WriteFile(path, content);
+  return path;
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 Outcome MatchPaths(const std::string& path1, const std::string& path2, const std::string& output,
                    const std::string& options, int32_t mode, int32_t sameLines) {
-    std::string before = ReadFile(output);
-    int32_t result = MatchPair(path1.c_str(), path2.c_str(), output.c_str(), options.c_str(), mode, sameLines);
-    std::string after = ReadFile(output);
-    return {result, after.size() >= before.size() ? after.substr(before.size()) : after};
+  std::string before = ReadFile(output);
+  int32_t result = MatchPair(path1.c_str(), path2.c_str(), output.c_str(), options.c_str(), mode, sameLines);
+  std::string after = ReadFile(output);
+  return {result, after.size() >= before.size() ? after.substr(before.size()) : after};
 }
 
 Outcome MatchContents(const TempDir& dir, const std::string& content1, const std::string& content2,
                       const std::string& options, int32_t mode, int32_t sameLines) {
-    std::string path1 = dir.Write("one", content1);
-    std::string path2 = dir.Write("two", content2);
-    std::string output = dir.Path("out.txt");
-    std::remove(output.c_str());
-    return MatchPaths(path1, path2, output, options, mode, sameLines);
+  std::string path1 = dir.Write("one", content1);
+  std::string path2 = dir.Write("two", content2);
+  std::string output = dir.Path("out.txt");
+  std::remove(output.c_str());
+  return MatchPaths(path1, path2, output, options, mode, sameLines);
 }
 
 int RunUnprivileged(int (*job)(void*), void* context) {
-    pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            const uid_t nobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(255);
-        }
-        ::_exit(job(context) & 0xff);
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      const uid_t nobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(255);
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-    return WEXITSTATUS(status);
+    ::_exit(job(context) & 0xff);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::string RecordBody(const std::string& record) {
-    size_t newline = record.find('\n');
-    return newline == std::string::npos ? std::string() : record.substr(newline + 1);
+  size_t newline = record.find('\n');
+  return newline == std::string::npos ? std::string() : record.substr(newline + 1);
 }
 
 }  // namespace engine_test

@@ -9,27 +9,27 @@ namespace engine_test {
 
 // A fresh folder, removed with its contents at the end of the test.
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-    // Folder path + "/" + name.
-    std::string Path(const std::string& name) const { return root_ + "/" + name; }
-    // Writes name with content and returns its path.
-    std::string Write(const std::string& name, const std::string& content) const;
+  // Folder path + "/" + name.
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  // Writes name with content and returns its path.
+  std::string Write(const std::string& name, const std::string& content) const;
 
-private:
-    std::string root_;
+ private:
+  std::string root_;
 };
 
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 
 struct Outcome {
-    int32_t result;
-    std::string record;  // what this call appended to the output file
+  int32_t result;
+  std::string record;  // what this call appended to the output file
 };
 
 // Calls MatchPair on two contents written to fresh files "one" and "two"

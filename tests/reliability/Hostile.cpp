@@ -18,9 +18,7 @@ namespace {
 
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 std::vector<std::string> Unprivileged(const std::vector<std::string>& args) {
   std::vector<std::string> all{"--reuid=65534", "--regid=65534", "--clear-groups", VELTRANE_CLI_PATH};

@@ -5,7 +5,6 @@
 // platform, clicked as a user clicks them.
 #include <QCheckBox>
 #include <QTest>
-
 #include <set>
 
 #include "FollowUpTestSupport.h"
@@ -32,8 +31,14 @@ void AddHostileTree(testsupport::TempTree& tree) {
     tree.Add("a/" + name, "same " + name);
     tree.Add("b/" + name, "same " + name);
   }
-  tree.Add({{"a/diff.txt", "1\n"}, {"b/diff.txt", "2\n"}, {"a/form.frm", "f"}, {"a/form.frx", "x"},
-            {"a/lone, <one>", "l"}, {"a/sub/in.txt", "in\n"}, {"b/sub/in.txt", "in\n"}, {"b/only-b.txt", "b"}});
+  tree.Add({{"a/diff.txt", "1\n"},
+            {"b/diff.txt", "2\n"},
+            {"a/form.frm", "f"},
+            {"a/form.frx", "x"},
+            {"a/lone, <one>", "l"},
+            {"a/sub/in.txt", "in\n"},
+            {"b/sub/in.txt", "in\n"},
+            {"b/only-b.txt", "b"}});
   reliability::MakeSymlink("../outside/keep.txt", tree.Path("a/keep.txt"));
   reliability::MakeSymlink("../outside", tree.Path("a/linked-folder"));
   reliability::MakeFifo(tree.Path("a/fifo"));
@@ -178,7 +183,7 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
   QCOMPARE(uitest::BoxText(&dialog, "Text1(0)").toStdString(), f.tree.Path("Modify"));
   Find<QCheckBox>(&dialog, "Check1")->setChecked(true);  // the File2 files too
   Find<QCheckBox>(&dialog, "Check2")->setChecked(true);  // with their ".frx"
-  Click(&dialog, "Command1");  // Copy
+  Click(&dialog, "Command1");                            // Copy
 
   TreeState after = Snapshot(f.tree.Root());
   // Each copied name holds its source's bytes as a file of its own now.
@@ -186,8 +191,10 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
     const std::string copy = std::string("Modify/") + name;
     QVERIFY2(after.count(copy) && after[copy].type == 'f', name);
     QCOMPARE(after[copy].content, before.at(std::string("a/") + name).content);
-    if (before.count(copy)) after[copy] = before.at(copy);
-    else after.erase(copy);
+    if (before.count(copy))
+      after[copy] = before.at(copy);
+    else
+      after.erase(copy);
   }
   QVERIFY(after.count("Temp.txt"));  // the report copy, left beside a/
   after.erase("Temp.txt");

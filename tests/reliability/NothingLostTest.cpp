@@ -27,9 +27,15 @@ void AddHostileTree(TempTree& tree) {
     tree.Add("a/" + name, "same " + name);
     tree.Add("b/" + name, "same " + name);
   }
-  tree.Add({{"a/diff.txt", "1\n"}, {"b/diff.txt", "2\n"}, {"a/only-a.txt", "a\n"}, {"b/only-b.txt", "b\n"},
-            {"a/sub/in.txt", "in\n"}, {"b/sub/in.txt", "in\n"}, {"a/empty/", ""},
-            {"b/keep.txt", "keep\n"}, {"out.txt", "details of the last run\n"}});
+  tree.Add({{"a/diff.txt", "1\n"},
+            {"b/diff.txt", "2\n"},
+            {"a/only-a.txt", "a\n"},
+            {"b/only-b.txt", "b\n"},
+            {"a/sub/in.txt", "in\n"},
+            {"b/sub/in.txt", "in\n"},
+            {"a/empty/", ""},
+            {"b/keep.txt", "keep\n"},
+            {"out.txt", "details of the last run\n"}});
   MakeSymlink("../outside/keep.txt", tree.Path("a/keep.txt"));  // same as b/keep.txt, through a link
   MakeSymlink("../outside", tree.Path("a/linked-folder"));
   MakeSymlink("nowhere", tree.Path("a/dangling"));
@@ -79,8 +85,8 @@ TEST(NothingLost, DeleteRemovesOnlyTheChosenEntry) {
   for (const char* gone : {"a/line\nbreak", "a/keep.txt", "a/form.frm", "a/form.frx"}) expected.erase(gone);
   // Nothing that is not a regular file is ever deleted: a folder, a link to
   // a folder, a FIFO, a socket, a dangling link, a name that is not there.
-  for (const char* kept : {"a/sub", "a/sub/", "a/linked-folder", "a/linked-folder/", "a/fifo", "b/sock", "a/dangling",
-                           "a/nothing"})
+  for (const char* kept :
+       {"a/sub", "a/sub/", "a/linked-folder", "a/linked-folder/", "a/fifo", "b/sock", "a/dangling", "a/nothing"})
     EXPECT_FALSE(compare::DeleteStep(root + kept, true, refusals)) << kept;
   EXPECT_TRUE(refusals.empty());
   EXPECT_EQ(Differences(expected, Snapshot(tree.Root())), "");
@@ -99,19 +105,22 @@ TEST(NothingLost, CopyReplacesNamesInsideTheDestinationOnly) {
 
   const std::string root = tree.Root();
   const auto outcome = compare::CopyDifferentFiles(
-      root + "Modify", {root + "a/diff.txt", root + "a/form.frm", root + "a/c,d", root + "a/line\nbreak", root + "a/fifo"},
-      true);
+      root + "Modify",
+      {root + "a/diff.txt", root + "a/form.frm", root + "a/c,d", root + "a/line\nbreak", root + "a/fifo"}, true);
   TreeState after = Snapshot(tree.Root());
 
   // The links themselves were replaced by copies ...
-  for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{
-           {"Modify/diff.txt", "a/diff.txt"}, {"Modify/form.frm", "a/form.frm"}, {"Modify/form.frx", "a/form.frx"},
-           {"Modify/c,d", "a/c,d"}}) {
+  for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{{"Modify/diff.txt", "a/diff.txt"},
+                                                                                     {"Modify/form.frm", "a/form.frm"},
+                                                                                     {"Modify/form.frx", "a/form.frx"},
+                                                                                     {"Modify/c,d", "a/c,d"}}) {
     ASSERT_TRUE(after.count(name)) << name;
     EXPECT_EQ(after[name].type, 'f') << name;
     EXPECT_EQ(after[name].content, before.at(source).content) << name;
-    if (before.count(name)) after[name] = before.at(name);
-    else after.erase(name);
+    if (before.count(name))
+      after[name] = before.at(name);
+    else
+      after.erase(name);
   }
   // ... a link to a folder is a folder to the copy, which it refuses ...
   EXPECT_EQ(outcome.refusals.size(), 1u);

@@ -18,9 +18,13 @@ using testsupport::TempTree;
 class OutputFaultTest : public testing::Test {
  protected:
   void SetUp() override {
-    tree.Add({{"a/same.txt", "1\n2\n"}, {"b/same.txt", "1\n2\n"},
-              {"a/changed.txt", "1\n2\n"}, {"b/changed.txt", "1\n3\n"},
-              {"a/gone.txt", "x\n"}, {"a/bin", "\x01"}, {"b/bin", "\x02"}});
+    tree.Add({{"a/same.txt", "1\n2\n"},
+              {"b/same.txt", "1\n2\n"},
+              {"a/changed.txt", "1\n2\n"},
+              {"b/changed.txt", "1\n3\n"},
+              {"a/gone.txt", "x\n"},
+              {"a/bin", "\x01"},
+              {"b/bin", "\x02"}});
     reference = RunCli({"--output", "reference.txt", "a/", "b/"}, tree.Root());
     ASSERT_EQ(reference.exitStatus, 1) << reference.err;
   }
@@ -42,7 +46,7 @@ class OutputFaultTest : public testing::Test {
 
 struct Unwritable {
   const char* name;
-  const char* output;                       // as given on the command line
+  const char* output;                        // as given on the command line
   void (*prepare)(const std::string& root);  // makes the place unwritable
 };
 
@@ -58,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     Places, UnwritableOutput,
     testing::Values(Unwritable{"FullDisk", "/dev/full", nullptr},
                     Unwritable{"MissingFolder", "missing/out.txt", nullptr},
-                    Unwritable{"AFolder", "folder", [](const std::string& root) { ::mkdir((root + "folder").c_str(), 0755); }},
-                    Unwritable{"FifoWithoutReader", "fifo",
-                               [](const std::string& root) { MakeFifo(root + "fifo"); }}),
+                    Unwritable{"AFolder", "folder",
+                               [](const std::string& root) { ::mkdir((root + "folder").c_str(), 0755); }},
+                    Unwritable{"FifoWithoutReader", "fifo", [](const std::string& root) { MakeFifo(root + "fifo"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFaultTest, ReadOnlyFolderAsUnprivilegedUser) {

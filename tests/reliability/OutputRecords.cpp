@@ -22,10 +22,14 @@ std::string TextBodyProblem(const std::vector<std::string>& body) {
     unsigned long old = 0, now = 0;
     while (i < body.size() && (old < b || now < d || StartsWith(body[i], "\\"))) {
       const char sign = body[i].empty() ? '?' : body[i][0];
-      if (sign == ' ') ++old, ++now;
-      else if (sign == '-') ++old;
-      else if (sign == '+') ++now;
-      else if (sign != '\\') return "stray line in a hunk: " + body[i];
+      if (sign == ' ')
+        ++old, ++now;
+      else if (sign == '-')
+        ++old;
+      else if (sign == '+')
+        ++now;
+      else if (sign != '\\')
+        return "stray line in a hunk: " + body[i];
       ++i;
     }
     if (old != b || now != d) return "hunk cut short";

@@ -11,9 +11,9 @@ namespace veltrane::reliability {
 struct OutputRecord {
   std::string result;  // "Same", "Different", "File1 Open Err.", "File2 Open Err."
   bool binary = false;
-  std::string names;   // "<file 1> <file 2>"
-  bool whole = false;  // the body is complete and consistent with the header
-  std::string problem; // why not, when not whole
+  std::string names;    // "<file 1> <file 2>"
+  bool whole = false;   // the body is complete and consistent with the header
+  std::string problem;  // why not, when not whole
 };
 
 // Splits the file into records. Anything before the first header, or a

@@ -33,20 +33,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Text{"Empty", ""}, Text{"OneBlank", " "}, Text{"Blanks300", std::string(300, ' ')},
                     Text{"Token256", std::string(256, 'x')}, Text{"Token257", std::string(257, 'x')},
                     Text{"BlanksThenLongToken", std::string(200, ' ') + std::string(100, 'y') + " z"},
-                    Text{"MultiByteAcrossTheLimit", [] {
+                    Text{"MultiByteAcrossTheLimit",
+                         [] {
                            std::string s(255, 'a');
                            return s + "\xe3\x81\x82" + " tail";
                          }()},
                     Text{"CutMultiByteAtTheEnd", std::string(255, 'a') + "\xe3\x81"},
-                    Text{"AnglesWithoutClosing", "Different <a and <b"},
-                    Text{"ClosingBeforeOpening", "Same >x< y>"},
-                    Text{"OnlyOpenings", "<<<<"},
-                    Text{"NulInside", std::string("File2 Open Err.<a\0b> and <c>", 29)}),
+                    Text{"AnglesWithoutClosing", "Different <a and <b"}, Text{"ClosingBeforeOpening", "Same >x< y>"},
+                    Text{"OnlyOpenings", "<<<<"}, Text{"NulInside", std::string("File2 Open Err.<a\0b> and <c>", 29)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fuzzer's seed corpus, and any regression inputs kept beside it.
 TEST(ParseRulesCorpus, EverySeedHolds) {
-  const std::filesystem::path corpus = std::filesystem::path(VELTRANE_SOURCE_DIR) / "compare/fuzz/corpus/fuzz_report_line";
+  const std::filesystem::path corpus =
+      std::filesystem::path(VELTRANE_SOURCE_DIR) / "compare/fuzz/corpus/fuzz_report_line";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     std::ifstream in(entry.path(), std::ios::binary);

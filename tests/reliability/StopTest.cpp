@@ -1,8 +1,8 @@
 // A stop in the middle of a long run leaves the report and the output file
 // consistent: every pair of the report has its whole record in the output
 // file, in the same order, and no record is left half written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,15 +65,20 @@ std::vector<ReportPair> PairsOldestFirst(const std::vector<std::string>& lines) 
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     const std::string& line = *it;
     std::string result;
-    if (line.rfind("  Same ", 0) == 0) result = "Same";
-    else if (line.rfind("Different ", 0) == 0) result = "Different";
-    else if (line.rfind("File1 Open Err. ", 0) == 0) result = "File1 Open Err.";
-    else if (line.rfind("File2 Open Err.", 0) == 0) result = "File2 Open Err.";
-    else continue;
+    if (line.rfind("  Same ", 0) == 0)
+      result = "Same";
+    else if (line.rfind("Different ", 0) == 0)
+      result = "Different";
+    else if (line.rfind("File1 Open Err. ", 0) == 0)
+      result = "File1 Open Err.";
+    else if (line.rfind("File2 Open Err.", 0) == 0)
+      result = "File2 Open Err.";
+    else
+      continue;
     const auto open1 = line.find('<'), close1 = line.find('>', open1);
     const auto open2 = line.find('<', close1), close2 = line.find('>', open2);
-    pairs.push_back({result, line.substr(open1 + 1, close1 - open1 - 1) + " " +
-                                 line.substr(open2 + 1, close2 - open2 - 1)});
+    pairs.push_back(
+        {result, line.substr(open1 + 1, close1 - open1 - 1) + " " + line.substr(open2 + 1, close2 - open2 - 1)});
   }
   return pairs;
 }
@@ -130,10 +135,14 @@ TEST(StopTest, ARunThatEndsByItselfIsConsistentToo) {
   // The same check on a whole run of the mixed pairs (a small one), so that
   // the check itself is known to accept what a complete run writes.
   TempTree tree;
-  tree.Add({{"a/1.txt", "a\nb\nc\n"}, {"b/1.txt", "a\nB\nc\n"},
-            {"a/2.txt", "same\n"}, {"b/2.txt", "same\n"},
-            {"a/3.bin", "\x01\x02\x03"}, {"b/3.bin", "\x01\x09\x03\x04"},
-            {"a/4.txt", "no line end"}, {"b/4.txt", "no line end either"},
+  tree.Add({{"a/1.txt", "a\nb\nc\n"},
+            {"b/1.txt", "a\nB\nc\n"},
+            {"a/2.txt", "same\n"},
+            {"b/2.txt", "same\n"},
+            {"a/3.bin", "\x01\x02\x03"},
+            {"b/3.bin", "\x01\x09\x03\x04"},
+            {"a/4.txt", "no line end"},
+            {"b/4.txt", "no line end either"},
             {"a/5.txt", "only here\n"}});
   tree.Add("veltrane.cfg",
            "//1'st:Comment, 2nd:Path, 3rd:Output File, 4th:Viewer of Output File, 5th:Extension of Text File\r\n"

@@ -96,14 +96,22 @@ class VanishTest : public testing::Test {
 };
 
 TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {
-  tree.Add({{"a/1.txt", "one\n"}, {"b/1.txt", "one\n"},
-            {"a/2.txt", "two\n"}, {"b/2.txt", "two\n"},       // file 1 deleted
-            {"a/3.txt", "three\n"}, {"b/3.txt", "three\n"},   // file 2 deleted
-            {"a/4.txt", "four\n"}, {"b/4.txt", "four\n"},     // file 1 becomes a FIFO
-            {"a/5.txt", "five\n"}, {"b/5.txt", "five\n"},     // file 2 becomes a folder
-            {"a/6.txt", "six\n"}, {"b/6.txt", "six\n"},       // file 2 rewritten
-            {"a/7.txt", "seven\n"}, {"b/7.txt", "seven\n"},   // file 1 becomes a link to a device
-            {"a/8.txt", "eight\n"}, {"b/8.txt", "eight\n"}}); // untouched
+  tree.Add({{"a/1.txt", "one\n"},
+            {"b/1.txt", "one\n"},
+            {"a/2.txt", "two\n"},
+            {"b/2.txt", "two\n"},  // file 1 deleted
+            {"a/3.txt", "three\n"},
+            {"b/3.txt", "three\n"},  // file 2 deleted
+            {"a/4.txt", "four\n"},
+            {"b/4.txt", "four\n"},  // file 1 becomes a FIFO
+            {"a/5.txt", "five\n"},
+            {"b/5.txt", "five\n"},  // file 2 becomes a folder
+            {"a/6.txt", "six\n"},
+            {"b/6.txt", "six\n"},  // file 2 rewritten
+            {"a/7.txt", "seven\n"},
+            {"b/7.txt", "seven\n"},  // file 1 becomes a link to a device
+            {"a/8.txt", "eight\n"},
+            {"b/8.txt", "eight\n"}});  // untouched
   const std::string root = tree.Root();
   // All changes happen while the walk compares pair 1, after the listing
   // and after any read-ahead hints for the folder were given.
@@ -130,16 +138,19 @@ TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {
 }
 
 TEST_F(VanishTest, FolderThatVanishesOrTurnsIntoALinkBeforeItsTurn) {
-  tree.Add({{"a/s1/f", "1\n"}, {"b/s1/f", "1\n"},
-            {"a/s2/f", "2\n"}, {"b/s2/f", "2\n"},
-            {"a/s3/f", "3\n"}, {"b/s3/f", "3\n"},
+  tree.Add({{"a/s1/f", "1\n"},
+            {"b/s1/f", "1\n"},
+            {"a/s2/f", "2\n"},
+            {"b/s2/f", "2\n"},
+            {"a/s3/f", "3\n"},
+            {"b/s3/f", "3\n"},
             {"a/s4/f", "4\n"}});
   const std::string root = tree.Root();
   comparer.before["a/s1/f"] = [root] {
-    fs::remove_all(root + "a/s2");     // gone: nothing to list
-    fs::remove_all(root + "b/s3");     // partner folder gone: its files are open errors
-    fs::remove_all(root + "a/s4");     // becomes a link to its own folder: the walk
-    MakeSymlink(".", root + "a/s4");   // lists a/ once more and must still end
+    fs::remove_all(root + "a/s2");    // gone: nothing to list
+    fs::remove_all(root + "b/s3");    // partner folder gone: its files are open errors
+    fs::remove_all(root + "a/s4");    // becomes a link to its own folder: the walk
+    MakeSymlink(".", root + "a/s4");  // lists a/ once more and must still end
   };
   const std::string report = Run(true);
   const auto lines = Lines(report);

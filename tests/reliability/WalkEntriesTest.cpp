@@ -49,7 +49,8 @@ TEST_F(WalkEntriesTest, SpecialEntriesAreNeverPairedOrOpened) {
 }
 
 TEST_F(WalkEntriesTest, SpecialPartnerIsAnOpenErrorOfFileTwo) {
-  for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop", "here"}) tree.Add(std::string("a/") + name, "x\n");
+  for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop", "here"})
+    tree.Add(std::string("a/") + name, "x\n");
   tree.Add("b/");
   AddSpecialEntries(tree.Path("b/"));
   const auto result = Cli({"--output", "out.txt", "a/", "b/"});
@@ -76,8 +77,12 @@ TEST_F(WalkEntriesTest, SpecialEntryNamedAsOneFileComparesNothing) {
 
 TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
-  tree.Add({{"a/ok", "1\n"}, {"a/locked/hidden", "2\n"}, {"a/z", "3\n"},
-            {"b/ok", "1\n"}, {"b/locked/hidden", "2\n"}, {"b/z", "3\n"}});
+  tree.Add({{"a/ok", "1\n"},
+            {"a/locked/hidden", "2\n"},
+            {"a/z", "3\n"},
+            {"b/ok", "1\n"},
+            {"b/locked/hidden", "2\n"},
+            {"b/z", "3\n"}});
   OpenTreeToEveryone();
   SetMode(tree.Path("a/locked"), 0);
   const auto result = RunCliUnprivileged({"--sub", "--output", "out.txt", "a/", "b/"}, tree.Root());
@@ -214,8 +219,7 @@ TEST_F(WalkEntriesTest, HostileNamesAreComparedAndReportedByteExact) {
 
   // The engine was handed the very names: its record names each pair.
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
-  for (const auto& name : names)
-    EXPECT_NE(details.find("a/" + name + " b/" + name), std::string::npos) << name;
+  for (const auto& name : names) EXPECT_NE(details.find("a/" + name + " b/" + name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-#include "settings/Config.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "SettingsTestSupport.h"
+#include "platform/FileSystem.h"
+#include "settings/Config.h"
 
 namespace veltrane::settings {
 namespace {
@@ -70,10 +68,14 @@ TEST_P(GetConfigRows, ReadsOrReports) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, GetConfigRows,
     ::testing::Values(
-        ConfigRow{"AsWritten", kComment + "C:\\\r\nDef1.txt\r\nnotepad.exe\r\ntxt, csv\r\n", 0, "C:\\", "Def1.txt",
-                  "notepad.exe", {"txt", "csv"}},
-        ConfigRow{"EmptyFile", "", 3, "", "", "", {}},
-        ConfigRow{"OnlyComment", kComment, 3, "", "", "", {}},
+        ConfigRow{"AsWritten",
+                  kComment + "C:\\\r\nDef1.txt\r\nnotepad.exe\r\ntxt, csv\r\n",
+                  0,
+                  "C:\\",
+                  "Def1.txt",
+                  "notepad.exe",
+                  {"txt", "csv"}},
+        ConfigRow{"EmptyFile", "", 3, "", "", "", {}}, ConfigRow{"OnlyComment", kComment, 3, "", "", "", {}},
         ConfigRow{"OnlyCommentNoLineEnd", "//comment", 3, "", "", "", {}},
         ConfigRow{"TwoValues", kComment + "/home/u/\r\nDef1.txt\r\n", 3, "", "", "", {}},
         ConfigRow{"EndsAfterLine4", kComment + "d\r\nf\r\nv\r\n", 0, "d", "f", "v", {}},
@@ -85,14 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                   ManyEntries(33)},
         ConfigRow{"EmptyFieldEndsList", kComment + "d\r\nf\r\nv\r\ntxt,,csv\r\n", 0, "d", "f", "v", {"txt"}},
         ConfigRow{"CommaInLine3", kComment + "d\r\na,b.txt\r\nv\r\ntxt\r\n", 0, "d", "a", "b.txt", {"v", "txt"}},
-        ConfigRow{"QuotedViewer", kComment + "d\r\nf\r\n\"C:\\a,b\\v.exe\"\r\ntxt\r\n", 0, "d", "f", "C:\\a,b\\v.exe",
+        ConfigRow{"QuotedViewer",
+                  kComment + "d\r\nf\r\n\"C:\\a,b\\v.exe\"\r\ntxt\r\n",
+                  0,
+                  "d",
+                  "f",
+                  "C:\\a,b\\v.exe",
                   {"txt"}},
         ConfigRow{"AnyFirstLine", "whatever, \"with quotes\r\nd\r\nf\r\nv\r\nc\r\n", 0, "d", "f", "v", {"c"}},
         ConfigRow{"ValuesOnOneLine", kComment + "d,f,v,txt, csv", 0, "d", "f", "v", {"txt", "csv"}},
         ConfigRow{"LfOnly", "//c\nd\nf\nv\ntxt, csv\n", 0, "d", "f", "v", {"txt", "csv"}},
         ConfigRow{"LoneCr", "//c\rd\rf\rv\rtxt, csv\r", 0, "d", "f", "v", {"txt", "csv"}},
-        ConfigRow{"TrailingBlanksOfHandEdit", kComment + "d \r\nf\r\nv\r\ntxt , csv \r\n", 0, "d", "f", "v",
-                  {"txt", "csv"}},
+        ConfigRow{
+            "TrailingBlanksOfHandEdit", kComment + "d \r\nf\r\nv\r\ntxt , csv \r\n", 0, "d", "f", "v", {"txt", "csv"}},
         ConfigRow{"EntryWrittenWithComma", kComment + "d\r\nf\r\nv\r\ntxt,csv\r\n", 0, "d", "f", "v", {"txt", "csv"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,7 +139,8 @@ TEST(GetConfig, ReadFailureIsReported) {
   TempFolder temp;
   const std::string path = temp.Path("veltrane.cfg");
   testing::WriteBytes(path, kComment + "d\r\nf\r\nv\r\n");
-  platform::SetFaultHook([](platform::FileOp op, const std::string&) { return op == platform::FileOp::Read ? EIO : 0; });
+  platform::SetFaultHook(
+      [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Read ? EIO : 0; });
   Settings settings;
   RecordingMessageBox box;
   const int result = GetConfig(path, settings, box);

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "settings/Config.h"
 #include "SettingsTestSupport.h"
+#include "settings/Config.h"
 
 namespace veltrane::settings {
 namespace {
@@ -49,19 +49,18 @@ TEST_P(Hostile, ReadsOrReports) {
   EXPECT_LE(settings.Extensions.Count(), 33);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Hostile,
-    ::testing::Values(HostileRow{"NulBytes", "\0\0\0\r\n\0a\0\r\n\0\r\n\0\r\n\0,\0"s, 0},
-                      HostileRow{"OnlyNul", std::string(1000, '\0'), 3},
-                      HostileRow{"LoneCr", "\r", 3},
-                      HostileRow{"ManyCr", std::string(10, '\r'), 0},
-                      HostileRow{"QuoteNeverCloses", "c\r\n\"a, b\r\nc\r\n", 3},
-                      HostileRow{"QuotesEverywhere", std::string(999, '"'), 3},
-                      HostileRow{"CommasOnly", "c\r\n" + std::string(5000, ','), 0},
-                      HostileRow{"NoFinalLineEnd", "c\r\nd\r\nf\r\nv\r\ntxt", 0},
-                      HostileRow{"RandomJunk1", RandomBytes(1, 4096), kAny},
-                      HostileRow{"RandomJunk2", RandomBytes(2, 65536), kAny}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Hostile,
+                         ::testing::Values(HostileRow{"NulBytes", "\0\0\0\r\n\0a\0\r\n\0\r\n\0\r\n\0,\0"s, 0},
+                                           HostileRow{"OnlyNul", std::string(1000, '\0'), 3},
+                                           HostileRow{"LoneCr", "\r", 3},
+                                           HostileRow{"ManyCr", std::string(10, '\r'), 0},
+                                           HostileRow{"QuoteNeverCloses", "c\r\n\"a, b\r\nc\r\n", 3},
+                                           HostileRow{"QuotesEverywhere", std::string(999, '"'), 3},
+                                           HostileRow{"CommasOnly", "c\r\n" + std::string(5000, ','), 0},
+                                           HostileRow{"NoFinalLineEnd", "c\r\nd\r\nf\r\nv\r\ntxt", 0},
+                                           HostileRow{"RandomJunk1", RandomBytes(1, 4096), kAny},
+                                           HostileRow{"RandomJunk2", RandomBytes(2, 65536), kAny}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hostile, HundredMegabyteSingleLine) {
   TempFolder temp;

@@ -1,5 +1,3 @@
-#include "settings/Config.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "SettingsTestSupport.h"
+#include "platform/FileSystem.h"
+#include "settings/Config.h"
 
 namespace veltrane::settings {
 namespace {
@@ -101,15 +100,14 @@ Strings ThirtyThree() {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RoundTrip,
-    ::testing::Values(
-        RoundTripRow{"Plain", "/home/u/", "Def1.txt", "xdg-open", {"txt", "csv"}},
-        RoundTripRow{"EmptyValuesAndList", "", "", "", {}},
-        RoundTripRow{"FullList", "d", "f", "v", ThirtyThree()},
-        RoundTripRow{"BlanksInside", "/home/u/My Files/", "out put.txt", "/opt/my viewer/v", {"c", "h"}},
-        RoundTripRow{"CommaInValues", "/data/a,b/", "x,y.txt", "/opt/v,w", {"txt"}},
-        RoundTripRow{"BlankAtEitherEnd", " /lead", "trail.txt ", " both ", {"txt"}},
-        RoundTripRow{"TabsKept", "\td", "f\t", "v", {"t\tx"}},
-        RoundTripRow{"NonUtf8Bytes", "/home/\xFF\xFE/", "\xC3\xA9.txt", "v", {"\xE9xt"}}),
+    ::testing::Values(RoundTripRow{"Plain", "/home/u/", "Def1.txt", "xdg-open", {"txt", "csv"}},
+                      RoundTripRow{"EmptyValuesAndList", "", "", "", {}},
+                      RoundTripRow{"FullList", "d", "f", "v", ThirtyThree()},
+                      RoundTripRow{"BlanksInside", "/home/u/My Files/", "out put.txt", "/opt/my viewer/v", {"c", "h"}},
+                      RoundTripRow{"CommaInValues", "/data/a,b/", "x,y.txt", "/opt/v,w", {"txt"}},
+                      RoundTripRow{"BlankAtEitherEnd", " /lead", "trail.txt ", " both ", {"txt"}},
+                      RoundTripRow{"TabsKept", "\td", "f\t", "v", {"t\tx"}},
+                      RoundTripRow{"NonUtf8Bytes", "/home/\xFF\xFE/", "\xC3\xA9.txt", "v", {"\xE9xt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The generations, newest first: the live file and its four backups.
@@ -186,7 +184,8 @@ TEST_P(FailedSave, KeepsLiveFileAndRemovesNewFile) {
   const FaultRow& row = GetParam();
   for (const std::string& name : kGenerations) WriteBytes(temp.Path(name), "old " + name);
   const std::string failing = row.path.empty() ? temp.Folder() : temp.Path(row.path);
-  platform::SetFaultHook([&](FileOp op, const std::string& path) { return op == row.op && path == failing ? EACCES : 0; });
+  platform::SetFaultHook(
+      [&](FileOp op, const std::string& path) { return op == row.op && path == failing ? EACCES : 0; });
 
   EXPECT_EQ(PutConfig(Cfg(), Sample(), box), row.error);
 
@@ -194,16 +193,14 @@ TEST_P(FailedSave, KeepsLiveFileAndRemovesNewFile) {
   EXPECT_EQ(box.shown[0].title, "GetConfig/Veltrane");
   const std::string failedName = row.failedName.empty() ? temp.Folder() : temp.Path(row.failedName);
   EXPECT_EQ(box.shown[0].text.rfind("Error " + std::to_string(row.error) + ": ", 0), 0u) << box.shown[0].text;
-  EXPECT_NE(box.shown[0].text.find(": " + failedName + " (Permission denied)"), std::string::npos)
-      << box.shown[0].text;
+  EXPECT_NE(box.shown[0].text.find(": " + failedName + " (Permission denied)"), std::string::npos) << box.shown[0].text;
   EXPECT_EQ(ReadBytes(Cfg()), row.liveFileIsNew ? FormatConfig(Sample()) : "old veltrane.cfg");
   EXPECT_FALSE(std::filesystem::exists(temp.Path("veltrane.cfg.new")));
   // No generation is lost beyond the oldest, which the save drops anyway.
   std::vector<std::string> contents;
   for (const std::string& name : Listing(temp.Folder())) contents.push_back(ReadBytes(temp.Path(name)));
   for (int g = 0; g < 4; ++g)
-    EXPECT_NE(std::find(contents.begin(), contents.end(), "old " + kGenerations[g]), contents.end())
-        << kGenerations[g];
+    EXPECT_NE(std::find(contents.begin(), contents.end(), "old " + kGenerations[g]), contents.end()) << kGenerations[g];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,8 +227,7 @@ TEST_F(PutConfigTest, UnwritableFolderIsReported) {
   const std::string cfg = temp.Path("no-such-folder/veltrane.cfg");
   EXPECT_EQ(PutConfig(cfg, Sample(), box), 4);
   ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].text,
-            "Error 4: Cannot write file: " + cfg + ".new (No such file or directory)");
+  EXPECT_EQ(box.shown[0].text, "Error 4: Cannot write file: " + cfg + ".new (No such file or directory)");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "settings/InputFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "settings/InputFile.h"
 
 namespace veltrane::settings {
 namespace {
@@ -41,30 +40,19 @@ TEST_P(ReadFieldRows, SplitsFields) { EXPECT_EQ(AllFields(GetParam().bytes), Get
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadFieldRows,
     ::testing::Values(
-        FieldRow{"Nothing", "", {}},
-        FieldRow{"CommasAndCrLf", "a,b\r\nc", {"a", "b", "c"}},
-        FieldRow{"LoneCrAndLoneLf", "a\rb\nc\r\n", {"a", "b", "c"}},
-        FieldRow{"CrThenCrLf", "\r\r\n", {"", ""}},
-        FieldRow{"LfThenCr", "\n\r", {"", ""}},
-        FieldRow{"LeadingBlanksSkipped", "   a,  b", {"a", "b"}},
-        FieldRow{"TrailingBlanksDropped", "a   ,b  \r\n", {"a", "b"}},
-        FieldRow{"InnerBlanksKept", "a b c", {"a b c"}},
-        FieldRow{"OnlyBlanks", "   ", {""}},
-        FieldRow{"EmptyBetweenCommas", "a,,b", {"a", "", "b"}},
-        FieldRow{"TrailingCommaEndsField", "a,", {"a"}},
-        FieldRow{"TwoCommas", ",,", {"", ""}},
-        FieldRow{"EmptyLines", "\r\n\r\n", {"", ""}},
-        FieldRow{"TabsAreCharacters", "\ta\t,b", {"\ta\t", "b"}},
-        FieldRow{"NulIsCharacter", "a\0b,\0"s, {"a\0b"s, "\0"s}},
-        FieldRow{"Quoted", "\"a, b\",c", {"a, b", "c"}},
-        FieldRow{"QuotedKeepsBlanks", "\"  a  \"", {"  a  "}},
-        FieldRow{"BlankBeforeQuote", "  \"q\",r", {"q", "r"}},
+        FieldRow{"Nothing", "", {}}, FieldRow{"CommasAndCrLf", "a,b\r\nc", {"a", "b", "c"}},
+        FieldRow{"LoneCrAndLoneLf", "a\rb\nc\r\n", {"a", "b", "c"}}, FieldRow{"CrThenCrLf", "\r\r\n", {"", ""}},
+        FieldRow{"LfThenCr", "\n\r", {"", ""}}, FieldRow{"LeadingBlanksSkipped", "   a,  b", {"a", "b"}},
+        FieldRow{"TrailingBlanksDropped", "a   ,b  \r\n", {"a", "b"}}, FieldRow{"InnerBlanksKept", "a b c", {"a b c"}},
+        FieldRow{"OnlyBlanks", "   ", {""}}, FieldRow{"EmptyBetweenCommas", "a,,b", {"a", "", "b"}},
+        FieldRow{"TrailingCommaEndsField", "a,", {"a"}}, FieldRow{"TwoCommas", ",,", {"", ""}},
+        FieldRow{"EmptyLines", "\r\n\r\n", {"", ""}}, FieldRow{"TabsAreCharacters", "\ta\t,b", {"\ta\t", "b"}},
+        FieldRow{"NulIsCharacter", "a\0b,\0"s, {"a\0b"s, "\0"s}}, FieldRow{"Quoted", "\"a, b\",c", {"a, b", "c"}},
+        FieldRow{"QuotedKeepsBlanks", "\"  a  \"", {"  a  "}}, FieldRow{"BlankBeforeQuote", "  \"q\",r", {"q", "r"}},
         FieldRow{"QuotedSpansLines", "\"a\r\nb\"\r\nc", {"a\r\nb", "c"}},
         FieldRow{"AfterClosingQuotePassedOver", "\"a\"junk, more\r\nc", {"a", "more", "c"}},
-        FieldRow{"AfterClosingQuoteToLineEnd", "\"a\" junk\r\nc", {"a", "c"}},
-        FieldRow{"EmptyQuoted", "\"\"", {""}},
-        FieldRow{"QuoteNeverCloses", "\"open, x\r\ny", {"open, x\r\ny"}},
-        FieldRow{"LoneQuote", "\"", {""}},
+        FieldRow{"AfterClosingQuoteToLineEnd", "\"a\" junk\r\nc", {"a", "c"}}, FieldRow{"EmptyQuoted", "\"\"", {""}},
+        FieldRow{"QuoteNeverCloses", "\"open, x\r\ny", {"open, x\r\ny"}}, FieldRow{"LoneQuote", "\"", {""}},
         FieldRow{"QuoteInsideUnquoted", "a\"b\",c", {"a\"b\"", "c"}},
         FieldRow{"NonUtf8Bytes", "\xFF\xFE,\xC3", {"\xFF\xFE", "\xC3"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,15 +1,13 @@
-#include "settings/Startup.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "settings/Config.h"
 #include "SettingsTestSupport.h"
+#include "settings/Config.h"
+#include "settings/Startup.h"
 
 namespace veltrane::settings {
 namespace {
@@ -94,7 +92,10 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
   const StartupSettings read = LoadStartupSettings(box);
 
   ASSERT_EQ(::chdir(oldFolder.c_str()), 0);
-  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 
   EXPECT_TRUE(missing.configMissing);
   EXPECT_EQ(missing.settings.OutputDrive, home.Folder());

@@ -1,11 +1,10 @@
-#include "settings/TypeList.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
+#include "settings/TypeList.h"
 
 namespace veltrane::settings {
 namespace {
@@ -64,23 +63,21 @@ TEST_P(TakeOver, ParsesListText) {
   EXPECT_EQ(list[list.Count()], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TakeOver,
-    ::testing::Values(
-        TakeOverRow{"DialogText", " txt, csv", {"txt", "csv"}},
-        TakeOverRow{"Empty", "", {}},
-        TakeOverRow{"AllBlank", "     ", {}},
-        TakeOverRow{"CommaWithoutBlankIsOneEntry", "txt,csv", {"txt,csv"}},
-        TakeOverRow{"OnlyOneTrailingCommaDropped", "txt,, csv", {"txt,", "csv"}},
-        TakeOverRow{"LoneCommaEndsList", "txt , csv", {"txt"}},
-        TakeOverRow{"LoneCommaFirst", ", txt", {}},
-        TakeOverRow{"ManyBlanksBetween", "a,     b,   c", {"a", "b", "c"}},
-        TakeOverRow{"TabIsPartOfToken", "a\tb, c", {"a\tb", "c"}},
-        TakeOverRow{"CaseKept", "TXT, txt", {"TXT", "txt"}},
-        TakeOverRow{"FortyTokensGiveFirst33", NumberedList(40), NumberedEntries(33)},
-        TakeOverRow{"Exactly33", NumberedList(33), NumberedEntries(33)},
-        TakeOverRow{"Utf8Kept", "t\xC3\xA9xt, \xFF\xFE", {"t\xC3\xA9xt", "\xFF\xFE"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, TakeOver,
+                         ::testing::Values(TakeOverRow{"DialogText", " txt, csv", {"txt", "csv"}},
+                                           TakeOverRow{"Empty", "", {}}, TakeOverRow{"AllBlank", "     ", {}},
+                                           TakeOverRow{"CommaWithoutBlankIsOneEntry", "txt,csv", {"txt,csv"}},
+                                           TakeOverRow{"OnlyOneTrailingCommaDropped", "txt,, csv", {"txt,", "csv"}},
+                                           TakeOverRow{"LoneCommaEndsList", "txt , csv", {"txt"}},
+                                           TakeOverRow{"LoneCommaFirst", ", txt", {}},
+                                           TakeOverRow{"ManyBlanksBetween", "a,     b,   c", {"a", "b", "c"}},
+                                           TakeOverRow{"TabIsPartOfToken", "a\tb, c", {"a\tb", "c"}},
+                                           TakeOverRow{"CaseKept", "TXT, txt", {"TXT", "txt"}},
+                                           TakeOverRow{"FortyTokensGiveFirst33", NumberedList(40), NumberedEntries(33)},
+                                           TakeOverRow{"Exactly33", NumberedList(33), NumberedEntries(33)},
+                                           TakeOverRow{
+                                               "Utf8Kept", "t\xC3\xA9xt, \xFF\xFE", {"t\xC3\xA9xt", "\xFF\xFE"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TakeOver, TokenLongerThanScanIsSplitAtPosition256) {
   TextExtensions list;
@@ -119,39 +116,33 @@ void ExpectEditRow(const EditRow& row, EditFunction edit, const std::string& tit
 
 class KillTypeRows : public ::testing::TestWithParam<EditRow> {};
 
-TEST_P(KillTypeRows, RemovesOrRefuses) {
-  ExpectEditRow(GetParam(), KillType, " KillType/Veltrane");
-}
+TEST_P(KillTypeRows, RemovesOrRefuses) { ExpectEditRow(GetParam(), KillType, " KillType/Veltrane"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, KillTypeRows,
-    ::testing::Values(
-        EditRow{"Middle", "csv", "txt, csv, c", 2, {"txt", "c"}, ""},
-        EditRow{"ExtensionTrimmed", " csv ", "txt, csv, c", 2, {"txt", "c"}, ""},
-        EditRow{"First", "txt", "txt, csv, c", 1, {"csv", "c"}, ""},
-        EditRow{"Last", "c", "txt, csv, c", 3, {"txt", "csv"}, ""},
-        EditRow{"Only", "txt", "txt", 1, {}, ""},
-        EditRow{"CaseDiffers", "TXT", "txt, csv", 0, {"txt", "csv"}, "Error: No File Type"},
-        EditRow{"EmptyExtension", "", "txt, csv", 0, {"txt", "csv"}, "Error: No File Type"},
-        EditRow{"EmptyList", "txt", "", 0, {}, "Error: No File Type"},
-        EditRow{"BehindLoneComma", "csv", "txt , csv", 0, {"txt"}, "Error: No File Type"},
-        EditRow{"FirstOfTwins", "a", "a, b, a", 1, {"b", "a"}, ""},
-        EditRow{"LastOfFull33", "e33", NumberedList(33), 33, NumberedEntries(32), ""},
-        EditRow{"FirstOfFull33", "e1",
-                NumberedList(33), 1,
-                [] {
-                  Strings s = NumberedEntries(33);
-                  s.erase(s.begin());
-                  return s;
-                }(),
-                ""}),
+    ::testing::Values(EditRow{"Middle", "csv", "txt, csv, c", 2, {"txt", "c"}, ""},
+                      EditRow{"ExtensionTrimmed", " csv ", "txt, csv, c", 2, {"txt", "c"}, ""},
+                      EditRow{"First", "txt", "txt, csv, c", 1, {"csv", "c"}, ""},
+                      EditRow{"Last", "c", "txt, csv, c", 3, {"txt", "csv"}, ""},
+                      EditRow{"Only", "txt", "txt", 1, {}, ""},
+                      EditRow{"CaseDiffers", "TXT", "txt, csv", 0, {"txt", "csv"}, "Error: No File Type"},
+                      EditRow{"EmptyExtension", "", "txt, csv", 0, {"txt", "csv"}, "Error: No File Type"},
+                      EditRow{"EmptyList", "txt", "", 0, {}, "Error: No File Type"},
+                      EditRow{"BehindLoneComma", "csv", "txt , csv", 0, {"txt"}, "Error: No File Type"},
+                      EditRow{"FirstOfTwins", "a", "a, b, a", 1, {"b", "a"}, ""},
+                      EditRow{"LastOfFull33", "e33", NumberedList(33), 33, NumberedEntries(32), ""},
+                      EditRow{"FirstOfFull33", "e1", NumberedList(33), 1,
+                              [] {
+                                Strings s = NumberedEntries(33);
+                                s.erase(s.begin());
+                                return s;
+                              }(),
+                              ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PutTypeRows : public ::testing::TestWithParam<EditRow> {};
 
-TEST_P(PutTypeRows, AppendsOrRefuses) {
-  ExpectEditRow(GetParam(), PutType, " PutType/Veltrane");
-}
+TEST_P(PutTypeRows, AppendsOrRefuses) { ExpectEditRow(GetParam(), PutType, " PutType/Veltrane"); }
 
 Strings With(Strings s, const std::string& extra) {
   s.push_back(extra);

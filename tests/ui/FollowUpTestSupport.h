@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 

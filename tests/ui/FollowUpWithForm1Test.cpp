@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
-
 #include <functional>
 
 #include "FollowUpTestSupport.h"
@@ -80,8 +79,13 @@ class FollowUpWithForm1Test : public QObject {
 
 void FollowUpWithForm1Test::deleteDialogsAfterARun() {
   MainFixture f;
-  f.tree.Add({{"a/s1.txt", "s"}, {"b/s1.txt", "s"}, {"a/s2.txt", "t"}, {"b/s2.txt", "t"}, {"a/m.txt", "m"},
-              {"a/d.txt", "1"}, {"b/d.txt", "2"}});
+  f.tree.Add({{"a/s1.txt", "s"},
+              {"b/s1.txt", "s"},
+              {"a/s2.txt", "t"},
+              {"b/s2.txt", "t"},
+              {"a/m.txt", "m"},
+              {"a/d.txt", "1"},
+              {"b/d.txt", "2"}});
   f.Compare();
   f.WithDialog<ui::Form3>("Command3", [&](ui::Form3& dialog) {
     QCOMPARE(dialog.pos(), f.form.frameGeometry().topLeft() + QPoint(10, 90));
@@ -104,9 +108,17 @@ void FollowUpWithForm1Test::copyFromTheReportBoxAsShownAndEdited() {
   MainFixture f;
   const std::string hostile = "x> and <y";
   const std::string lineBreak = "n\nDifferent <victim.txt>";
-  f.tree.Add({{"a/" + hostile, "h1"}, {"b/" + hostile, "h2"}, {"a/x", "sibling"}, {"b/x", "sibling"},
-              {"a/" + lineBreak, "n1"}, {"b/" + lineBreak, "n2"}, {"a/n", "sibling"}, {"b/n", "sibling"},
-              {"a/d.txt", "d1"}, {"b/d.txt", "d2"}, {"a/typed.txt", "t"}});
+  f.tree.Add({{"a/" + hostile, "h1"},
+              {"b/" + hostile, "h2"},
+              {"a/x", "sibling"},
+              {"b/x", "sibling"},
+              {"a/" + lineBreak, "n1"},
+              {"b/" + lineBreak, "n2"},
+              {"a/n", "sibling"},
+              {"b/n", "sibling"},
+              {"a/d.txt", "d1"},
+              {"b/d.txt", "d2"},
+              {"a/typed.txt", "t"}});
   // The working folder holds a file the broken name's pieces would name.
   platform::WriteWholeFile("victim.txt", "v");
   f.Compare();

@@ -40,7 +40,7 @@ const std::vector<std::pair<double, QStringList>> kRows = {
     {1.1, {"Label2(3)", "Check4(3)"}},
 };
 
-const QStringList kNeverHidden = {"Frame1(0)", "Frame1(1)", "Frame1(2)", "Text1(0)", "Text1(1)", "Text1(2)",
+const QStringList kNeverHidden = {"Frame1(0)", "Frame1(1)", "Frame1(2)", "Text1(0)",  "Text1(1)", "Text1(2)",
                                   "Label1(0)", "Label1(1)", "Label1(2)", "Label2(6)", "Combo1",   "Text2",
                                   "Frame2",    "Command1",  "Command2",  "Command4"};
 
@@ -141,10 +141,9 @@ void Form1ControlsTest::control() {
 
 void Form1ControlsTest::focusOrder() {
   uitest::Form1Fixture fixture;
-  const QStringList expected = {"Text1(2)", "Text1(1)", "Text1(0)",  "Text2",    "Check4(0)", "Check4(1)",
-                                "Check4(2)", "Text3",   "Combo1",    "Command4", "Command5",  "Command3",
-                                "Command2",  "Command1", "Check4(3)", "Text4",   "Command6",  "Check4(4)",
-                                "Command7",  "Check4(5)"};
+  const QStringList expected = {"Text1(2)",  "Text1(1)", "Text1(0)", "Text2",     "Check4(0)", "Check4(1)", "Check4(2)",
+                                "Text3",     "Combo1",   "Command4", "Command5",  "Command3",  "Command2",  "Command1",
+                                "Check4(3)", "Text4",    "Command6", "Check4(4)", "Command7",  "Check4(5)"};
   // Walk the focus chain from the first box, keeping the named controls
   // (inner parts such as the combo box's editor carry no name).
   QStringList seen;
@@ -218,8 +217,7 @@ void Form1ControlsTest::editionLevel() {
   const double level = ui::FeatureLevelOf(ui::VersionText());
   for (const auto& [threshold, names] : kRows)
     for (const QString& name : names)
-      QVERIFY2(fixture.Find<QWidget>(name.toLatin1().constData())->isHidden() == (level < threshold),
-               qPrintable(name));
+      QVERIFY2(fixture.Find<QWidget>(name.toLatin1().constData())->isHidden() == (level < threshold), qPrintable(name));
   if (ui::VersionText() == "Ver 1.00") QCOMPARE(level, 1.0);
 }
 
@@ -248,8 +246,8 @@ void Form1ControlsTest::load() {
   auto* combo = fixture.Find<QComboBox>("Combo1");
   QStringList entries;
   for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
-  QCOMPARE(entries, (QStringList{"*.*", "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas", "*.bas *.frm",
-                                 "*.frm *.frx", "*.bas *.frm *.frx", "*.exe *.dll"}));
+  QCOMPARE(entries, (QStringList{"*.*", "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas", "*.bas *.frm", "*.frm *.frx",
+                                 "*.bas *.frm *.frx", "*.exe *.dll"}));
   QCOMPARE(combo->currentText(), QStringLiteral("*.*"));
   // Any other list can be typed, and typing adds no entry.
   combo->setFocus();

@@ -194,8 +194,10 @@ void Form1EventsTest::dropWithoutFiles() {
   auto* box = fixture.Find<QLineEdit>(QStringLiteral("Text1(%1)").arg(index).toLatin1());
   box->setText(QStringLiteral("old"));
   auto data = std::make_unique<QMimeData>();
-  if (kind == "text") data->setText(QStringLiteral("dragged text"));
-  else data->setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
+  if (kind == "text")
+    data->setText(QStringLiteral("dragged text"));
+  else
+    data->setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
   QVERIFY(!Drop(box, data.get()));
   QCOMPARE(box->text(), QStringLiteral("old"));
   QCOMPARE(fixture.module.DroppedPaths, (std::array<std::string, 4>{}));
@@ -216,22 +218,40 @@ void Form1EventsTest::typingAfterDropKeepsDroppedPath() {
 
 void Form1EventsTest::doubleClick_data() {
   QTest::addColumn<int>("index");
-  QTest::addColumn<QString>("viewer");     // ViewerPath; "@file" is an existing file, "@folder" the tree
-  QTest::addColumn<QString>("boxText");    // Output File box
-  QTest::addColumn<QString>("program");    // "" when nothing starts; "@file" as above
+  QTest::addColumn<QString>("viewer");   // ViewerPath; "@file" is an existing file, "@folder" the tree
+  QTest::addColumn<QString>("boxText");  // Output File box
+  QTest::addColumn<QString>("program");  // "" when nothing starts; "@file" as above
   QTest::addColumn<QStringList>("args");
-  QTest::newRow("Compare File 1 box") << 0 << "" << "/o/Def1.txt" << "" << QStringList{};
-  QTest::newRow("Compare File 2 box") << 1 << "" << "/o/Def1.txt" << "" << QStringList{};
-  QTest::newRow("no viewer set") << 2 << "" << "/o/Def1.txt" << "xdg-open" << QStringList{"/o/Def1.txt"};
-  QTest::newRow("viewer is a folder") << 2 << "@folder" << "/o/Def1.txt" << "xdg-open" << QStringList{"/o/Def1.txt"};
-  QTest::newRow("viewer names nothing") << 2 << "/no/such/viewer" << "/o/Def1.txt" << "xdg-open"
-                                        << QStringList{"/o/Def1.txt"};
-  QTest::newRow("viewer file") << 2 << "@file" << "/o/Def1.txt" << "@file" << QStringList{"/o/Def1.txt"};
-  QTest::newRow("viewer on PATH") << 2 << "sh" << "/o/Def1.txt" << "sh" << QStringList{"/o/Def1.txt"};
-  QTest::newRow("blanks stay one argument") << 2 << "sh" << "/o/my out; rm x.txt" << "sh"
-                                            << QStringList{"/o/my out; rm x.txt"};
-  QTest::newRow("empty box: no argument") << 2 << "" << "" << "xdg-open" << QStringList{};
-  QTest::newRow("folder box passed as it is") << 2 << "" << "/o/" << "xdg-open" << QStringList{"/o/"};
+  QTest::newRow("Compare File 1 box") << 0 << ""
+                                      << "/o/Def1.txt"
+                                      << "" << QStringList{};
+  QTest::newRow("Compare File 2 box") << 1 << ""
+                                      << "/o/Def1.txt"
+                                      << "" << QStringList{};
+  QTest::newRow("no viewer set") << 2 << ""
+                                 << "/o/Def1.txt"
+                                 << "xdg-open" << QStringList{"/o/Def1.txt"};
+  QTest::newRow("viewer is a folder") << 2 << "@folder"
+                                      << "/o/Def1.txt"
+                                      << "xdg-open" << QStringList{"/o/Def1.txt"};
+  QTest::newRow("viewer names nothing") << 2 << "/no/such/viewer"
+                                        << "/o/Def1.txt"
+                                        << "xdg-open" << QStringList{"/o/Def1.txt"};
+  QTest::newRow("viewer file") << 2 << "@file"
+                               << "/o/Def1.txt"
+                               << "@file" << QStringList{"/o/Def1.txt"};
+  QTest::newRow("viewer on PATH") << 2 << "sh"
+                                  << "/o/Def1.txt"
+                                  << "sh" << QStringList{"/o/Def1.txt"};
+  QTest::newRow("blanks stay one argument") << 2 << "sh"
+                                            << "/o/my out; rm x.txt"
+                                            << "sh" << QStringList{"/o/my out; rm x.txt"};
+  QTest::newRow("empty box: no argument") << 2 << ""
+                                          << ""
+                                          << "xdg-open" << QStringList{};
+  QTest::newRow("folder box passed as it is") << 2 << ""
+                                              << "/o/"
+                                              << "xdg-open" << QStringList{"/o/"};
 }
 
 void Form1EventsTest::doubleClick() {
@@ -314,8 +334,7 @@ void Form1EventsTest::exitClosesFollowUpsFirst() {
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form));
   std::vector<bool> visibleAtSignal;
-  connect(form, &ui::Form1::closeFollowUpDialogsRequested, this,
-          [&] { visibleAtSignal.push_back(form->isVisible()); });
+  connect(form, &ui::Form1::closeFollowUpDialogsRequested, this, [&] { visibleAtSignal.push_back(form->isVisible()); });
   fixture.Find<QPushButton>("Command4")->click();
   QCOMPARE(visibleAtSignal, std::vector<bool>{true});
   QVERIFY(!form->isVisible());

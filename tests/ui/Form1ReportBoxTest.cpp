@@ -149,7 +149,7 @@ void Form1ReportBoxTest::keyOnBoxNotYetSynced() {
   box.show();
   QVERIFY(QTest::qWaitForWindowExposed(&box));
   QTest::keyClicks(&box, QStringLiteral("ab"));
-QCOMPARE(box.Text(), std::string("abline\r\n"));
+  QCOMPARE(box.Text(), std::string("abline\r\n"));
   // The rewrite after an edit puts the caret back on top, where it stays.
   AddLine(report, "next");
   box.ShowWithHead({}, report);

@@ -128,7 +128,7 @@ void Form1RunTest::hiddenControlsAreRead() {
   tree.Add({{"old/a.txt", "A\n"}, {"new/a.txt", "a\n"}, {"old/skip.csv", "1"}, {"new/skip.csv", "1"}});
   RunFixture fixture;
   const std::string old = tree.Path("old/"), now = tree.Path("new/");
-  fixture.SetPlaces(old, now, tree.Root());  // a folder: OutputFileName is appended
+  fixture.SetPlaces(old, now, tree.Root());                // a folder: OutputFileName is appended
   fixture.Find<QCheckBox>("Check4(0)")->setChecked(true);  // Ignore Case
   fixture.Find<QCheckBox>("Check4(5)")->setChecked(true);  // Text Comp
   fixture.Find<QComboBox>("Combo1")->setEditText(QStringLiteral("*.txt"));
@@ -290,8 +290,10 @@ void Form1RunTest::closeDuringRun() {
       if (!fixture.form->isRunning() || fixture.module.RunState.Report.LineCount() != 2 ||
           fixture.module.RunState.StopRequested != 0)
         return;
-      if (byExit) fixture.Press("Command4");
-      else fixture.form->close();
+      if (byExit)
+        fixture.Press("Command4");
+      else
+        fixture.form->close();
       stillOpenAfterRequest = fixture.form->isVisible();
     });
     fixture.Press("Command1");
@@ -317,8 +319,8 @@ void Form1RunTest::outputNotWritable() {
   fixture.Press("Command1");
   QCOMPARE(fixture.module.RunState.PairCount, 2LL);
   QCOMPARE(fixture.messages.shown,
-           std::vector<std::string>{" Compare/Veltrane|The details of 2 pairs could not be written to the output file " +
-                                    out + "."});
+           std::vector<std::string>{
+               " Compare/Veltrane|The details of 2 pairs could not be written to the output file " + out + "."});
 }
 
 QTEST_MAIN(Form1RunTest)

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-
 #include <cerrno>
 
 #include "FollowUpTestSupport.h"
@@ -26,8 +25,15 @@ namespace {
 
 // Two different pairs, a same pair and a file missing on the second side.
 void AddMixedTree(testsupport::TempTree& tree) {
-  tree.Add({{"a/d1.txt", "a1"}, {"b/d1.txt", "b1"}, {"a/d2.frm", "a2"}, {"b/d2.frm", "b2"}, {"a/d2.frx", "ax"},
-            {"b/d2.frx", "ax"}, {"a/m.txt", "am"}, {"a/s.txt", "s"}, {"b/s.txt", "s"}});
+  tree.Add({{"a/d1.txt", "a1"},
+            {"b/d1.txt", "b1"},
+            {"a/d2.frm", "a2"},
+            {"b/d2.frm", "b2"},
+            {"a/d2.frx", "ax"},
+            {"b/d2.frx", "ax"},
+            {"a/m.txt", "am"},
+            {"a/s.txt", "s"},
+            {"b/s.txt", "s"}});
 }
 
 }  // namespace
@@ -64,17 +70,27 @@ void Form2Test::controls_data() {
   QTest::addColumn<QRect>("twips");
   QTest::addColumn<double>("points");
   QTest::addColumn<bool>("rightAligned");
-  QTest::newRow("Frame1(0)") << "Frame1(0)" << "" << QRect(60, -60, 8715, 555) << 0.0 << false;
-  QTest::newRow("Label1(0)") << "Label1(0)" << "Destination Folder" << QRect(60, 210, 1785, 225) << 11.25 << true;
-  QTest::newRow("Text1(0)") << "Text1(0)" << "" << QRect(1920, 180, 6645, 285) << 9.75 << false;
-  QTest::newRow("Label2(0)") << "Label2(0)" << "Create destination folder  and  Copy Different Files and "
+  QTest::newRow("Frame1(0)") << "Frame1(0)"
+                             << "" << QRect(60, -60, 8715, 555) << 0.0 << false;
+  QTest::newRow("Label1(0)") << "Label1(0)"
+                             << "Destination Folder" << QRect(60, 210, 1785, 225) << 11.25 << true;
+  QTest::newRow("Text1(0)") << "Text1(0)"
+                            << "" << QRect(1920, 180, 6645, 285) << 9.75 << false;
+  QTest::newRow("Label2(0)") << "Label2(0)"
+                             << "Create destination folder  and  Copy Different Files and "
                              << QRect(180, 600, 5475, 285) << 11.25 << true;
-  QTest::newRow("Check1") << "Check1" << "" << QRect(5820, 630, 225, 225) << 0.0 << false;
-  QTest::newRow("Label2(1)") << "Label2(1)" << "Open Err. Files" << QRect(6090, 600, 1785, 285) << 11.25 << false;
-  QTest::newRow("Command1") << "Command1" << "Copy" << QRect(60, 990, 1665, 495) << 11.25 << false;
-  QTest::newRow("Check2") << "Check2" << "" << QRect(4515, 1020, 225, 225) << 0.0 << false;
-  QTest::newRow("Label2(2)") << "Label2(2)" << " with  *.frx" << QRect(4815, 990, 1200, 285) << 11.25 << false;
-  QTest::newRow("Command2") << "Command2" << "Close" << QRect(7110, 990, 1665, 495) << 11.25 << false;
+  QTest::newRow("Check1") << "Check1"
+                          << "" << QRect(5820, 630, 225, 225) << 0.0 << false;
+  QTest::newRow("Label2(1)") << "Label2(1)"
+                             << "Open Err. Files" << QRect(6090, 600, 1785, 285) << 11.25 << false;
+  QTest::newRow("Command1") << "Command1"
+                            << "Copy" << QRect(60, 990, 1665, 495) << 11.25 << false;
+  QTest::newRow("Check2") << "Check2"
+                          << "" << QRect(4515, 1020, 225, 225) << 0.0 << false;
+  QTest::newRow("Label2(2)") << "Label2(2)"
+                             << " with  *.frx" << QRect(4815, 990, 1200, 285) << 11.25 << false;
+  QTest::newRow("Command2") << "Command2"
+                            << "Close" << QRect(7110, 990, 1665, 495) << 11.25 << false;
 }
 
 void Form2Test::controls() {
@@ -116,12 +132,24 @@ void Form2Test::baseFolder_data() {
   QTest::addColumn<QString>("compareFile1");
   QTest::addColumn<QString>("base");
   QTest::addColumn<QString>("destination");
-  QTest::newRow("folder: its parent") << "/w/old/" << "/w/" << "/w/Modify";
-  QTest::newRow("file: its folder") << "/w/old/a.txt" << "/w/old/" << "/w/old/Modify";
-  QTest::newRow("root") << "/" << "/" << "/Modify";
-  QTest::newRow("folder in root") << "/w/" << "/" << "/Modify";
-  QTest::newRow("bare name") << "a.txt" << "" << "Modify";
-  QTest::newRow("empty") << "" << "" << "Modify";
+  QTest::newRow("folder: its parent") << "/w/old/"
+                                      << "/w/"
+                                      << "/w/Modify";
+  QTest::newRow("file: its folder") << "/w/old/a.txt"
+                                    << "/w/old/"
+                                    << "/w/old/Modify";
+  QTest::newRow("root") << "/"
+                        << "/"
+                        << "/Modify";
+  QTest::newRow("folder in root") << "/w/"
+                                  << "/"
+                                  << "/Modify";
+  QTest::newRow("bare name") << "a.txt"
+                             << ""
+                             << "Modify";
+  QTest::newRow("empty") << ""
+                         << ""
+                         << "Modify";
 }
 
 void Form2Test::baseFolder() {
@@ -198,15 +226,15 @@ void Form2Test::destinationWithoutParent() {
   Click(&dialog, "Command1");
   QVERIFY(!platform::FolderExists(f.tree.Path("no")));
   QCOMPARE(f.messages.shown.size(), std::size_t(1));
-  QVERIFY(f.messages.shown[0].rfind(" Copy Different File/Veltrane|Could not create the folder " + destination, 0) == 0);
+  QVERIFY(f.messages.shown[0].rfind(" Copy Different File/Veltrane|Could not create the folder " + destination, 0) ==
+          0);
   QVERIFY(f.messages.shown[0].find(f.tree.Path("a/d1.txt")) != std::string::npos);
   QVERIFY(Find<QPushButton>(&dialog, "Command1")->isEnabled());
 }
 
 void Form2Test::sameNamesFromSubfolders() {
   uitest::RunFixture f;
-  f.tree.Add({{"a/one/same.txt", "one"}, {"b/one/same.txt", "1"}, {"a/two/same.txt", "two"},
-              {"b/two/same.txt", "2"}});
+  f.tree.Add({{"a/one/same.txt", "one"}, {"b/one/same.txt", "1"}, {"a/two/same.txt", "two"}, {"b/two/same.txt", "2"}});
   f.Run(true);
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
@@ -246,7 +274,8 @@ void Form2Test::dropOnTheDestination() {
   auto* box = Find<QLineEdit>(&dialog, "Text1(0)");
   const QString folderPath = QString::fromStdString(f.tree.Path("drop"));
   QMimeData folderDrop;
-  folderDrop.setUrls({QUrl::fromLocalFile(folderPath), QUrl::fromLocalFile(QString::fromStdString(f.tree.Path("file.txt")))});
+  folderDrop.setUrls(
+      {QUrl::fromLocalFile(folderPath), QUrl::fromLocalFile(QString::fromStdString(f.tree.Path("file.txt")))});
   uitest::DropOn(box, folderDrop);
   QCOMPARE(box->text(), folderPath + "/");
   QCOMPARE(f.module.DroppedPaths[0], f.tree.Path("drop"));
@@ -268,9 +297,18 @@ void Form2Test::hostileNames() {
   uitest::RunFixture f;
   const std::string hostile = "x> and <y";
   const std::string lineBreak = "n\nDifferent <victim.txt>";
-  f.tree.Add({{"a/" + hostile, "h1"}, {"b/" + hostile, "h2"}, {"a/x", "sibling"}, {"b/x", "sibling"},
-              {"a/c,1.txt", "c1"}, {"b/c,1.txt", "c2"}, {"a/c", "sibling"}, {"b/c", "sibling"},
-              {"a/" + lineBreak, "n1"}, {"b/" + lineBreak, "n2"}, {"a/n", "sibling"}, {"b/n", "sibling"}});
+  f.tree.Add({{"a/" + hostile, "h1"},
+              {"b/" + hostile, "h2"},
+              {"a/x", "sibling"},
+              {"b/x", "sibling"},
+              {"a/c,1.txt", "c1"},
+              {"b/c,1.txt", "c2"},
+              {"a/c", "sibling"},
+              {"b/c", "sibling"},
+              {"a/" + lineBreak, "n1"},
+              {"b/" + lineBreak, "n2"},
+              {"a/n", "sibling"},
+              {"b/n", "sibling"}});
   f.Run();
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
@@ -290,8 +328,7 @@ void Form2Test::refusedCopyIsListedOnce() {
   int copiesUnderHourglass = 0;
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
     const QCursor* cursor = QApplication::overrideCursor();
-    if (op == platform::FileOp::Copy && cursor != nullptr && cursor->shape() == Qt::WaitCursor)
-      ++copiesUnderHourglass;
+    if (op == platform::FileOp::Copy && cursor != nullptr && cursor->shape() == Qt::WaitCursor) ++copiesUnderHourglass;
     return op == platform::FileOp::Copy && path == f.tree.Path("Modify/d2.frm") ? ENOSPC : 0;
   });
   ui::Form2 dialog(f.module, f.main);
@@ -300,9 +337,9 @@ void Form2Test::refusedCopyIsListedOnce() {
   QCOMPARE(copiesUnderHourglass, 2);
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("a1"));
-  QCOMPARE(f.messages.shown, (std::vector<std::string>{" Copy Different File/Veltrane|Could not copy to " +
-                                                       f.tree.Path("Modify") + ":\n" + f.tree.Path("a/d2.frm") +
-                                                       ": No space left on device"}));
+  QCOMPARE(f.messages.shown,
+           (std::vector<std::string>{" Copy Different File/Veltrane|Could not copy to " + f.tree.Path("Modify") +
+                                     ":\n" + f.tree.Path("a/d2.frm") + ": No space left on device"}));
 }
 
 // An empty destination copies nothing (joined with a name it would address
@@ -349,7 +386,11 @@ void Form2Test::unwritableTempFile() {
 
 void Form2Test::openedDuringARun() {
   uitest::RunFixture f;
-  f.tree.Add({{"a/d1.txt", "1"}, {"b/d1.txt", "2"}, {"a/d2.txt", "1"}, {"b/d2.txt", "2"}, {"a/d3.txt", "1"},
+  f.tree.Add({{"a/d1.txt", "1"},
+              {"b/d1.txt", "2"},
+              {"a/d2.txt", "1"},
+              {"b/d2.txt", "2"},
+              {"a/d3.txt", "1"},
               {"b/d3.txt", "2"}});
   f.main.compareFile1 = QString::fromStdString(f.tree.Path("a/"));
   bool opened = false;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <cerrno>
 
 #include "FollowUpTestSupport.h"
@@ -78,16 +77,26 @@ void Form3Test::controls_data() {
   QTest::addColumn<QRect>("twips");
   QTest::addColumn<double>("points");
   QTest::addColumn<bool>("rightAligned");
-  QTest::newRow("Frame1(0)") << "Frame1(0)" << "" << QRect(60, -60, 9015, 555) << 0.0 << false;
-  QTest::newRow("Label1(0)") << "Label1(0)" << "Delete" << QRect(60, 210, 930, 225) << 11.25 << true;
-  QTest::newRow("Text1") << "Text1" << "" << QRect(1110, 180, 7755, 285) << 9.75 << false;
-  QTest::newRow("Command1") << "Command1" << "Delete All" << QRect(60, 600, 1425, 495) << 11.25 << false;
-  QTest::newRow("Command2") << "Command2" << "Delete 1 File" << QRect(1620, 600, 1440, 495) << 11.25 << false;
-  QTest::newRow("Command3") << "Command3" << "Skip" << QRect(3200, 600, 1335, 495) << 11.25 << false;
-  QTest::newRow("Check2") << "Check2" << "" << QRect(5070, 540, 225, 225) << 0.0 << false;
-  QTest::newRow("Label2(2)") << "Label2(2)" << " with  *.frx" << QRect(4710, 810, 1155, 255) << 11.25 << false;
-  QTest::newRow("Command5") << "Command5" << "Folder Change" << QRect(6015, 585, 1575, 495) << 11.25 << false;
-  QTest::newRow("Command4") << "Command4" << "Close" << QRect(7725, 600, 1335, 495) << 11.25 << false;
+  QTest::newRow("Frame1(0)") << "Frame1(0)"
+                             << "" << QRect(60, -60, 9015, 555) << 0.0 << false;
+  QTest::newRow("Label1(0)") << "Label1(0)"
+                             << "Delete" << QRect(60, 210, 930, 225) << 11.25 << true;
+  QTest::newRow("Text1") << "Text1"
+                         << "" << QRect(1110, 180, 7755, 285) << 9.75 << false;
+  QTest::newRow("Command1") << "Command1"
+                            << "Delete All" << QRect(60, 600, 1425, 495) << 11.25 << false;
+  QTest::newRow("Command2") << "Command2"
+                            << "Delete 1 File" << QRect(1620, 600, 1440, 495) << 11.25 << false;
+  QTest::newRow("Command3") << "Command3"
+                            << "Skip" << QRect(3200, 600, 1335, 495) << 11.25 << false;
+  QTest::newRow("Check2") << "Check2"
+                          << "" << QRect(5070, 540, 225, 225) << 0.0 << false;
+  QTest::newRow("Label2(2)") << "Label2(2)"
+                             << " with  *.frx" << QRect(4710, 810, 1155, 255) << 11.25 << false;
+  QTest::newRow("Command5") << "Command5"
+                            << "Folder Change" << QRect(6015, 585, 1575, 495) << 11.25 << false;
+  QTest::newRow("Command4") << "Command4"
+                            << "Close" << QRect(7725, 600, 1335, 495) << 11.25 << false;
 }
 
 void Form3Test::controls() {
@@ -215,8 +224,13 @@ void Form3Test::frxRule() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   // The .frx files exist on the first side only, so they are no candidates.
-  f.tree.Add({{"a/Main.frm", "f"}, {"b/Main.frm", "f"}, {"a/Main.frx", "x"}, {"a/Up.FRM", "F"}, {"b/Up.FRM", "F"},
-              {"a/Up.frx", "x"}, {"a/Up.FRX", "x"}});
+  f.tree.Add({{"a/Main.frm", "f"},
+              {"b/Main.frm", "f"},
+              {"a/Main.frx", "x"},
+              {"a/Up.FRM", "F"},
+              {"b/Up.FRM", "F"},
+              {"a/Up.frx", "x"},
+              {"a/Up.FRX", "x"}});
   f.Run();
   ui::Form3 dialog(f.module, f.main);
   Find<QCheckBox>(&dialog, "Check2")->setChecked(true);
@@ -330,15 +344,23 @@ void Form3Test::hostileNames() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   const std::string hostile = "x> and <y";
-  f.tree.Add({{"a/" + hostile, "h"}, {"b/" + hostile, "h"}, {"a/x", "sibling"}, {"b/y", "other"},
-              {"a/c,1.txt", "c"}, {"b/c,1.txt", "c"}, {"a/c", "sibling"}, {"a/n\nx", "n"}, {"b/n\nx", "n"},
+  f.tree.Add({{"a/" + hostile, "h"},
+              {"b/" + hostile, "h"},
+              {"a/x", "sibling"},
+              {"b/y", "other"},
+              {"a/c,1.txt", "c"},
+              {"b/c,1.txt", "c"},
+              {"a/c", "sibling"},
+              {"a/n\nx", "n"},
+              {"b/n\nx", "n"},
               {"a/n", "sibling"}});
   f.Run();
   ui::Form3 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/" + hostile));
   Click(&dialog, "Command1");
-  for (const char* gone : {"a/x> and <y", "a/c,1.txt", "a/n\nx"}) QVERIFY2(!platform::FileExists(f.tree.Path(gone)), gone);
+  for (const char* gone : {"a/x> and <y", "a/c,1.txt", "a/n\nx"})
+    QVERIFY2(!platform::FileExists(f.tree.Path(gone)), gone);
   for (const char* kept : {"a/x", "b/y", "a/c", "a/n", "b/x> and <y", "b/c,1.txt", "b/n\nx"})
     QVERIFY2(platform::FileExists(f.tree.Path(kept)), kept);
   QVERIFY(f.messages.shown.empty());
@@ -365,8 +387,8 @@ void Form3Test::refusedDeleteIsListedOnce() {
   QVERIFY(!platform::FileExists(f.tree.Path("a/s3.txt")));
   QVERIFY(platform::FileExists(locked));
   QVERIFY(!platform::FileExists(f.tree.Path("a/s1.txt")));
-  QCOMPARE(f.messages.shown,
-           (std::vector<std::string>{" Delete Same Files/Veltrane|Could not delete:\n" + locked + ": Permission denied"}));
+  QCOMPARE(f.messages.shown, (std::vector<std::string>{" Delete Same Files/Veltrane|Could not delete:\n" + locked +
+                                                       ": Permission denied"}));
 }
 
 void Form3Test::aFolderComparedWithItselfKeepsEverything() {
@@ -405,11 +427,10 @@ void Form3Test::bothSidesAreNeverDeleted() {
   QVERIFY(platform::FileExists(f.tree.Path("a/s1.txt")));
   QVERIFY(platform::FileExists(f.tree.Path("a/s2.txt")));
   QCOMPARE(f.messages.shown,
-           (std::vector<std::string>{" Delete Same Files/Veltrane|Could not delete:\n" + f.tree.Path("a/s2.txt") +
-                                     ": its counterpart " + f.tree.Path("b/s2.txt") +
-                                     " is gone, so no copy would remain\n" + f.tree.Path("a/s1.txt") +
-                                     ": its counterpart " + f.tree.Path("b/s1.txt") +
-                                     " is gone, so no copy would remain"}));
+           (std::vector<std::string>{
+               " Delete Same Files/Veltrane|Could not delete:\n" + f.tree.Path("a/s2.txt") + ": its counterpart " +
+               f.tree.Path("b/s2.txt") + " is gone, so no copy would remain\n" + f.tree.Path("a/s1.txt") +
+               ": its counterpart " + f.tree.Path("b/s1.txt") + " is gone, so no copy would remain"}));
 }
 
 void Form3Test::nameThatIsNotUtf8() {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <cerrno>
 
 #include "FollowUpTestSupport.h"
@@ -62,15 +61,24 @@ void Form4Test::controls_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QRect>("twips");
   QTest::addColumn<double>("points");
-  QTest::newRow("Frame1(0)") << "Frame1(0)" << "" << QRect(60, -60, 8715, 555) << 0.0;
-  QTest::newRow("Label1(0)") << "Label1(0)" << "Delete" << QRect(60, 210, 930, 225) << 11.25;
-  QTest::newRow("Text1") << "Text1" << "" << QRect(1110, 180, 7455, 285) << 9.75;
-  QTest::newRow("Command1") << "Command1" << "Delete All" << QRect(60, 600, 1515, 495) << 11.25;
-  QTest::newRow("Command2") << "Command2" << "Delete 1 File" << QRect(1770, 600, 1515, 495) << 11.25;
-  QTest::newRow("Command3") << "Command3" << "Skip" << QRect(3500, 600, 1515, 495) << 11.25;
-  QTest::newRow("Check2") << "Check2" << "" << QRect(5265, 735, 225, 225) << 0.0;
-  QTest::newRow("Label2(2)") << "Label2(2)" << " with  *.frx" << QRect(5535, 705, 1200, 285) << 11.25;
-  QTest::newRow("Command4") << "Command4" << "Close" << QRect(7110, 600, 1515, 495) << 11.25;
+  QTest::newRow("Frame1(0)") << "Frame1(0)"
+                             << "" << QRect(60, -60, 8715, 555) << 0.0;
+  QTest::newRow("Label1(0)") << "Label1(0)"
+                             << "Delete" << QRect(60, 210, 930, 225) << 11.25;
+  QTest::newRow("Text1") << "Text1"
+                         << "" << QRect(1110, 180, 7455, 285) << 9.75;
+  QTest::newRow("Command1") << "Command1"
+                            << "Delete All" << QRect(60, 600, 1515, 495) << 11.25;
+  QTest::newRow("Command2") << "Command2"
+                            << "Delete 1 File" << QRect(1770, 600, 1515, 495) << 11.25;
+  QTest::newRow("Command3") << "Command3"
+                            << "Skip" << QRect(3500, 600, 1515, 495) << 11.25;
+  QTest::newRow("Check2") << "Check2"
+                          << "" << QRect(5265, 735, 225, 225) << 0.0;
+  QTest::newRow("Label2(2)") << "Label2(2)"
+                             << " with  *.frx" << QRect(5535, 705, 1200, 285) << 11.25;
+  QTest::newRow("Command4") << "Command4"
+                            << "Close" << QRect(7110, 600, 1515, 495) << 11.25;
 }
 
 void Form4Test::controls() {
@@ -161,8 +169,13 @@ void Form4Test::emptyReportFocusesClose() {
 void Form4Test::frxRuleAndTypedCandidate() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  f.tree.Add({{"a/Main.frm", "f"}, {"a/Up.FRM", "F"}, {"a/t.txt", "t"}, {"b/Main.frx", "x"}, {"b/Up.frx", "x"},
-              {"a/other.txt", "o"}, {"b/other.txt", "o"}});
+  f.tree.Add({{"a/Main.frm", "f"},
+              {"a/Up.FRM", "F"},
+              {"a/t.txt", "t"},
+              {"b/Main.frx", "x"},
+              {"b/Up.frx", "x"},
+              {"a/other.txt", "o"},
+              {"b/other.txt", "o"}});
   f.Run();  // File2 lines, newest first: t.txt, Up.FRM, Main.frm
   // The companions come beside the candidates after the run.
   f.tree.Add({{"a/Main.frx", "x"}, {"a/Up.frx", "x"}});
@@ -219,16 +232,23 @@ void Form4Test::secondSideHasNoEffect() {
 void Form4Test::hostileNames() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  f.tree.Add({{"a/x> and <y", "h"}, {"a/x", "sibling"}, {"a/q,r.txt", "c"}, {"a/q", "sibling"},
-              {"a/n\nx", "n"}, {"a/n", "sibling"}, {"b/keep.txt", "k"}});
+  f.tree.Add({{"a/x> and <y", "h"},
+              {"a/x", "sibling"},
+              {"a/q,r.txt", "c"},
+              {"a/q", "sibling"},
+              {"a/n\nx", "n"},
+              {"a/n", "sibling"},
+              {"b/keep.txt", "k"}});
   // Only the hostile names are missing on the second side.
   f.tree.Add({{"b/x", "sibling"}, {"b/q", "sibling"}, {"b/n", "sibling"}});
   f.Run();
   ui::Form4 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   Click(&dialog, "Command1");
-  for (const char* gone : {"a/x> and <y", "a/q,r.txt", "a/n\nx"}) QVERIFY2(!platform::FileExists(f.tree.Path(gone)), gone);
-  for (const char* kept : {"a/x", "a/q", "a/n", "b/x", "b/q", "b/n"}) QVERIFY2(platform::FileExists(f.tree.Path(kept)), kept);
+  for (const char* gone : {"a/x> and <y", "a/q,r.txt", "a/n\nx"})
+    QVERIFY2(!platform::FileExists(f.tree.Path(gone)), gone);
+  for (const char* kept : {"a/x", "a/q", "a/n", "b/x", "b/q", "b/n"})
+    QVERIFY2(platform::FileExists(f.tree.Path(kept)), kept);
   QVERIFY(f.messages.shown.empty());
 }
 
@@ -238,9 +258,8 @@ void Form4Test::refusedDeleteIsListedOnce() {
   f.tree.Add({{"a/m.frm", "f"}, {"a/m.frx", "x"}, {"b/m.frx", "x"}, {"a/n.txt", "n"}});
   f.Run();  // File2 lines: n.txt, m.frm
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
-    return op == platform::FileOp::Delete && (path == f.tree.Path("a/n.txt") || path == f.tree.Path("a/m.frx"))
-               ? EPERM
-               : 0;
+    return op == platform::FileOp::Delete && (path == f.tree.Path("a/n.txt") || path == f.tree.Path("a/m.frx")) ? EPERM
+                                                                                                                : 0;
   });
   ui::Form4 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);

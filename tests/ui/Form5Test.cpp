@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -48,8 +47,7 @@ class WorkingFolder : public testsupport::WorkingFolder {
 settings::Settings StartupDefaults() {
   TempTree empty;
   RecordingBox ignored;
-  return settings::LoadStartupSettings(empty.Path(settings::kConfigFileName), settings::DefaultOutputDrive(),
-                                       ignored)
+  return settings::LoadStartupSettings(empty.Path(settings::kConfigFileName), settings::DefaultOutputDrive(), ignored)
       .settings;
 }
 
@@ -72,9 +70,7 @@ struct Opened {
     dialog->show();
   }
   ui::PathBox* Box(const char* name) const { return dialog->findChild<ui::PathBox*>(QString::fromLatin1(name)); }
-  QPushButton* Button(const char* name) const {
-    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
-  }
+  QPushButton* Button(const char* name) const { return dialog->findChild<QPushButton*>(QString::fromLatin1(name)); }
   void Click(const char* name) const { QTest::mouseClick(Button(name), Qt::LeftButton); }
 
   app::Module1 module;
@@ -206,27 +202,37 @@ class Form5Test : public QObject {
     QTest::addColumn<QString>("listBoxAfter");
     QTest::addColumn<QString>("message");  // "text|title", or empty
     const QString add = "Command1", remove = "Command2";
-    QTest::newRow("add *.TXT: a separate entry") << add << " txt, csv" << "*.TXT" << QStringList{"txt", "csv", "TXT"}
-                                                 << " txt, csv, TXT" << "";
-    QTest::newRow("add a.b.c: after the first dot")
-        << add << " txt, csv" << "a.b.c" << QStringList{"txt", "csv", "b.c"} << " txt, csv, b.c" << "";
-    QTest::newRow("add dat") << add << " txt, csv" << "dat" << QStringList{"txt", "csv", "dat"} << " txt, csv, dat"
+    QTest::newRow("add *.TXT: a separate entry") << add << " txt, csv"
+                                                 << "*.TXT" << QStringList{"txt", "csv", "TXT"} << " txt, csv, TXT"
+                                                 << "";
+    QTest::newRow("add a.b.c: after the first dot") << add << " txt, csv"
+                                                    << "a.b.c" << QStringList{"txt", "csv", "b.c"} << " txt, csv, b.c"
+                                                    << "";
+    QTest::newRow("add dat") << add << " txt, csv"
+                             << "dat" << QStringList{"txt", "csv", "dat"} << " txt, csv, dat"
                              << "";
-    QTest::newRow("add txt.: nothing, list box rewritten")
-        << add << "txt,   csv" << "txt." << QStringList{"txt", "csv"} << " txt, csv" << "";
-    QTest::newRow("add present: list box untouched")
-        << add << "txt,  csv" << "csv" << QStringList{"txt", "csv"} << "txt,  csv"
-        << "Error: File Type exist| PutType/Veltrane";
+    QTest::newRow("add txt.: nothing, list box rewritten") << add << "txt,   csv"
+                                                           << "txt." << QStringList{"txt", "csv"} << " txt, csv"
+                                                           << "";
+    QTest::newRow("add present: list box untouched") << add << "txt,  csv"
+                                                     << "csv" << QStringList{"txt", "csv"} << "txt,  csv"
+                                                     << "Error: File Type exist| PutType/Veltrane";
     QTest::newRow("add takes the edited list first")
-        << add << " txt, csv, log" << "ini" << QStringList{"txt", "csv", "log", "ini"} << " txt, csv, log, ini" << "";
-    QTest::newRow("remove present") << remove << " txt, csv" << "x.txt" << QStringList{"csv"} << " csv" << "";
-    QTest::newRow("remove absent: list box rewritten")
-        << remove << "txt,   csv" << "log" << QStringList{"txt", "csv"} << " txt, csv"
-        << "Error: No File Type| KillType/Veltrane";
-    QTest::newRow("add with empty box") << add << "txt,   csv" << "" << QStringList{"txt", "csv"} << "txt,   csv"
+        << add << " txt, csv, log"
+        << "ini" << QStringList{"txt", "csv", "log", "ini"} << " txt, csv, log, ini"
+        << "";
+    QTest::newRow("remove present") << remove << " txt, csv"
+                                    << "x.txt" << QStringList{"csv"} << " csv"
+                                    << "";
+    QTest::newRow("remove absent: list box rewritten") << remove << "txt,   csv"
+                                                       << "log" << QStringList{"txt", "csv"} << " txt, csv"
+                                                       << "Error: No File Type| KillType/Veltrane";
+    QTest::newRow("add with empty box") << add << "txt,   csv"
+                                        << "" << QStringList{"txt", "csv"} << "txt,   csv"
                                         << "File Type is not specifyed!| Set Config/Veltrane";
-    QTest::newRow("remove with empty box") << remove << "txt,   csv" << "" << QStringList{"txt", "csv"}
-                                           << "txt,   csv" << "File Type is not specifyed!| Set Config/Veltrane";
+    QTest::newRow("remove with empty box") << remove << "txt,   csv"
+                                           << "" << QStringList{"txt", "csv"} << "txt,   csv"
+                                           << "File Type is not specifyed!| Set Config/Veltrane";
   }
 
   void addAndRemove() {
@@ -315,7 +321,7 @@ class Form5Test : public QObject {
     o.Box("Text2(0)")->setText(Q(list));
     o.Click("Command3");
     QCOMPARE(o.box.shown, (std::vector<ShownBox>{{"Save to File", " Save/Veltrane"},
-                                                  {"Error: Too many File Type", " PutType/Veltrane"}}));
+                                                 {"Error: Too many File Type", " PutType/Veltrane"}}));
     QCOMPARE(Entries(o.module.Settings.Extensions), expected);
     const std::string written = ReadFile(folder.ConfigPath());
     QVERIFY(written.ends_with("\r\n" + list.substr(1) + "\r\n"));
@@ -339,8 +345,10 @@ class Form5Test : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("addBox");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("Add") << "Command1" << "log" << QStringList{"txt", "csv", "log"};
-    QTest::newRow("Remove") << "Command2" << "txt" << QStringList{"csv"};
+    QTest::newRow("Add") << "Command1"
+                         << "log" << QStringList{"txt", "csv", "log"};
+    QTest::newRow("Remove") << "Command2"
+                            << "txt" << QStringList{"csv"};
   }
 
   void closeKeepsChangesInMemoryOnly() {
@@ -378,15 +386,19 @@ class Form5Test : public QObject {
                                                << " view.exe" << true;
     QTest::newRow("viewer box: full path") << "Text1(1)" << QStringList{"tools/view.exe"} << "x"
                                            << " @tools/view.exe" << true;
-    QTest::newRow("viewer box: folder empties it") << "Text1(1)" << QStringList{"tools"} << "x" << "" << true;
-    QTest::newRow("Add/Remove box: nothing there") << "Text1(0)" << QStringList{"missing.txt"} << "x" << ""
-                                                   << true;
+    QTest::newRow("viewer box: folder empties it") << "Text1(1)" << QStringList{"tools"} << "x"
+                                                   << "" << true;
+    QTest::newRow("Add/Remove box: nothing there") << "Text1(0)" << QStringList{"missing.txt"} << "x"
+                                                   << "" << true;
     QTest::newRow("viewer box: several files, the first")
-        << "Text1(1)" << QStringList{"tools/b.sh", "tools/view.exe"} << "x" << " @tools/b.sh" << true;
-    QTest::newRow("list box refuses") << "Text2(0)" << QStringList{"tools/view.exe"} << " txt, csv" << " txt, csv"
-                                      << false;
-    QTest::newRow("drive box refuses") << "Text2(1)" << QStringList{"tools/view.exe"} << " /d/" << " /d/" << false;
-    QTest::newRow("output file box refuses") << "Text2(2)" << QStringList{"tools"} << " o.txt" << " o.txt" << false;
+        << "Text1(1)" << QStringList{"tools/b.sh", "tools/view.exe"} << "x"
+        << " @tools/b.sh" << true;
+    QTest::newRow("list box refuses") << "Text2(0)" << QStringList{"tools/view.exe"} << " txt, csv"
+                                      << " txt, csv" << false;
+    QTest::newRow("drive box refuses") << "Text2(1)" << QStringList{"tools/view.exe"} << " /d/"
+                                       << " /d/" << false;
+    QTest::newRow("output file box refuses") << "Text2(2)" << QStringList{"tools"} << " o.txt"
+                                             << " o.txt" << false;
   }
 
   void drops() {

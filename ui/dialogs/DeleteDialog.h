@@ -46,7 +46,7 @@ struct DeleteDialogSetup {
   // "Folder Change" and the choice of side it brings (Module1::SecondSide);
   // without it the candidate is always the pair's first path.
   bool folderChange;
-  TwipsPlace command5;  // used only with folderChange
+  TwipsPlace command5;     // used only with folderChange
   compare::LineKind kind;  // whose pairs are offered
   // Deletes one candidate (pair: the recorded pair it came from, or nullptr).
   bool (*deleteStep)(const std::string& path, const compare::CandidatePair* pair, bool withFrx,

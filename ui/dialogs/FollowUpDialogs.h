@@ -95,8 +95,8 @@ inline QFrame* MakeFrame(QWidget* parent, const char* name, int l, int t, int w,
   return frame;
 }
 
-inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool rightAligned, int l, int t,
-                         int w, int h) {
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool rightAligned, int l, int t, int w,
+                         int h) {
   auto* label = new QLabel(QString::fromUtf8(caption), parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(GothicFont(kCaptionPoints));

@@ -32,8 +32,7 @@ QFrame* MakeFrame(QWidget* parent, const char* name, bool border, int left, int 
   return frame;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                  int height) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(GothicFont(kLabelPoints));
@@ -186,8 +185,7 @@ bool Form5::TakeExtension(std::string& extension) {
 void Form5::Command1_Click() {
   std::string extension;
   if (!TakeExtension(extension)) return;
-  const int stored =
-      settings::PutType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
+  const int stored = settings::PutType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
   // A refused duplicate leaves the list box as the user left it.
   if (stored != 0) ShowTypeList();
 }

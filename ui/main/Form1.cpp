@@ -44,8 +44,8 @@ constexpr const char* kViewerTitle = " Viewer/Veltrane";
 constexpr const char* kCompareTitle = " Compare/Veltrane";
 
 const char* const kFileTypeEntries[] = {
-    "*.*",   "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas", "*.bas *.frm", "*.frm *.frx", "*.bas *.frm *.frx",
-    "*.exe *.dll",
+    "*.*",         "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas",
+    "*.bas *.frm", "*.frm *.frx", "*.bas *.frm *.frx",   "*.exe *.dll",
 };
 
 // The substitute faces run wider than the face the controls were laid out
@@ -66,8 +66,8 @@ Widget* Make(QWidget* parent, const char* name, int left, int top, int width, in
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                  int height, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
   auto* label = Make<QLabel>(parent, name, left, top, width, height);
   label->setText(QString::fromLatin1(caption));
   label->setAlignment(alignment);
@@ -76,8 +76,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int width,
-                        double points) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int width, double points) {
   auto* button = Make<QPushButton>(parent, name, left, 60, width, 495);
   button->setText(QString::fromLatin1(caption));
   button->setFont(GothicFont(points));
@@ -120,8 +119,8 @@ void Form1::CreateControls() {
     PathBox* box = Make<PathBox>(frame, kBoxNames[i], 1980, 180, 6855, 285);
     box->setFont(GothicFont(kSmallFont));
     text1_[i] = box;
-    label1_[i] = MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225,
-                           Qt::AlignRight | Qt::AlignVCenter);
+    label1_[i] =
+        MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225, Qt::AlignRight | Qt::AlignVCenter);
     label1_[i]->setFont(GothicFont(kLargeFont));
     CondenseToFit(label1_[i], label1_[i]->text(), label1_[i]->width() - kLabelSlack);
     connect(box, &PathBox::doubleClicked, this, [this, i] { Text1DblClick(i); });
@@ -191,9 +190,8 @@ void Form1::SetFocusOrder() {
   // The controls that take the focus, in focus order; frames and labels
   // hold places in between but never take it.
   const std::vector<QWidget*> order = {
-      text1_[2], text1_[1], text1_[0], text2_,    check4_[0], check4_[1], check4_[2],
-      text3_,    combo1_,   command4_, command5_, command3_,  command2_,  command1_,
-      check4_[3], text4_,   command6_, check4_[4], command7_, check4_[5],
+      text1_[2], text1_[1], text1_[0], text2_,    check4_[0], check4_[1], check4_[2], text3_,     combo1_,   command4_,
+      command5_, command3_, command2_, command1_, check4_[3], text4_,     command6_,  check4_[4], command7_, check4_[5],
   };
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   text1_[2]->setFocus();
@@ -277,8 +275,7 @@ void Form1::Check4Click(int index) {
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
   const std::string& viewerPath = module_.Settings.ViewerPath;
-  const std::string program =
-      platform::ProgramExists(viewerPath) ? viewerPath : std::string(settings::kDefaultViewer);
+  const std::string program = platform::ProgramExists(viewerPath) ? viewerPath : std::string(settings::kDefaultViewer);
   // One argument, no shell: nothing typed into the box can change what runs.
   std::vector<std::string> args;
   const std::string output = ToBytes(text1_[2]->text());
@@ -293,7 +290,7 @@ void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
   module_.DroppedPaths[static_cast<std::size_t>(index)] = dropped;
   // Anything that is not an existing file is taken for a folder.
   text1_[index]->setText(platform::FileExists(dropped) ? paths.first()
-                                                        : paths.first() + QLatin1Char(platform::kSeparator));
+                                                       : paths.first() + QLatin1Char(platform::kSeparator));
 }
 
 void Form1::Command1Click() {

@@ -92,7 +92,8 @@ class ReportBox : public QPlainTextEdit {
   bool editedByUser_ = false;
   int ownChanges_ = 0;
   int wholeRenders_ = 0;
-  bool caretBackToStart_ = false;  // the caret was at the start before own edits pushed it  // > 0 while the box edits its own document
+  bool caretBackToStart_ =
+      false;  // the caret was at the start before own edits pushed it  // > 0 while the box edits its own document
 
   QTimer syncTimer_;
 };

@@ -10,13 +10,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(VELTRANE_ENGINE_BUILD)
-#    define VELTRANE_API __declspec(dllexport)
-#  else
-#    define VELTRANE_API __declspec(dllimport)
-#  endif
+#if defined(VELTRANE_ENGINE_BUILD)
+#define VELTRANE_API __declspec(dllexport)
 #else
-#  define VELTRANE_API __attribute__((visibility("default")))
+#define VELTRANE_API __declspec(dllimport)
+#endif
+#else
+#define VELTRANE_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -45,8 +45,8 @@ extern "C" {
  * changes the result. Should the engine itself fail (memory exhausted), the
  * result is VELTRANE_DIFFERENT, never VELTRANE_SAME, and the failure counts
  * in OutputFaultCount. The record format is described in docs/ENGINE.md. */
-VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char* output,
-                               const char* options, int32_t mode, int32_t same_lines);
+VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
+                               int32_t mode, int32_t same_lines);
 
 /* Write the engine's version text, NUL-ended, into buffer, which holds at
  * least 256 bytes. Returns the length written. */

@@ -2,10 +2,9 @@
  * on a pair that differs, a pair that is the same and a pair with file 2
  * missing. Usage: consumer FOLDER (an empty scratch folder). Exit 0 when every
  * result is as expected. */
-#include <veltrane/engine.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <veltrane/engine.h>
 
 static int WriteFile(const char* path, const char* text) {
   FILE* file = fopen(path, "wb");

@@ -48,14 +48,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < args.size(); ++i) {
     const QString& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--place1" && hasValue) place1 = args[++i];
-    else if (arg == "--place2" && hasValue) place2 = args[++i];
-    else if (arg == "--output" && hasValue) output = args[++i], hasOutput = true;
-    else if (arg == "--types" && hasValue) types = args[++i];
-    else if (arg == "--level" && hasValue) level = args[++i].toDouble();
-    else if (arg == "--grab" && hasValue) grabFile = args[++i];
-    else if (arg == "--sub") sub = true;
-    else if (arg == "--run") run = true;
+    if (arg == "--place1" && hasValue)
+      place1 = args[++i];
+    else if (arg == "--place2" && hasValue)
+      place2 = args[++i];
+    else if (arg == "--output" && hasValue)
+      output = args[++i], hasOutput = true;
+    else if (arg == "--types" && hasValue)
+      types = args[++i];
+    else if (arg == "--level" && hasValue)
+      level = args[++i].toDouble();
+    else if (arg == "--grab" && hasValue)
+      grabFile = args[++i];
+    else if (arg == "--sub")
+      sub = true;
+    else if (arg == "--run")
+      run = true;
     else {
       std::fprintf(stderr, "unknown argument: %s\n", arg.toLocal8Bit().constData());
       return 2;
