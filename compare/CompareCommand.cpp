@@ -1,9 +1,9 @@
 #include "compare/CompareCommand.h"
 
-#include "compare/TextHelpers.h"
 #include "compare/Walk.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::compare {
 
@@ -20,7 +20,7 @@ std::string BuildOptionString(const CompareInputs& inputs) {
 }
 
 int ReadSameLineCount(const std::string& text) {
-  const int count = RoundToInt16(ReadLeadingNumber(TrimBlanks(text)));
+  const int count = text::RoundToInt16(text::ReadLeadingNumber(text::TrimBlanks(text)));
   return count == 0 ? 7 : count;
 }
 
@@ -69,7 +69,7 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
 
   WalkContext context{state, environment.extensions, host, comparer};
   while (true) {
-    const std::string pattern = SplitFirstToken(patterns, patterns);
+    const std::string pattern = text::SplitFirstToken(patterns, patterns);
     if (EndsWithSeparator(inputs.place1) && pattern.empty()) break;
     CompareFolder(context, inputs.place1, inputs.place2, pattern, outcome.outputPath, options, sameLineCount);
     host.ProcessEvents();

@@ -1,6 +1,6 @@
 #include "compare/RunReport.h"
 
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::compare {
 
@@ -59,7 +59,7 @@ std::string NoFilesLine(std::string_view folder) {
   return line;
 }
 
-std::string SummaryLine(long long pairCount) { return "Compare " + NumberText(pairCount) + " pair files."; }
+std::string SummaryLine(long long pairCount) { return "Compare " + text::NumberText(pairCount) + " pair files."; }
 
 std::string ProgressPrefix(std::string_view pairText) {
   std::string text = "Compare ";
@@ -108,7 +108,7 @@ std::size_t PastOpening(std::string_view text, std::size_t from) {
 ParsedLine ParseReportLine(std::string_view line) {
   ParsedLine parsed;
   std::string remainder;
-  parsed.token = SplitFirstToken(TrimBlanks(line), remainder);
+  parsed.token = text::SplitFirstToken(text::TrimBlanks(line), remainder);
   const std::size_t first = PastOpening(remainder, 0);
   parsed.path1 = UpToClosing(remainder, first);
   parsed.path2 = UpToClosing(remainder, PastOpening(remainder, first));

@@ -1,6 +1,6 @@
 #include "settings/TypeList.h"
 
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::settings {
 
@@ -37,8 +37,8 @@ void TakeOverTypeList(std::string_view listText, TextExtensions& extensions) {
   std::string rest(listText);
   int i = 0;
   while (i <= kLastSlot) {
-    const std::string raw = compare::SplitFirstToken(rest, rest);
-    std::string token(compare::TrimBlanks(raw));
+    const std::string raw = text::SplitFirstToken(rest, rest);
+    std::string token(text::TrimBlanks(raw));
     if (token.empty()) break;
     if (token.back() == ',') token.pop_back();  // a lone "," leaves an empty slot: the list ends
     extensions[i] = std::move(token);
@@ -50,7 +50,7 @@ void TakeOverTypeList(std::string_view listText, TextExtensions& extensions) {
 int KillType(std::string_view extension, std::string_view listText, TextExtensions& extensions,
              platform::MessageBox& box) {
   TakeOverTypeList(listText, extensions);
-  int j = FindType(extensions, compare::TrimBlanks(extension));
+  int j = FindType(extensions, text::TrimBlanks(extension));
   if (extensions[j].empty()) {
     box.Show("Error: No File Type", kKillTitle);
     return 0;
@@ -68,7 +68,7 @@ int KillType(std::string_view extension, std::string_view listText, TextExtensio
 int PutType(std::string_view extension, std::string_view listText, TextExtensions& extensions,
             platform::MessageBox& box) {
   TakeOverTypeList(listText, extensions);
-  const std::string_view target = compare::TrimBlanks(extension);
+  const std::string_view target = text::TrimBlanks(extension);
   const int j = FindType(extensions, target);
   if (!extensions[j].empty()) {
     box.Show("Error: File Type exist", kPutTitle);

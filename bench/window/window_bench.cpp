@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/main/Form1.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   veltrane::ui::InstallFontSubstitutes();
   SilentBox box;
-  veltrane::app::Module1 module;
+  veltrane::ui::Module1 module;
   veltrane::settings::StartupSettings startup = veltrane::settings::LoadStartupSettings(box);
   module.Settings = startup.settings;
   veltrane::ui::Form1 window(module, box);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "compare/RunReport.h"
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::compare::checks {
 
@@ -38,7 +38,7 @@ inline bool SplittingReconstructs(std::string_view text) {
   std::string joined;
   while (!rest.empty()) {
     const std::size_t before = rest.size();
-    const std::string token = SplitFirstToken(rest, rest);
+    const std::string token = text::SplitFirstToken(rest, rest);
     if (token.find(' ') != std::string::npos) return false;
     if (rest.size() >= before) return false;  // no progress: would loop forever
     joined += token;

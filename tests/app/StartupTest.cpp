@@ -19,7 +19,7 @@
 #include "TempTree.h"
 #include "WorkingFolder.h"
 #include "app/Main.h"
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "settings/Config.h"
@@ -152,7 +152,7 @@ class StartupTest : public QObject {
     WorkingFolder folder;
     if (!file.isEmpty()) folder.tree().Add(settings::kConfigFileName, file.toStdString());
 
-    app::Module1 module;
+    ui::Module1 module;
     RecordingBox box;
     DialogWatcher watcher(box, how);
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
@@ -184,7 +184,7 @@ class StartupTest : public QObject {
     } else {
       // Start-up itself writes nothing, so the next start is the same.
       QCOMPARE(ReadFile(folder.ConfigPath()), file.toStdString());
-      app::Module1 again;
+      ui::Module1 again;
       RecordingBox againBox;
       DialogWatcher againWatcher(againBox, DialogWatcher::Close::CloseButton);
       const std::unique_ptr<ui::Form1> againForm1 = app::StartUp(again, againBox);
@@ -224,7 +224,7 @@ class StartupTest : public QObject {
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, file.toStdString());
 
-    app::Module1 module;
+    ui::Module1 module;
     RecordingBox box;
     DialogWatcher watcher(box, DialogWatcher::Close::CloseButton);
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
@@ -245,7 +245,7 @@ class StartupTest : public QObject {
   void configRequestOpensTheDialog() {
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");
-    app::Module1 module;
+    ui::Module1 module;
     RecordingBox box;
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
     QVERIFY(form1->isVisible());
@@ -273,7 +273,7 @@ class StartupTest : public QObject {
     QFETCH(QString, dialogClass);
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");
-    app::Module1 module;
+    ui::Module1 module;
     RecordingBox box;
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
 

@@ -15,7 +15,7 @@
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/compare/FollowUpRun.h"
@@ -53,7 +53,7 @@ struct RunFixture {
   }
 
   testsupport::TempTree tree;
-  app::Module1 module;
+  ui::Module1 module;
   compare::FollowUpRun run{module.RunState};
   FakeMain main;
   RecordingBox messages;

@@ -58,7 +58,7 @@ struct MainFixture {
 
   uitest::WorkingFolder folder;
   testsupport::TempTree tree;
-  app::Module1 module;
+  ui::Module1 module;
   uitest::RecordingBox messages;
   ui::Form1 form;
 };

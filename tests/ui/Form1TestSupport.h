@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RecordingMessageBox.h"
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
 #include "ui/main/Form1.h"
@@ -27,7 +27,7 @@ struct Form1Fixture {
     return form->findChild<Control*>(QString::fromLatin1(name));
   }
 
-  app::Module1 module;
+  ui::Module1 module;
   RecordingMessages messages;
   std::unique_ptr<ui::Form1> form;
 };

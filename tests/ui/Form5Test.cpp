@@ -15,7 +15,7 @@
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "settings/Config.h"
@@ -73,7 +73,7 @@ struct Opened {
   QPushButton* Button(const char* name) const { return dialog->findChild<QPushButton*>(QString::fromLatin1(name)); }
   void Click(const char* name) const { QTest::mouseClick(Button(name), Qt::LeftButton); }
 
-  app::Module1 module;
+  ui::Module1 module;
   RecordingBox box;
   QWidget mainWindow;
   QFrame* mainFrame2 = nullptr;
@@ -486,7 +486,7 @@ class Form5Test : public QObject {
 
   void modalOpeningCentredOnOwner() {
     WorkingFolder folder;
-    app::Module1 module;
+    ui::Module1 module;
     module.Settings = StartupDefaults();
     RecordingBox box;
     QWidget mainWindow;

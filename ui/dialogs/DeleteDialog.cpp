@@ -4,7 +4,7 @@ namespace veltrane::ui {
 
 using namespace followup;
 
-DeleteDialog::DeleteDialog(app::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
+DeleteDialog::DeleteDialog(ui::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
                            QWidget* parent)
     : QDialog(parent), setup_(setup), module_(module), main_(std::move(main)), messages_(this) {
   CreateControls();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "compare/FollowUp.h"
 #include "compare/RunReport.h"
 #include "platform/MessageBox.h"
@@ -73,7 +73,7 @@ class DeleteDialog : public QDialog {
  protected:
   // Load runs here: the dialog is placed below the main window, the report
   // copy "delete.txt" is written, and the first candidate is shown.
-  DeleteDialog(app::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
+  DeleteDialog(ui::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
                QWidget* parent);
 
  private:
@@ -91,7 +91,7 @@ class DeleteDialog : public QDialog {
   void Command5_Click();  // Folder Change
 
   const DeleteDialogSetup setup_;
-  app::Module1& module_;
+  ui::Module1& module_;
   std::unique_ptr<MainWindowView> main_;
   followup::DialogMessageBox messages_;
   compare::CandidateWalk walk_{{}};

@@ -32,11 +32,11 @@ struct OpenDialogs {
 
 std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main) { return std::make_unique<Form1View>(main); }
 
-Form2::Form2(app::Module1& module, Form1& main, QWidget* parent) : Form2(module, ViewOfMainWindow(main), parent) {}
-Form3::Form3(app::Module1& module, Form1& main, QWidget* parent) : Form3(module, ViewOfMainWindow(main), parent) {}
-Form4::Form4(app::Module1& module, Form1& main, QWidget* parent) : Form4(module, ViewOfMainWindow(main), parent) {}
+Form2::Form2(ui::Module1& module, Form1& main, QWidget* parent) : Form2(module, ViewOfMainWindow(main), parent) {}
+Form3::Form3(ui::Module1& module, Form1& main, QWidget* parent) : Form3(module, ViewOfMainWindow(main), parent) {}
+Form4::Form4(ui::Module1& module, Form1& main, QWidget* parent) : Form4(module, ViewOfMainWindow(main), parent) {}
 
-void ConnectFollowUpDialogs(Form1& main, app::Module1& module) {
+void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   auto open = std::make_shared<OpenDialogs>();
   // Direct connections: the button's click returns once the dialog closed.
   QObject::connect(

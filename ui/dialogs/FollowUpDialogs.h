@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
@@ -59,7 +59,7 @@ inline std::unique_ptr<MainWindowView> BorrowView(const MainWindowView& view) {
 
 // Opens Form3, Form4 and Form2 modally on the main window's requests, and
 // closes Form2, then Form3, when the main window asks before it closes.
-void ConnectFollowUpDialogs(Form1& main, app::Module1& module);
+void ConnectFollowUpDialogs(Form1& main, ui::Module1& module);
 
 namespace followup {
 

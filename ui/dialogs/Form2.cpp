@@ -13,10 +13,10 @@ namespace {
 constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
 }  // namespace
 
-Form2::Form2(app::Module1& module, const MainWindowView& main, QWidget* parent)
+Form2::Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent)
     : Form2(module, BorrowView(main), parent) {}
 
-Form2::Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
+Form2::Form2(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
     : QDialog(parent), module_(module), main_(std::move(main)), messages_(this) {
   CreateControls();
   SetTabOrder();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
@@ -27,8 +27,8 @@ class Form2 : public QDialog {
  public:
   // Load runs here: the dialog is placed below the main window and the
   // destination is preset to BaseFolder + "Modify".
-  Form2(app::Module1& module, Form1& main, QWidget* parent = nullptr);
-  Form2(app::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
+  Form2(ui::Module1& module, Form1& main, QWidget* parent = nullptr);
+  Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form2() override;
 
   // Where the list of refused copies goes (a modal box unless set).
@@ -39,7 +39,7 @@ class Form2 : public QDialog {
   const std::string& baseFolder() const { return baseFolder_; }
 
  private:
-  Form2(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
+  Form2(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
   void CreateControls();
   void SetTabOrder();
   void Load();
@@ -48,7 +48,7 @@ class Form2 : public QDialog {
   void Command2_Click();  // Close
   void Text1_OLEDragDrop(const QStringList& paths);
 
-  app::Module1& module_;
+  ui::Module1& module_;
   std::unique_ptr<MainWindowView> main_;
   followup::DialogMessageBox messages_;
   std::string baseFolder_;

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
@@ -18,12 +18,12 @@ namespace veltrane::ui {
 class Form3 : public DeleteDialog {
   Q_OBJECT
  public:
-  Form3(app::Module1& module, Form1& main, QWidget* parent = nullptr);
-  Form3(app::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
+  Form3(ui::Module1& module, Form1& main, QWidget* parent = nullptr);
+  Form3(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form3() override;
 
  private:
-  Form3(app::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
+  Form3(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
 };
 
 }  // namespace veltrane::ui

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "settings/Config.h"
@@ -60,7 +60,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   return button;
 }
 
-std::string Trimmed(const QString& text) { return std::string(compare::TrimBlanks(ToBytes(text))); }
+std::string Trimmed(const QString& text) { return std::string(text::TrimBlanks(ToBytes(text))); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ std::string Text1AfterDrop(int index, const std::string& path) {
   return " " + std::string(index == 0 ? platform::FileNamePart(path) : std::string_view(path));
 }
 
-Form5::Form5(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
+Form5::Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
     : QDialog(parent), module_(module), messages_(messages), mainFrame2_(mainFrame2) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Veltrane - Config"));
@@ -218,7 +218,7 @@ void Form5::Text1_OLEDragDrop(int index, const QStringList& paths) {
   text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
 }
 
-int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
+int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
   Form5 dialog(module, messages, mainFrame2, owner);
   return dialog.exec();
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 
 class QFrame;
@@ -37,7 +37,7 @@ class Form5 : public QDialog {
   // Load runs here: mainFrame2 (the main window's button strip) is hidden
   // and the boxes are filled from module.Settings. Whichever way the dialog
   // closes, mainFrame2 is shown again.
-  Form5(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
+  Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
   ~Form5() override;
 
   void done(int result) override;
@@ -62,7 +62,7 @@ class Form5 : public QDialog {
   bool TakeExtension(std::string& extension);
   void ShowTypeList();
 
-  app::Module1& module_;
+  ui::Module1& module_;
   platform::MessageBox& messages_;
   QPointer<QWidget> mainFrame2_;
   bool mainFrame2Hidden_ = false;
@@ -82,10 +82,10 @@ class Form5 : public QDialog {
 
 // Opens Form5 modally over the main window, on its button strip; returns
 // the dialog's result (QDialog::Accepted after Save).
-int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, Form1& main);
+int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, Form1& main);
 
 // The same for a main window given by its button strip and its window
 // (owner may be null).
-int ShowConfigDialog(app::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
+int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
 
 }  // namespace veltrane::ui

@@ -1,6 +1,6 @@
 #include "ui/main/FeatureLevel.h"
 
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #ifndef VELTRANE_VERSION_TEXT
 #define VELTRANE_VERSION_TEXT "Ver 1.00"
@@ -10,7 +10,7 @@ namespace veltrane::ui {
 
 double FeatureLevelOf(std::string_view versionText) {
   if (versionText.size() <= 4) return 0.0;
-  return compare::ReadLeadingNumber(versionText.substr(4, 3));
+  return text::ReadLeadingNumber(versionText.substr(4, 3));
 }
 
 std::string_view VersionText() { return VELTRANE_VERSION_TEXT; }

@@ -87,7 +87,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-Form1::Form1(app::Module1& module, platform::MessageBox& messages, QWidget* parent)
+Form1::Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent)
     : QWidget(parent), module_(module), messages_(messages), startProgram_(&platform::StartDetached) {
   setObjectName(QStringLiteral("Form1"));
   resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 
@@ -33,7 +33,7 @@ class Form1 : public QWidget {
       std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
 
   // Builds every control and runs Load; the window may stay hidden.
-  Form1(app::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
+  Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
   ~Form1() override;
 
   QWidget* frame2() const;
@@ -74,7 +74,7 @@ class Form1 : public QWidget {
   void Command4Click();
   void SetInputsEnabled(bool enabled);
 
-  app::Module1& module_;
+  ui::Module1& module_;
   platform::MessageBox& messages_;
   ProgramStarter startProgram_;
 

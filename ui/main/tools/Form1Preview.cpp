@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Module1.h"
+#include "ui/common/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   }
 
   QuietBox startupBox;
-  veltrane::app::Module1 module;
+  veltrane::ui::Module1 module;
   module.Settings = veltrane::settings::LoadStartupSettings(startupBox).settings;
   veltrane::ui::QtMessageBox messages;
   veltrane::ui::Form1 form(module, messages);

@@ -7,7 +7,7 @@
 #include "compare/RunState.h"
 #include "settings/Settings.h"
 
-namespace veltrane::app {
+namespace veltrane::ui {
 
 struct Module1 {
   settings::Settings Settings;
@@ -19,4 +19,4 @@ struct Module1 {
   int SecondSide = 0;     // the delete-same dialog offers the second paths when not 0
 };
 
-}  // namespace veltrane::app
+}  // namespace veltrane::ui

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "compare/TextHelpers.h"
 #include "platform/Path.h"
+#include "text/TextHelpers.h"
 
-namespace veltrane::compare {
+namespace veltrane::text {
 namespace {
 
 struct SplitCase {
@@ -91,4 +91,4 @@ TEST(NumberText, PutsABlankBeforeNonNegativeNumbers) {
 }
 
 }  // namespace
-}  // namespace veltrane::compare
+}  // namespace veltrane::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrane::compare {
+namespace veltrane::text {
 
 // Splits the first blank-separated token off text. Blanks are U+0020 only (a
 // tab is part of a token). The scan looks at character positions 1..256 of
@@ -33,4 +33,4 @@ std::int16_t RoundToInt16(double value);
 // A number as text with one blank before it when it is not negative.
 std::string NumberText(long long value);
 
-}  // namespace veltrane::compare
+}  // namespace veltrane::text

@@ -1,11 +1,11 @@
-#include "compare/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #include <cmath>
 #include <limits>
 
 #include "platform/Text.h"
 
-namespace veltrane::compare {
+namespace veltrane::text {
 
 std::string SplitFirstToken(std::string_view text, std::string& remainder) {
   constexpr int kScanLimit = 256;
@@ -105,4 +105,4 @@ std::int16_t RoundToInt16(double value) {
 
 std::string NumberText(long long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
-}  // namespace veltrane::compare
+}  // namespace veltrane::text
