@@ -82,18 +82,16 @@ TEST(Hostile, HundredMegabyteValue) {
   EXPECT_EQ(settings.ViewerPath, "v");
 }
 
-// The fuzzer's seed inputs and every input a fuzzing run found a fault
-// with (kept in regressions/): each must read or report, nothing more.
+// The fuzzer's seed inputs, among them every input a fuzzing run found a
+// fault with: each must read or report, nothing more.
 TEST(Hostile, FuzzInputs) {
-  for (const char* folder : {VELTRANE_SETTINGS_FUZZ_CORPUS_DIR, VELTRANE_SETTINGS_REGRESSION_DIR}) {
-    if (!std::filesystem::exists(folder)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      Settings settings;
-      RecordingMessageBox box;
-      const int result = GetConfig(entry.path().string(), settings, box);
-      EXPECT_EQ(box.shown.size(), result == 0 ? 0u : 1u) << entry.path();
-      EXPECT_LE(settings.Extensions.Count(), 33) << entry.path();
-    }
+  ASSERT_TRUE(std::filesystem::is_directory(VELTRANE_SETTINGS_FUZZ_CORPUS_DIR));
+  for (const auto& entry : std::filesystem::directory_iterator(VELTRANE_SETTINGS_FUZZ_CORPUS_DIR)) {
+    Settings settings;
+    RecordingMessageBox box;
+    const int result = GetConfig(entry.path().string(), settings, box);
+    EXPECT_EQ(box.shown.size(), result == 0 ? 0u : 1u) << entry.path();
+    EXPECT_LE(settings.Extensions.Count(), 33) << entry.path();
   }
 }
 
