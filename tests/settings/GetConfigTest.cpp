@@ -11,9 +11,9 @@
 namespace veltrane::settings {
 namespace {
 
-using testing::Entries;
-using testing::RecordingMessageBox;
-using testing::TempFolder;
+using support::Entries;
+using support::RecordingMessageBox;
+using support::TempTree;
 using Strings = std::vector<std::string>;
 
 const std::string kComment = std::string(kConfigCommentLine) + "\r\n";
@@ -43,9 +43,9 @@ class GetConfigRows : public ::testing::TestWithParam<ConfigRow> {};
 
 TEST_P(GetConfigRows, ReadsOrReports) {
   const ConfigRow& row = GetParam();
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, row.bytes);
+  support::WriteBytes(path, row.bytes);
   Settings settings;
   settings.Extensions.Assign({"stale1", "stale2", "stale3"});
   RecordingMessageBox box;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetConfig, MissingFileIsReported) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
   Settings settings;
   RecordingMessageBox box;
@@ -115,7 +115,7 @@ TEST(GetConfig, MissingFileIsReported) {
 }
 
 TEST(GetConfig, FolderOfThatNameIsReported) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
   ASSERT_TRUE(platform::CreateFolder(path).ok());
   Settings settings;
@@ -126,7 +126,7 @@ TEST(GetConfig, FolderOfThatNameIsReported) {
 }
 
 TEST(GetConfig, FifoOfThatNameIsReportedWithoutHanging) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   Settings settings;
@@ -136,9 +136,9 @@ TEST(GetConfig, FifoOfThatNameIsReportedWithoutHanging) {
 }
 
 TEST(GetConfig, ReadFailureIsReported) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, kComment + "d\r\nf\r\nv\r\n");
+  support::WriteBytes(path, kComment + "d\r\nf\r\nv\r\n");
   platform::SetFaultHook(
       [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Read ? EIO : 0; });
   Settings settings;
@@ -151,9 +151,9 @@ TEST(GetConfig, ReadFailureIsReported) {
 }
 
 TEST(GetConfig, FailureKeepsValuesReadSoFar) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, kComment + "drive\r\n");
+  support::WriteBytes(path, kComment + "drive\r\n");
   Settings settings;
   settings.OutputFileName = "before";
   RecordingMessageBox box;

@@ -13,8 +13,8 @@ namespace veltrane::settings {
 namespace {
 
 using namespace std::string_literals;
-using testing::RecordingMessageBox;
-using testing::TempFolder;
+using support::RecordingMessageBox;
+using support::TempTree;
 
 struct HostileRow {
   const char* name;
@@ -35,9 +35,9 @@ std::string RandomBytes(unsigned seed, std::size_t size) {
 class Hostile : public ::testing::TestWithParam<HostileRow> {};
 
 TEST_P(Hostile, ReadsOrReports) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, GetParam().bytes);
+  support::WriteBytes(path, GetParam().bytes);
   Settings settings;
   RecordingMessageBox box;
   const int result = GetConfig(path, settings, box);
@@ -63,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, Hostile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hostile, HundredMegabyteSingleLine) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, std::string(100u << 20, 'x'));
+  support::WriteBytes(path, std::string(100u << 20, 'x'));
   Settings settings;
   RecordingMessageBox box;
   EXPECT_EQ(GetConfig(path, settings, box), 3);
 }
 
 TEST(Hostile, HundredMegabyteValue) {
-  TempFolder temp;
+  TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
-  testing::WriteBytes(path, "c\r\n" + std::string(100u << 20, 'x') + "\r\nf\r\nv\r\ntxt");
+  support::WriteBytes(path, "c\r\n" + std::string(100u << 20, 'x') + "\r\nf\r\nv\r\ntxt");
   Settings settings;
   RecordingMessageBox box;
   ASSERT_EQ(GetConfig(path, settings, box), 0);

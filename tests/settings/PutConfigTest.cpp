@@ -14,11 +14,11 @@ namespace veltrane::settings {
 namespace {
 
 using platform::FileOp;
-using testing::Entries;
-using testing::ReadBytes;
-using testing::RecordingMessageBox;
-using testing::TempFolder;
-using testing::WriteBytes;
+using support::Entries;
+using support::ReadBytes;
+using support::RecordingMessageBox;
+using support::TempTree;
+using support::WriteBytes;
 using Strings = std::vector<std::string>;
 
 Settings Sample() {
@@ -43,7 +43,7 @@ class PutConfigTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetFaultHook(nullptr); }
   std::string Cfg() const { return temp.Path("veltrane.cfg"); }
-  TempFolder temp;
+  TempTree temp;
   RecordingMessageBox box;
 };
 
@@ -53,7 +53,7 @@ TEST_F(PutConfigTest, WritesFiveCrLfLines) {
   EXPECT_EQ(ReadBytes(Cfg()),
             "//1'st:Comment, 2nd:Path, 3rd:Output File, 4th:Viewer of Output File, 5th:Extension of Text File\r\n"
             "/home/u/\r\nDef1.txt\r\nxdg-open\r\ntxt, csv\r\n");
-  EXPECT_EQ(Listing(temp.Folder()), Strings{"veltrane.cfg"});
+  EXPECT_EQ(Listing(temp.Root()), Strings{"veltrane.cfg"});
 }
 
 TEST_F(PutConfigTest, EmptyListGivesEmptyLine5) {
@@ -128,7 +128,7 @@ TEST_P(Rotation, ShiftsEveryGenerationOneOlder) {
     EXPECT_EQ(ReadBytes(temp.Path(kGenerations[g])), "generation " + std::to_string(g - 1)) << kGenerations[g];
   Strings expected(kGenerations.begin(), kGenerations.begin() + after);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Listing(temp.Folder()), expected);
+  EXPECT_EQ(Listing(temp.Root()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Rotation, ::testing::Range(0, 6));
@@ -149,7 +149,7 @@ TEST_F(PutConfigTest, BackupIsNotAffectedByLaterSaves) {
 TEST_F(PutConfigTest, StaleNewFileIsReplacedAndRemoved) {
   WriteBytes(temp.Path("veltrane.cfg.new"), "left by a crash");
   ASSERT_EQ(PutConfig(Cfg(), Sample(), box), 0);
-  EXPECT_EQ(Listing(temp.Folder()), Strings{"veltrane.cfg"});
+  EXPECT_EQ(Listing(temp.Root()), Strings{"veltrane.cfg"});
   EXPECT_EQ(ReadBytes(Cfg()), FormatConfig(Sample()));
 }
 
@@ -183,7 +183,7 @@ class FailedSave : public PutConfigTest, public ::testing::WithParamInterface<Fa
 TEST_P(FailedSave, KeepsLiveFileAndRemovesNewFile) {
   const FaultRow& row = GetParam();
   for (const std::string& name : kGenerations) WriteBytes(temp.Path(name), "old " + name);
-  const std::string failing = row.path.empty() ? temp.Folder() : temp.Path(row.path);
+  const std::string failing = row.path.empty() ? temp.Root() : temp.Path(row.path);
   platform::SetFaultHook(
       [&](FileOp op, const std::string& path) { return op == row.op && path == failing ? EACCES : 0; });
 
@@ -191,14 +191,14 @@ TEST_P(FailedSave, KeepsLiveFileAndRemovesNewFile) {
 
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].title, "GetConfig/Veltrane");
-  const std::string failedName = row.failedName.empty() ? temp.Folder() : temp.Path(row.failedName);
+  const std::string failedName = row.failedName.empty() ? temp.Root() : temp.Path(row.failedName);
   EXPECT_EQ(box.shown[0].text.rfind("Error " + std::to_string(row.error) + ": ", 0), 0u) << box.shown[0].text;
   EXPECT_NE(box.shown[0].text.find(": " + failedName + " (Permission denied)"), std::string::npos) << box.shown[0].text;
   EXPECT_EQ(ReadBytes(Cfg()), row.liveFileIsNew ? FormatConfig(Sample()) : "old veltrane.cfg");
   EXPECT_FALSE(std::filesystem::exists(temp.Path("veltrane.cfg.new")));
   // No generation is lost beyond the oldest, which the save drops anyway.
   std::vector<std::string> contents;
-  for (const std::string& name : Listing(temp.Folder())) contents.push_back(ReadBytes(temp.Path(name)));
+  for (const std::string& name : Listing(temp.Root())) contents.push_back(ReadBytes(temp.Path(name)));
   for (int g = 0; g < 4; ++g)
     EXPECT_NE(std::find(contents.begin(), contents.end(), "old " + kGenerations[g]), contents.end()) << kGenerations[g];
 }

@@ -87,14 +87,14 @@ TEST(ReadLine, EmptyLines) {
 }
 
 TEST(InputFile, OpenReadsFileAndRefusesFolder) {
-  testing::TempFolder temp;
-  testing::WriteBytes(temp.Path("f.txt"), "a,b");
+  support::TempTree temp;
+  support::WriteBytes(temp.Path("f.txt"), "a,b");
   InputFile file;
   ASSERT_TRUE(file.Open(temp.Path("f.txt")).ok());
   std::string field;
   ASSERT_TRUE(ReadField(file, field));
   EXPECT_EQ(field, "a");
-  EXPECT_FALSE(file.Open(temp.Folder()).ok());
+  EXPECT_FALSE(file.Open(temp.Root()).ok());
   EXPECT_TRUE(file.AtEnd());
   EXPECT_FALSE(file.Open(temp.Path("missing")).ok());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the settings tests: a message box that records what it
-// was asked to show, and a temporary folder removed at the end of a test.
+// was asked to show, temporary folders, and byte-exact file access.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,33 +11,14 @@
 #include <vector>
 
 #include "RecordingMessageBox.h"
+#include "TempTree.h"
 
-namespace veltrane::settings::testing {
+namespace veltrane::settings::support {
 
 using testsupport::ShownBox;
 using RecordingMessageBox = testsupport::RecordingMessageBox<>;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder with a trailing separator.
-  std::string Folder() const { return path_.string() + "/"; }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempTree;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -64,4 +45,4 @@ inline std::string RowName(std::string name) {
   return name;
 }
 
-}  // namespace veltrane::settings::testing
+}  // namespace veltrane::settings::support

@@ -12,10 +12,10 @@
 namespace veltrane::settings {
 namespace {
 
-using testing::Entries;
-using testing::RecordingMessageBox;
-using testing::TempFolder;
-using testing::WriteBytes;
+using support::Entries;
+using support::RecordingMessageBox;
+using support::TempTree;
+using support::WriteBytes;
 using Strings = std::vector<std::string>;
 
 const std::string kComment = std::string(kConfigCommentLine) + "\r\n";
@@ -31,7 +31,7 @@ void ExpectUnreadableDefaults(const StartupSettings& result) {
 }
 
 TEST(LoadStartupSettings, MissingFileGivesDefaults) {
-  TempFolder temp;
+  TempTree temp;
   RecordingMessageBox box;
   const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
   ExpectUnreadableDefaults(result);
@@ -41,7 +41,7 @@ TEST(LoadStartupSettings, MissingFileGivesDefaults) {
 }
 
 TEST(LoadStartupSettings, UnreadableFileReplacesWhatWasRead) {
-  TempFolder temp;
+  TempTree temp;
   WriteBytes(temp.Path("veltrane.cfg"), kComment + "/mnt/x/\r\nout.txt\r\n");
   RecordingMessageBox box;
   const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
@@ -51,7 +51,7 @@ TEST(LoadStartupSettings, UnreadableFileReplacesWhatWasRead) {
 }
 
 TEST(LoadStartupSettings, EmptyValuesAreFilledInOrder) {
-  TempFolder temp;
+  TempTree temp;
   WriteBytes(temp.Path("veltrane.cfg"), kComment + "\r\n\r\n\r\n\r\n");
   RecordingMessageBox box;
   const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
@@ -65,7 +65,7 @@ TEST(LoadStartupSettings, EmptyValuesAreFilledInOrder) {
 }
 
 TEST(LoadStartupSettings, OutputFileNameUsesTheDriveFromTheFile) {
-  TempFolder temp;
+  TempTree temp;
   WriteBytes(temp.Path("veltrane.cfg"), kComment + "/mnt/x/\r\n\r\nmyviewer\r\nc\r\n");
   RecordingMessageBox box;
   const StartupSettings result = LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box);
@@ -78,12 +78,12 @@ TEST(LoadStartupSettings, OutputFileNameUsesTheDriveFromTheFile) {
 // The short form reads veltrane.cfg from the current folder, with the home
 // folder as the drive default.
 TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
-  TempFolder temp;
-  TempFolder home;
+  TempTree temp;
+  TempTree home;
   const std::string oldFolder = std::filesystem::current_path().string();
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
-  ASSERT_EQ(::chdir(temp.Folder().c_str()), 0);
+  ASSERT_EQ(::chdir(temp.Root().c_str()), 0);
   ::setenv("HOME", home.Path("").c_str(), 1);
 
   RecordingMessageBox box;
@@ -98,11 +98,11 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
     ::unsetenv("HOME");
 
   EXPECT_TRUE(missing.configMissing);
-  EXPECT_EQ(missing.settings.OutputDrive, home.Folder());
+  EXPECT_EQ(missing.settings.OutputDrive, home.Root());
   EXPECT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "Error 1: File not found: veltrane.cfg (No such file or directory)");
   EXPECT_FALSE(read.configUnreadable);
-  EXPECT_EQ(read.settings.OutputDrive, home.Folder());
+  EXPECT_EQ(read.settings.OutputDrive, home.Root());
   EXPECT_EQ(read.settings.OutputFileName, "name.txt");
 }
 

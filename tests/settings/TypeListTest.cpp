@@ -9,8 +9,8 @@
 namespace veltrane::settings {
 namespace {
 
-using testing::Entries;
-using testing::RecordingMessageBox;
+using support::Entries;
+using support::RecordingMessageBox;
 using Strings = std::vector<std::string>;
 
 // "e1 e2 ... eN" with entries joined by ", ".
