@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "Hostile.h"
 #include "OutputRecords.h"
 #include "TempTree.h"
+#include "compare/RunReport.h"
 
 namespace veltrane::reliability {
 namespace {
@@ -61,24 +63,15 @@ struct ReportPair {
   std::string names;
 };
 std::vector<ReportPair> PairsOldestFirst(const std::vector<std::string>& lines) {
+  // The report token of each pair kind, and the result its record names.
+  static const std::map<std::string, std::string> kRecordResult = {
+      {"Same", "Same"}, {"Different", "Different"}, {"File1", "File1 Open Err."}, {"File2", "File2 Open Err."}};
   std::vector<ReportPair> pairs;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    const std::string& line = *it;
-    std::string result;
-    if (line.rfind("  Same ", 0) == 0)
-      result = "Same";
-    else if (line.rfind("Different ", 0) == 0)
-      result = "Different";
-    else if (line.rfind("File1 Open Err. ", 0) == 0)
-      result = "File1 Open Err.";
-    else if (line.rfind("File2 Open Err.", 0) == 0)
-      result = "File2 Open Err.";
-    else
-      continue;
-    const auto open1 = line.find('<'), close1 = line.find('>', open1);
-    const auto open2 = line.find('<', close1), close2 = line.find('>', open2);
-    pairs.push_back(
-        {result, line.substr(open1 + 1, close1 - open1 - 1) + " " + line.substr(open2 + 1, close2 - open2 - 1)});
+    const compare::ParsedLine line = compare::ParseReportLine(*it);
+    const auto result = kRecordResult.find(line.token);
+    if (result == kRecordResult.end()) continue;
+    pairs.push_back({result->second, line.path1 + " " + line.path2});
   }
   return pairs;
 }
