@@ -1,9 +1,78 @@
 #include "cli/CommandLine.h"
 
-#include <optional>
+#include <getopt.h>
+
 #include <string_view>
 
 namespace veltrane::cli {
+
+namespace {
+
+// Values for the options that have no short form; above every char.
+enum LongOnlyOption : int {
+  kTypes = 256,
+  kBinary,
+  kIgnoreComment,
+  kCommentMarker,
+  kSameLine,
+  kColor,
+  kHelp,
+  kVersion,
+};
+
+// The leading ':' makes a missing value come back as ':' and silences
+// getopt's own messages: ours name the argument as it was typed.
+constexpr char kShortOptions[] = ":o:raiwq";
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"types", required_argument, nullptr, kTypes},
+    {"sub", no_argument, nullptr, 'r'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"binary", no_argument, nullptr, kBinary},
+    {"text", no_argument, nullptr, 'a'},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"ignore-space", no_argument, nullptr, 'w'},
+    {"ignore-comment", no_argument, nullptr, kIgnoreComment},
+    {"comment-marker", required_argument, nullptr, kCommentMarker},
+    {"same-line", required_argument, nullptr, kSameLine},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"color", optional_argument, nullptr, kColor},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool IsOptionValue(int value) {
+  for (const option* o = kLongOptions; o->name != nullptr; ++o)
+    if (o->val == value) return true;
+  return false;
+}
+
+// "--name" of "--name=value".
+std::string_view LongName(std::string_view arg) { return arg.substr(0, arg.find('=')); }
+
+// The message for a long option getopt did not take: an abbreviation of
+// several options lists them all.
+std::string UnknownLongOption(std::string_view arg) {
+  const std::string_view name = LongName(arg);
+  const std::string_view prefix = name.substr(2);
+  std::vector<std::string_view> candidates;
+  if (!prefix.empty())
+    for (const option* o = kLongOptions; o->name != nullptr; ++o)
+      if (std::string_view(o->name).substr(0, prefix.size()) == prefix) candidates.emplace_back(o->name);
+  std::string message(prefix.empty() ? arg : name);
+  if (candidates.size() < 2) return message + ": unrecognized option";
+  message += ": ambiguous option; it could be ";
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0) message += i + 1 == candidates.size() ? " or " : ", ";
+    message += "--";
+    message += candidates[i];
+  }
+  return message;
+}
+
+}  // namespace
 
 std::string UsageLine() { return "Usage: veltrane-cli [OPTION]... PLACE1 PLACE2"; }
 
@@ -15,19 +84,29 @@ std::string HelpText() {
          "newest line first; the details of every pair go to the output file.\n"
          "\n"
          "Options (the window control each stands for):\n"
-         "  --output PATH          \"Output File\" box (default: ~/Def1.txt)\n"
-         "  --types LIST           \"File Type\" patterns, separated by blanks (default: *.*)\n"
-         "  --sub                  \"Sub Folder\": descend into subfolders\n"
-         "  --binary               \"Binary Comp\": compare every file as binary\n"
-         "  --text                 \"Text Comp\": compare every file as text\n"
-         "                         (--binary and --text exclude each other; the later wins)\n"
-         "  --ignore-case          \"Ignore Case\"\n"
-         "  --ignore-space         \"Ignore Space\"\n"
-         "  --ignore-comment       \"Ignore Comment\"\n"
-         "  --comment-marker TEXT  the comment marker box (default: /)\n"
-         "  --same-line TEXT       \"Same Line\" box (default: 7)\n"
-         "  --help                 show this help and exit\n"
-         "  --version              show the program and engine versions and exit\n"
+         "  -o, --output=PATH          \"Output File\" box (default: ~/Def1.txt)\n"
+         "      --types=LIST           \"File Type\" patterns, separated by blanks (default: *.*)\n"
+         "  -r, --recursive, --sub     \"Sub Folder\": descend into subfolders\n"
+         "      --binary               \"Binary Comp\": compare every file as binary\n"
+         "  -a, --text                 \"Text Comp\": compare every file as text\n"
+         "                             (--binary and --text exclude each other; the later wins)\n"
+         "  -i, --ignore-case          \"Ignore Case\"\n"
+         "  -w, --ignore-space         \"Ignore Space\"\n"
+         "      --ignore-comment       \"Ignore Comment\"\n"
+         "      --comment-marker=TEXT  the comment marker box (default: /)\n"
+         "      --same-line=TEXT       \"Same Line\" box (default: 7)\n"
+         "\n"
+         "Output:\n"
+         "  -q, --quiet                print no report and no count line, only errors;\n"
+         "                             the exit status tells the outcome\n"
+         "      --color[=WHEN]         colour the report: never, always or auto (the\n"
+         "                             default: on a terminal, unless NO_COLOR is set)\n"
+         "      --help                 show this help and exit\n"
+         "      --version              show the program and engine versions and exit\n"
+         "\n"
+         "Short options may be grouped (-ri). A long option may be shortened to any\n"
+         "unambiguous beginning (--out). A value may also follow as the next argument.\n"
+         "'--' ends the options.\n"
          "\n"
          "Settings are read from veltrane.cfg in the current folder when it exists.\n"
          "After the report, one line on standard error counts the pairs by kind.\n"
@@ -39,78 +118,107 @@ std::string HelpText() {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  line.inputs.fileTypes = "*.*";  // the initial text of the "File Type" box
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> inlineValue;
-    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    auto value = [&](std::string& target) {
-      if (inlineValue) {
-        target = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        target = args[++i];
-      } else {
-        line.error = name + ": option needs a value";
-      }
-    };
-    auto flag = [&](bool& target) {
-      if (inlineValue) line.error = name + ": option takes no value";
-      target = true;
-    };
-    auto& in = line.inputs;
-    if (name == "--output") {
-      value(in.outputBox);
-      line.outputGiven = true;
-    } else if (name == "--types") {
-      value(in.fileTypes);
-    } else if (name == "--comment-marker") {
-      value(in.commentMarker);
-    } else if (name == "--same-line") {
-      value(in.sameLineText);
-    } else if (name == "--sub") {
-      flag(in.subFolder);
-    } else if (name == "--binary") {
-      flag(in.binary);
-      in.text = false;
-    } else if (name == "--text") {
-      flag(in.text);
-      in.binary = false;
-    } else if (name == "--ignore-case") {
-      flag(in.ignoreCase);
-    } else if (name == "--ignore-space") {
-      flag(in.ignoreSpace);
-    } else if (name == "--ignore-comment") {
-      flag(in.ignoreComment);
-    } else if (name == "--help") {
-      flag(line.help);
-    } else if (name == "--version") {
-      flag(line.version);
-    } else {
-      line.error = arg + ": unrecognized option";
+  auto& in = line.inputs;
+  in.fileTypes = "*.*";  // the initial text of the "File Type" box
+
+  // getopt_long reorders the vector it is given, so it gets copies.
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.emplace_back("veltrane-cli");
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  opterr = 0;
+  optind = 0;  // 0, not 1: glibc and the BSD-derived getopt both start over
+  for (;;) {
+    const int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    // After a long option optind has passed it, so this is how it was typed.
+    const std::string_view current = argv[optind - 1];
+    const bool typedLong = current.substr(0, 2) == "--";
+    switch (c) {
+      case 'o':
+        in.outputBox = optarg;
+        line.outputGiven = true;
+        break;
+      case kTypes:
+        in.fileTypes = optarg;
+        break;
+      case kCommentMarker:
+        in.commentMarker = optarg;
+        break;
+      case kSameLine:
+        in.sameLineText = optarg;
+        break;
+      case 'r':
+        in.subFolder = true;
+        break;
+      case kBinary:
+        in.binary = true;
+        in.text = false;
+        break;
+      case 'a':
+        in.text = true;
+        in.binary = false;
+        break;
+      case 'i':
+        in.ignoreCase = true;
+        break;
+      case 'w':
+        in.ignoreSpace = true;
+        break;
+      case kIgnoreComment:
+        in.ignoreComment = true;
+        break;
+      case 'q':
+        line.quiet = true;
+        break;
+      case kColor:
+        if (optarg == nullptr) {
+          line.colour = ColourWhen::Auto;
+        } else if (const auto when = ParseColourWhen(optarg)) {
+          line.colour = *when;
+        } else {
+          line.error = "--color: invalid argument '" + std::string(optarg) + "' (never, always or auto)";
+        }
+        break;
+      case kHelp:
+        line.help = true;
+        break;
+      case kVersion:
+        line.version = true;
+        break;
+      case ':':
+        line.error = (typedLong ? std::string(current) : std::string("-") + static_cast<char>(optopt)) +
+                     ": option needs a value";
+        break;
+      default:
+        // optopt names a known option only when a long one got a value it
+        // does not take; an unknown short option comes as itself; an unknown
+        // or ambiguous long option as 0.
+        if (optopt != 0 && IsOptionValue(optopt)) {
+          line.error = std::string(LongName(current)) + ": option takes no value";
+        } else if (optopt != 0) {
+          line.error = std::string("-") + static_cast<char>(optopt) + ": unrecognized option";
+        } else {
+          line.error = UnknownLongOption(current);
+        }
+        break;
     }
     if (!line.error.empty()) return line;
   }
   if (line.help || line.version) return line;
-  if (operands.size() != 2) {
-    line.error = operands.size() < 2 ? "missing operand" : operands[2] + ": extra operand";
+  const std::size_t operandCount = static_cast<std::size_t>(argc - optind);
+  if (operandCount != 2) {
+    line.error = operandCount < 2 ? "missing operand" : std::string(argv[optind + 2]) + ": extra operand";
     return line;
   }
-  line.inputs.place1 = operands[0];
-  line.inputs.place2 = operands[1];
+  in.place1 = argv[optind];
+  in.place2 = argv[optind + 1];
   return line;
 }
 

@@ -3,9 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
+#include "cli/ReportColour.h"
+#include "platform/Console.h"
 
 namespace veltrane::cli {
 
@@ -14,14 +13,6 @@ namespace {
 volatile std::sig_atomic_t interruptCount = 0;
 
 extern "C" void OnInterrupt(int) { interruptCount = interruptCount + 1; }
-
-bool StderrIsTerminal() {
-#if defined(_WIN32)
-  return false;
-#else
-  return ::isatty(2) == 1;
-#endif
-}
 
 }  // namespace
 
@@ -34,7 +25,8 @@ bool ConsoleMessages::Confirm(const std::string& text, const std::string& title)
   return true;
 }
 
-ConsoleHost::ConsoleHost(compare::RunState& state) : state_(state), showProgress_(StderrIsTerminal()) {}
+ConsoleHost::ConsoleHost(compare::RunState& state, bool showProgress)
+    : state_(state), showProgress_(showProgress && platform::StandardErrorIsTerminal()) {}
 
 void ConsoleHost::CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 
@@ -74,14 +66,14 @@ void ConsoleHost::ClearProgressLine() {
   progressShown_ = false;
 }
 
-std::string ConsoleHost::BoxText() const {
+std::string ConsoleHost::BoxText(bool colour) const {
   std::string text;
-  if (!summary_.empty()) text = summary_ + "\n";
+  if (!summary_.empty()) AppendSummaryLine(text, summary_, colour);
   if (!boxShowsReport_) return text;
   const auto& report = state_.Report;
   for (std::size_t i = 0; i < report.LineCount(); ++i) {
-    text += report.Newest(i).text;
-    text += '\n';
+    const compare::ReportLine& line = report.Newest(i);
+    AppendReportLine(text, line.kind, line.text, colour);
   }
   return text;
 }

@@ -18,7 +18,9 @@ class ConsoleMessages : public platform::MessageBox {
 
 class ConsoleHost : public compare::CommandHost {
  public:
-  explicit ConsoleHost(compare::RunState& state);
+  // showProgress: whether the pair being compared is shown on stderr (only
+  // ever on a terminal).
+  ConsoleHost(compare::RunState& state, bool showProgress);
 
   void ShowProgress(std::string_view pairText) override;
   void ShowReport() override;
@@ -28,8 +30,9 @@ class ConsoleHost : public compare::CommandHost {
   void SetInputsEnabled(bool) override {}
   platform::MessageBox& Messages() override { return messages_; }
 
-  // The report box's final text, with LF line ends.
-  std::string BoxText() const;
+  // The report box's final text, with LF line ends; with colour, every
+  // line in the colour of its kind.
+  std::string BoxText(bool colour) const;
   bool Interrupted() const;
 
   // Installs the Ctrl-C handler.

@@ -1,6 +1,7 @@
 // veltrane-cli: runs the Compare command with its inputs taken from options.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/ConsoleHost.h"
 #include "compare/CompareCommand.h"
 #include "compare/EngineCalls.h"
+#include "platform/Console.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
   if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
   compare::RunState state;
-  cli::ConsoleHost host(state);
+  cli::ConsoleHost host(state, !line.quiet);
   cli::ConsoleHost::CatchInterrupt();
   compare::EngineComparer engine;
   const std::string noDrop;
@@ -128,8 +130,12 @@ int main(int argc, char** argv) {
 
   const KindCounts counts = CountKinds(state.Report);
   int status = counts.same == state.PairCount ? kExitSame : kExitDifferent;
-  if (!WriteOut(host.BoxText())) return kExitTrouble;
-  std::fprintf(stderr, "%s\n", counts.Line().c_str());
+  if (!line.quiet) {
+    const bool colour = cli::ColourWanted(line.colour, platform::StandardOutputTakesColour(), std::getenv("NO_COLOR"),
+                                          std::getenv("TERM"));
+    if (!WriteOut(host.BoxText(colour))) return kExitTrouble;
+    std::fprintf(stderr, "%s\n", counts.Line().c_str());
+  }
   if (!PlaceExists(line.inputs.place1)) {
     Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RunProgram.h"
 #include "TempTree.h"
 
@@ -75,6 +77,50 @@ TEST_F(CliTest, ForcedModesReachTheReport) {
             "Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat> /tu\n");
   // An unknown extension is binary by default, where CR LF differs.
   EXPECT_EQ(Cli({"--output", "o.txt", "a/", "b/"}).out, "Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n");
+}
+
+TEST_F(CliTest, ShortAndAbbreviatedOptionsReachTheRun) {
+  tree.Add({{"a/x.dat", "A\n"}, {"a/in/y.dat", "b  c\n"}, {"b/x.dat", "a\n"}, {"b/in/y.dat", "b c\n"}});
+  const std::string expected =
+      "Compare  2 pair files.\n"
+      "  Same <a/in/y.dat> and <b/in/y.dat> /tus\n"
+      "  Same <a/x.dat> and <b/x.dat> /tus\n";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-raiw", "-oo.txt", "a/", "b/"},
+           {"a/", "b/", "-r", "-a", "-i", "-w", "-o", "o.txt"},
+           {"--rec", "--te", "--ignore-ca", "--ignore-sp", "--out=o.txt", "a/", "b/"},
+           {"--sub", "--text", "--ignore-case", "--ignore-space", "--output", "o.txt", "--", "a/", "b/"}}) {
+    const auto result = Cli(args);
+    EXPECT_EQ(result.out, expected) << testing::PrintToString(args);
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("o.txt")));
+}
+
+TEST_F(CliTest, WrongOptionsStopBeforeTheRunWithTheUsage) {
+  tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}});
+  const std::string usage =
+      "Usage: veltrane-cli [OPTION]... PLACE1 PLACE2\nTry 'veltrane-cli --help' for more information.\n";
+  for (const auto& [option, message] : std::vector<std::pair<std::string, std::string>>{
+           {"--ign", "--ign: ambiguous option; it could be --ignore-case, --ignore-space or --ignore-comment"},
+           {"--bogus", "--bogus: unrecognized option"},
+           {"-b", "-b: unrecognized option"},
+           {"-rx", "-x: unrecognized option"},
+           {"--color=blue", "--color: invalid argument 'blue' (never, always or auto)"}}) {
+    const auto result = Cli({option, "-o", "o.txt", "a/", "b/"});
+    EXPECT_EQ(result.exitStatus, 2) << option;
+    EXPECT_EQ(result.out, "") << option;
+    EXPECT_EQ(result.err, "veltrane-cli: " + message + "\n" + usage);
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("o.txt")));
+}
+
+TEST_F(CliTest, HelpListsEveryForm) {
+  const auto help = Cli({"--he"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* form : {"-o, --output=PATH", "-r, --recursive, --sub", "-a, --text", "-i, --ignore-case",
+                           "-w, --ignore-space", "-q, --quiet", "--color[=WHEN]", "      --binary "})
+    EXPECT_NE(help.out.find(form), std::string::npos) << form;
 }
 
 TEST_F(CliTest, ConfigurationFileDecidesTextMode) {

@@ -1,11 +1,17 @@
 # A manual page renders without a single warning. Given the program (CLI), it
-# also documents every option that the program's --help lists, so the two
-# cannot drift apart, and the exit statuses.
+# also documents every option, short and long, that the program's --help
+# lists, so the two cannot drift apart, and the exit statuses.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 
 if(CLI)
   run_checked(help "${CLI}" --help)
-  string(REGEX MATCHALL "\n  --[a-z-]+" help_options "${help_OUTPUT}")
+  # Option lines: "  -o, --output=PATH", "      --types=LIST", "  -r, --recursive, --sub".
+  string(REGEX MATCHALL "\n  (-[a-z], |    )--[a-z-]+(, --[a-z-]+)*" option_lines "${help_OUTPUT}")
+  set(help_options "")
+  foreach(option_line ${option_lines})
+    string(REGEX MATCHALL "--?[a-z][a-z-]*" names "${option_line}")
+    list(APPEND help_options ${names})
+  endforeach()
   if(NOT help_options)
     message(FATAL_ERROR "veltrane-cli --help lists no options:\n${help_OUTPUT}")
   endif()
