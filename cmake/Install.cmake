@@ -68,6 +68,7 @@ function(veltrane_install_man_page page)
   install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 endfunction()
 veltrane_install_man_page(veltrane-cli.1)
+install(FILES ${VELTRANE_PACKAGING_DIR}/bash-completion/veltrane-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Runtime)
 
 # The window program's manual page, menu entry, icons and software-centre
 # description; without the program they would point at nothing.

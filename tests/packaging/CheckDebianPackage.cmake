@@ -57,6 +57,7 @@ set(expected
   usr/${LIBDIR}/cmake/Veltrane/VeltraneConfigVersion.cmake
   usr/${LIBDIR}/cmake/Veltrane/VeltraneTargets.cmake
   usr/share/man/man1/veltrane-cli.1.gz
+  usr/share/bash-completion/completions/veltrane-cli
   usr/share/doc/veltrane/changelog.Debian.gz)
 if(WITH_APP)
   list(APPEND expected
