@@ -193,8 +193,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.version = true;
         break;
       case ':':
-        line.error = (typedLong ? std::string(current) : std::string("-") + static_cast<char>(optopt)) +
-                     ": option needs a value";
+        // The BSD-derived getopt of mingw-w64 also comes here for a value
+        // given to a long option that takes none.
+        if (typedLong && current.find('=') != std::string_view::npos) {
+          line.error = std::string(LongName(current)) + ": option takes no value";
+        } else {
+          line.error = (typedLong ? std::string(current) : std::string("-") + static_cast<char>(optopt)) +
+                       ": option needs a value";
+        }
         break;
       default:
         // optopt names a known option only when a long one got a value it
