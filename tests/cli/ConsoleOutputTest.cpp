@@ -83,6 +83,7 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 class TerminalColour : public ConsoleOutputTest, public testing::WithParamInterface<TerminalCase> {};
 
 TEST_P(TerminalColour, FollowsWhenAndEnvironment) {
+  if (!testsupport::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal";
   const TerminalCase& c = GetParam();
   const auto result = OnTerminal(c.options, c.environment);
   EXPECT_EQ(result.out, c.coloured ? kColoured : kPlain);
@@ -140,6 +141,7 @@ TEST_F(ConsoleOutputTest, QuietStillTellsTrouble) {
 }
 
 TEST_F(ConsoleOutputTest, QuietDrawsNoProgressOnATerminal) {
+  if (!testsupport::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal";
   // Both streams on the terminal: without -q the progress line is drawn
   // there, with -q nothing at all.
   const auto loud = OnTerminal({}, {}, true);

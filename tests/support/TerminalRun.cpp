@@ -32,6 +32,14 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 
 }  // namespace
 
+bool TerminalsAvailable() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  ::close(master);
+  ::close(slave);
+  return true;
+}
+
 ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args, const TerminalRun& run) {
   termios raw{};
   ::cfmakeraw(&raw);

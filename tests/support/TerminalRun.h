@@ -14,6 +14,10 @@ struct TerminalRun {
   std::vector<std::string> environment;  // "NAME=VALUE" sets, "NAME" unsets
 };
 
+// False where no pseudo-terminal can be opened (a container without
+// /dev/pts); tests that need one skip there.
+bool TerminalsAvailable();
+
 // The terminal is in raw mode, so out holds the bytes exactly as written
 // (no CR added before LF). With stderrOnTerminal, out holds both streams as
 // they came and err stays empty. Standard input is /dev/null.
