@@ -41,6 +41,9 @@ void ConsoleHost::ShowProgress(std::string_view pairText) {
   lastProgress_ = now;
   std::string line = "Compare ";
   line.append(pairText.substr(0, 100));
+  // A name's control bytes must not move the cursor or drive the terminal.
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   progressShown_ = true;
 }
@@ -73,7 +76,7 @@ std::string ConsoleHost::BoxText(bool colour) const {
   const auto& report = state_.Report;
   for (std::size_t i = 0; i < report.LineCount(); ++i) {
     const compare::ReportLine& line = report.Newest(i);
-    AppendReportLine(text, line.kind, line.text, colour);
+    AppendReportLine(text, line.kind, compare::TextWithQuotedPaths(line), colour);
   }
   return text;
 }

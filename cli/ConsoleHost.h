@@ -30,8 +30,9 @@ class ConsoleHost : public compare::CommandHost {
   void SetInputsEnabled(bool) override {}
   platform::MessageBox& Messages() override { return messages_; }
 
-  // The report box's final text, with LF line ends; with colour, every
-  // line in the colour of its kind.
+  // The report box's final text, with LF line ends and each path that holds
+  // a control character in quotes (compare::TextWithQuotedPaths); with
+  // colour, every line in the colour of its kind.
   std::string BoxText(bool colour) const;
   bool Interrupted() const;
 

@@ -32,31 +32,55 @@ LineKind KindOfResult(int engineResult) {
   }
 }
 
-std::string ResultLine(int engineResult, std::string_view pairText) {
-  std::string_view head;
-  switch (KindOfResult(engineResult)) {
+namespace {
+
+constexpr std::string_view kNoFilesHead = "No Files ";
+
+std::string_view HeadOf(LineKind kind) {
+  switch (kind) {
     case LineKind::Same:
-      head = "  Same ";
-      break;
+      return "  Same ";
     case LineKind::File1OpenError:
-      head = "File1 Open Err. ";
-      break;
+      return "File1 Open Err. ";
     case LineKind::File2OpenError:
-      head = "File2 Open Err.";
-      break;
+      return "File2 Open Err.";
+    case LineKind::NoFiles:
+      return kNoFilesHead;
     default:
-      head = "Different ";
-      break;
+      return "Different ";
   }
-  std::string line(head);
+}
+
+}  // namespace
+
+std::string ResultLine(int engineResult, std::string_view pairText) {
+  std::string line(HeadOf(KindOfResult(engineResult)));
   line += pairText;
   return line;
 }
 
 std::string NoFilesLine(std::string_view folder) {
-  std::string line = "No Files ";
+  std::string line(kNoFilesHead);
   line += folder;
   return line;
+}
+
+std::string TextWithQuotedPaths(const ReportLine& line) {
+  const std::string path1 = text::QuotePathIfNeeded(line.path1);
+  const bool quoted1 = path1 != line.path1;
+  if (line.kind == LineKind::NoFiles) return quoted1 ? NoFilesLine(path1) : line.text;
+  const std::string path2 = text::QuotePathIfNeeded(line.path2);
+  const std::string_view head = HeadOf(line.kind);
+  const std::size_t pairLength = line.path1.size() + line.path2.size() + std::string_view("<> and <>").size();
+  if ((!quoted1 && path2 == line.path2) || line.text.size() < head.size() + pairLength) return line.text;
+  std::string text(head);
+  text += '<';
+  text += path1;
+  text += "> and <";
+  text += path2;
+  text += '>';
+  text.append(line.text, head.size() + pairLength);  // " /" and the options, if any
+  return text;
 }
 
 std::string SummaryLine(long long pairCount) { return "Compare " + text::NumberText(pairCount) + " pair files."; }

@@ -42,6 +42,11 @@ std::string SummaryLine(long long pairCount);
 // followed by the report as it was before the pair.
 std::string ProgressPrefix(std::string_view pairText);
 
+// The line's text with its paths as QuotePathIfNeeded writes them; the text
+// itself when no path needs quotes. The line's own text is never changed:
+// this is how the command line prints it.
+std::string TextWithQuotedPaths(const ReportLine& line);
+
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 class RunReport {

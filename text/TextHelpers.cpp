@@ -105,4 +105,34 @@ std::int16_t RoundToInt16(double value) {
 
 std::string NumberText(long long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
+namespace {
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+}  // namespace
+
+std::string QuotePathIfNeeded(std::string_view path) {
+  bool needed = !path.empty() && path.front() == '"';
+  for (const char c : path) needed = needed || IsControl(static_cast<unsigned char>(c));
+  if (!needed) return std::string(path);
+  std::string quoted = "\"";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (IsControl(byte)) {
+      const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                            static_cast<char>('0' + (byte & 7))};
+      quoted.append(octal, sizeof octal);
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace veltrane::text

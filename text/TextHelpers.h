@@ -33,4 +33,11 @@ std::int16_t RoundToInt16(double value);
 // A number as text with one blank before it when it is not negative.
 std::string NumberText(long long value);
 
+// A path as the command line prints it, by the rule the engine writes paths
+// into its records with: byte for byte, unless it holds a control character
+// (below 0x20, or 0x7f) or begins with a double quote; such a path is put
+// whole in double quotes with C escapes (\\ \" \n \t, three octal digits for
+// other control bytes). So a name cannot start a report line of its own.
+std::string QuotePathIfNeeded(std::string_view path);
+
 }  // namespace veltrane::text

@@ -2,13 +2,53 @@
 
 namespace veltrane::engine {
 
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+bool NeedsQuotes(std::string_view path) {
+  if (!path.empty() && path.front() == '"') return true;
+  for (const char c : path)
+    if (IsControl(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string RecordPath(std::string_view path) {
+  if (!NeedsQuotes(path)) return std::string(path);
+  std::string quoted;
+  quoted.reserve(path.size() + 8);
+  quoted.push_back('"');
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      quoted.push_back('\\');
+      quoted.push_back(c);
+    } else if (c == '\n') {
+      quoted.append("\\n");
+    } else if (c == '\t') {
+      quoted.append("\\t");
+    } else if (IsControl(byte)) {
+      quoted.push_back('\\');
+      quoted.push_back(static_cast<char>('0' + (byte >> 6)));
+      quoted.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+      quoted.push_back(static_cast<char>('0' + (byte & 7)));
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
 std::string RecordHeader(std::string_view result, bool binary, const char* path1, const char* path2) {
   std::string header = "=== ";
   header.append(result);
   header.append(binary ? " (binary): " : " (text): ");
-  header.append(path1 != nullptr ? path1 : "");
+  header.append(RecordPath(path1 != nullptr ? path1 : ""));
   header.push_back(' ');
-  header.append(path2 != nullptr ? path2 : "");
+  header.append(RecordPath(path2 != nullptr ? path2 : ""));
   header.push_back('\n');
   return header;
 }

@@ -10,8 +10,18 @@
 
 namespace veltrane::engine {
 
+// A path as a record writes it: byte for byte, unless it holds a control
+// character (a byte below 0x20, or 0x7f) or begins with a double quote. Such
+// a path is written whole in double quotes with C escapes: \\ \" \n \t, and
+// three octal digits for every other control byte; other bytes stand as they
+// are. A line break in a name can then never start a line of its own, and GNU
+// patch reads the name back; a raw name that began with a quote would be
+// read as a quoted one.
+std::string RecordPath(std::string_view path);
+
 // "=== <result> (<text|binary>): <file 1> <file 2>\n", result being one of
-// "Same", "Different", "File1 Open Err.", "File2 Open Err.".
+// "Same", "Different", "File1 Open Err.", "File2 Open Err.", the paths as
+// RecordPath writes them.
 std::string RecordHeader(std::string_view result, bool binary, const char* path1, const char* path2);
 
 // The body of a binary record for differing files:

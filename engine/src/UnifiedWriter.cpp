@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LongLine.h"
+#include "RecordFormat.h"
 
 namespace veltrane::engine {
 
@@ -131,9 +132,9 @@ uint64_t TrailShare(uint64_t gap) { return std::min<uint64_t>(kContextLines, gap
 
 void WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record) {
   record.Append("--- ");
-  record.Append(input.path1);
+  record.Append(RecordPath(input.path1));
   record.Append("\n+++ ");
-  record.Append(input.path2);
+  record.Append(RecordPath(input.path2));
   record.Append('\n');
 
   std::vector<Block> all = CollectBlocks(*input.state1, *input.state2);

@@ -34,6 +34,39 @@ TEST(RunReport, NewestLineFirstEachEndedByCrLf) {
   EXPECT_EQ(report.TextSize(), 0u);
 }
 
+struct QuotedCase {
+  const char* name;
+  ReportLine line;
+  std::string printed;
+};
+
+class TextWithQuotedPathsTest : public testing::TestWithParam<QuotedCase> {};
+
+// The command line prints a line whose path holds a control character with
+// that path quoted; the line's own text (the window's) stays as it is.
+TEST_P(TextWithQuotedPathsTest, QuotesOnlyPathsThatHoldAControlCharacter) {
+  const auto& c = GetParam();
+  EXPECT_EQ(TextWithQuotedPaths(c.line), c.printed);
+}
+
+ReportLine Result(int result, const std::string& file1, const std::string& file2, const std::string& options = "") {
+  return {KindOfResult(result), ResultLine(result, PairText(file1, file2, options)), file1, file2};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextWithQuotedPathsTest,
+    testing::Values(
+        QuotedCase{"PlainStaysAsItIs", Result(0, "a/x y", "b/q\"z"), "  Same <a/x y> and <b/q\"z>"},
+        QuotedCase{"LineBreakInBoth", Result(0, "A/x\ny.txt", "B/x\ny.txt"),
+                   "  Same <\"A/x\\ny.txt\"> and <\"B/x\\ny.txt\">"},
+        QuotedCase{"OnlyTheSecondAndOptionsKept", Result(2, "a/x", "b/\t\x1b", "tu"),
+                   "File2 Open Err.<a/x> and <\"b/\\t\\033\"> /tu"},
+        QuotedCase{"BackslashAndQuoteEscapedInQuotes", Result(1, "a/\\\"\r", "b/x"),
+                   "File1 Open Err. <\"a/\\\\\\\"\\015\"> and <b/x>"},
+        QuotedCase{"LeadingQuoteIsQuotedToo", Result(3, "\"x", "b/x"), "Different <\"\\\"x\"> and <b/x>"},
+        QuotedCase{"NoFilesFolder", {LineKind::NoFiles, NoFilesLine("a/s\n/"), "a/s\n/", ""}, "No Files \"a/s\\n/\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ParseCase {
   const char* name;
   std::string line;

@@ -177,49 +177,86 @@ TEST_F(WalkEntriesTest, FileWhosePathPassesTheLimitIsAnOpenError) {
   EXPECT_EQ(result.exitStatus, 1);
 }
 
-// Names that a line-based, text-based or shell-like reader would mangle.
-const std::vector<std::string>& HostileNames() {
-  static const std::vector<std::string> names = {
-      "line\nbreak",
-      "cr\r\nlf",
-      "\xff\xfe not utf-8 \xc3",
-      " leading and trailing ",
-      "quote\"s and 'apostrophes'",
-      "<angle>",
-      "a> and <b",
-      "comma,separated,name",
-      "tab\tinside",
-      "*star?",
-      "-looks-like-an-option",
-      std::string(251, 'n') + ".txt",  // 255 bytes, the longest name
+// Names that a line-based, text-based or shell-like reader would mangle,
+// with the escaped form a name holding a control character is printed in
+// (between the quotes around its whole path), "" for a name printed as it is.
+struct HostileName {
+  std::string name;
+  std::string escaped;
+};
+
+const std::vector<HostileName>& HostileNames() {
+  static const std::vector<HostileName> names = {
+      {"line\nbreak", "line\\nbreak"},
+      {"cr\r\nlf", "cr\\015\\nlf"},
+      {"\xff\xfe not utf-8 \xc3", ""},
+      {" leading and trailing ", ""},
+      {"quote\"s and 'apostrophes'", ""},
+      {"<angle>", ""},
+      {"a> and <b", ""},
+      {"comma,separated,name", ""},
+      {"tab\tinside", "tab\\tinside"},
+      {"*star?", ""},
+      {"-looks-like-an-option", ""},
+      {std::string(251, 'n') + ".txt", ""},  // 255 bytes, the longest name
   };
   return names;
 }
 
-TEST_F(WalkEntriesTest, HostileNamesAreComparedAndReportedByteExact) {
-  std::vector<std::string> names = HostileNames();
+// A path of the folder ("a/") and a hostile name as the report and the
+// output file write it.
+std::string Written(const std::string& folder, const HostileName& name) {
+  return name.escaped.empty() ? folder + name.name : "\"" + folder + name.escaped + "\"";
+}
+
+TEST_F(WalkEntriesTest, HostileNamesAreComparedExactlyAndNeverBreakALine) {
+  std::vector<HostileName> names = HostileNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    tree.Add("a/" + names[i], "content " + std::to_string(i) + "\n");
-    tree.Add("b/" + names[i], "content " + std::to_string(i % 3 == 0 ? 99 : i) + "\n");
+    tree.Add("a/" + names[i].name, "content " + std::to_string(i) + "\n");
+    tree.Add("b/" + names[i].name, "content " + std::to_string(i % 3 == 0 ? 99 : i) + "\n");
   }
   const std::string hostileFolder = "sub\n<x>, \"y\"";
   tree.Add("a/" + hostileFolder + "/");
   tree.Add("b/" + hostileFolder + "/");
   const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
 
-  std::sort(names.begin(), names.end());  // the listing's byte order
-  std::string expected = "No Files a/" + hostileFolder + "/\n";
+  std::sort(names.begin(), names.end(), [](const auto& x, const auto& y) { return x.name < y.name; });  // byte order
+  std::string expected = "No Files \"a/sub\\n<x>, \\\"y\\\"/\"\n";
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    const auto original = std::find(HostileNames().begin(), HostileNames().end(), *it) - HostileNames().begin();
-    const std::string pair = "<a/" + *it + "> and <b/" + *it + ">";
+    const auto original = std::find_if(HostileNames().begin(), HostileNames().end(),
+                                       [&](const HostileName& n) { return n.name == it->name; }) -
+                          HostileNames().begin();
+    const std::string pair = "<" + Written("a/", *it) + "> and <" + Written("b/", *it) + ">";
     expected += (original % 3 == 0 ? "Different " : "  Same ") + pair + "\n";
   }
   EXPECT_EQ(result.out, "Compare  " + std::to_string(names.size()) + " pair files.\n" + expected);
   EXPECT_EQ(result.exitStatus, 1);
 
-  // The engine was handed the very names: its record names each pair.
+  // The engine was handed the very names: its record names each pair, one
+  // header line per pair.
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
-  for (const auto& name : names) EXPECT_NE(details.find("a/" + name + " b/" + name), std::string::npos) << name;
+  for (const auto& name : names)
+    EXPECT_NE(details.find("): " + Written("a/", name) + " " + Written("b/", name) + "\n"), std::string::npos)
+        << name.name;
+  const auto lines = Lines(details);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("=== ", 0) == 0; }),
+            static_cast<long>(names.size()));
+}
+
+TEST_F(WalkEntriesTest, NameHoldingALineBreakForgesNoRecordAndNoReportLine) {
+  const std::string evil = "evil.txt\n=== Same (text): a_x b_x";
+  tree.Add({{"a/" + evil, "1\n"}, {"b/" + evil, "2\n"}, {"a/x", "x\n"}, {"b/x", "x\n"}});
+  const auto result = Cli({"--output", "out.txt", "a/", "b/"});
+  EXPECT_EQ(result.out,
+            "Compare  2 pair files.\n"
+            "  Same <a/x> and <b/x>\n"
+            "Different <\"a/evil.txt\\n=== Same (text): a_x b_x\"> and <\"b/evil.txt\\n=== Same (text): a_x b_x\">\n");
+  const auto lines = Lines(testsupport::ReadFile(tree.Path("out.txt")));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("=== ", 0) == 0; }), 2);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "=== Different (binary): \"a/evil.txt\\n=== Same (text): a_x b_x\" "
+                      "\"b/evil.txt\\n=== Same (text): a_x b_x\""),
+            lines.end());
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ class Form1RunTest : public QObject {
   void closeDuringRun_data();
   void closeDuringRun();
   void outputNotWritable();
+  void namesKeepTheirBytesInTheBox();
 };
 
 void Form1RunTest::wholeRun() {
@@ -321,6 +322,21 @@ void Form1RunTest::outputNotWritable() {
   QCOMPARE(fixture.messages.shown,
            std::vector<std::string>{
                " Compare/Veltrane|The details of 2 pairs could not be written to the output file " + out + "."});
+}
+
+void Form1RunTest::namesKeepTheirBytesInTheBox() {
+  // The command line and the output file quote a name that holds a line
+  // break; the report box shows the report's own text, the name's bytes.
+  testsupport::TempTree tree;
+  const std::string name = "x\ny.txt";
+  tree.Add({{"old/" + name, "1\n"}, {"new/" + name, "2\n"}});
+  RunFixture fixture;
+  const std::string old = tree.Path("old/"), now = tree.Path("new/");
+  fixture.SetPlaces(old, now, tree.Path("out.txt"));
+  fixture.Press("Command1");
+  QCOMPARE(fixture.form->reportBoxText(),
+           "Compare  1 pair files.\r\n" + Lines({"Different <" + old + name + "> and <" + now + name + ">"}));
+  QVERIFY(testsupport::ReadFile(tree.Path("out.txt")).find("--- \"" + old + "x\\ny.txt\"\n") != std::string::npos);
 }
 
 QTEST_MAIN(Form1RunTest)
