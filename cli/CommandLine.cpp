@@ -113,7 +113,8 @@ std::string HelpText() {
          "\n"
          "Exit status: 0 every pair was the same (also for no pairs), 1 some pair was not,\n"
          "2 trouble (wrong arguments, a missing place, an output file that could not be\n"
-         "written), 130 interrupted (the report up to then is printed).\n";
+         "written, was refused or was replaced during the run), 130 interrupted (the\n"
+         "report up to then is printed).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

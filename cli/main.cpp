@@ -153,6 +153,10 @@ int main(int argc, char** argv) {
           " pair(s) could not be written");
     status = kExitTrouble;
   }
+  if (outcome.outputReplaced) {
+    Error(outcome.message);
+    status = kExitTrouble;
+  }
   if (host.Interrupted()) status = kExitInterrupted;
   return status;
 }

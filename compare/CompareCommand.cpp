@@ -2,6 +2,7 @@
 
 #include "compare/Walk.h"
 #include "platform/FileSystem.h"
+#include "platform/OutputFile.h"
 #include "platform/Path.h"
 #include "text/TextHelpers.h"
 
@@ -48,16 +49,25 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
   }
 
   outcome.outputPath = ResolveOutputPath(inputs.outputBox, environment.outputFileName, environment.droppedPath0);
-  if (platform::FileExists(outcome.outputPath)) {
-    // Appending to the old details would mix two runs in one file.
-    const platform::Status deleted = platform::DeleteFile(outcome.outputPath);
-    if (!deleted.ok()) {
-      outcome.kind = CompareOutcome::Kind::OutputNotDeletable;
-      outcome.message = "Cannot delete the output file " + outcome.outputPath + ": " + deleted.description;
-      host.Messages().Show(outcome.message, "");
-      return outcome;
-    }
-  }
+  auto refuse = [&](CompareOutcome::Kind kind, std::string message) {
+    outcome.kind = kind;
+    outcome.message = std::move(message);
+    host.Messages().Show(outcome.message, "");
+    return outcome;
+  };
+  if (std::string conflict = OutputConflict(inputs, outcome.outputPath); !conflict.empty())
+    return refuse(CompareOutcome::Kind::OutputIsCompared, std::move(conflict));
+  // The old output goes (appending to it would mix two runs in one file);
+  // the new one is held for the whole run.
+  platform::RunOutput output = platform::RunOutput::Prepare(outcome.outputPath);
+  using OutputKind = platform::RunOutput::Kind;
+  if (output.kind() == OutputKind::NotDeletable)
+    return refuse(CompareOutcome::Kind::OutputNotDeletable,
+                  "Cannot delete the output file " + outcome.outputPath + ": " + output.Problem().description);
+  if (output.kind() == OutputKind::InUse)
+    return refuse(CompareOutcome::Kind::OutputInUse,
+                  "The output file " + outcome.outputPath + " is in use by another run; nothing was deleted.");
+  BindEngineOutput(outcome.outputPath, output.Descriptor());
 
   // A first place that is not a folder is one file: one walk, no pattern.
   std::string patterns = EndsWithSeparator(inputs.place1) ? inputs.fileTypes : std::string();
@@ -76,11 +86,54 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
     if (pattern.empty() || state.StopRequested != 0) break;
   }
 
+  ReleaseEngineOutput(outcome.outputPath);
   host.PutSummaryOnTop(SummaryLine(state.PairCount));
   host.SetInputsEnabled(true);
   outcome.pairCount = state.PairCount;
   outcome.outputFaults = EngineOutputFaults() - faultsBefore;
+  if (!output.StillInPlace()) {
+    outcome.outputReplaced = true;
+    outcome.message = OutputReplacedMessage(outcome.outputPath);
+  }
   return outcome;
+}
+
+namespace {
+
+// Whether the output path and a place named as one file are one entry: one
+// file (also under two names), or one name in one folder (so also when
+// neither exists yet, or one is a dangling link).
+bool SameEntry(const std::string& output, const std::string& place) {
+  const platform::FileIdentity outputFile = platform::IdentityOf(output, false);
+  const platform::FileIdentity placeFile = platform::IdentityOf(place);
+  if (outputFile.exists && outputFile == placeFile) return true;
+  auto folderOf = [](const std::string& path) {
+    const std::string folder(platform::FolderPart(path));
+    return platform::IdentityOf(folder.empty() ? "." : folder);
+  };
+  const platform::FileIdentity folder = folderOf(output);
+  return folder.exists && platform::FileNamePart(output) == platform::FileNamePart(place) && folder == folderOf(place);
+}
+
+}  // namespace
+
+std::string OutputConflict(const CompareInputs& inputs, const std::string& outputPath) {
+  const std::string advice = " Choose another output file.";
+  for (const std::string* place : {&inputs.place1, &inputs.place2})
+    if (!EndsWithSeparator(*place) && SameEntry(outputPath, *place))
+      return "The output file " + outputPath + " is the compared file " + *place + "." + advice;
+  if (EndsWithSeparator(inputs.place2)) {
+    const std::string folder(platform::FolderPart(outputPath));
+    if (platform::FolderLiesWithin(folder, platform::IdentityOf(inputs.place2), inputs.subFolder))
+      return "The output file " + outputPath + " lies in the second folder " + inputs.place2 +
+             ", whose files are compared." + advice;
+  }
+  return {};
+}
+
+std::string OutputReplacedMessage(const std::string& outputPath) {
+  return "The output file " + outputPath +
+         " was moved or replaced during the run: the details of this run are not in the file of that name.";
 }
 
 void StopCommand(RunState& state, bool compareEnabled, CommandHost& host) {

@@ -39,12 +39,15 @@ struct CompareOutcome {
     Completed,           // the run went through (maybe stopped early)
     SelectFile,          // a place was empty: "Select File" was shown
     OutputNotDeletable,  // the old output file could not be deleted; no run
+    OutputIsCompared,    // the output path is a compared file or lies in the second folder; no run
+    OutputInUse,         // another run holds the output file; nothing deleted, no run
   };
   Kind kind = Kind::Completed;
   long long pairCount = 0;
   std::string outputPath;
-  int outputFaults = 0;  // accounts the engine could not write in this run
-  std::string message;   // for OutputNotDeletable: what failed and why
+  int outputFaults = 0;         // accounts the engine could not write in this run
+  bool outputReplaced = false;  // the output file was moved or replaced during the run
+  std::string message;          // for a run refused or an output replaced: what and why
 };
 
 // "t" + ignore letters, or "b", or the ignore letters alone.
@@ -61,6 +64,15 @@ int ReadSameLineCount(const std::string& text);
 // dropped.
 std::string ResolveOutputPath(const std::string& outputBox, const std::string& outputFileName,
                               const std::string& droppedPath0);
+
+// Why the output path cannot serve a run with these places, or "" when it
+// can: it is one of the places named as one file, or lies in the second
+// folder (at any depth with subfolders), whose files would be deleted or
+// compared while written. Decided by the files' identities, not by spelling.
+std::string OutputConflict(const CompareInputs& inputs, const std::string& outputPath);
+
+// The message shown when the output file was moved or replaced during a run.
+std::string OutputReplacedMessage(const std::string& outputPath);
 
 // The Compare command, start to end.
 CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment& environment, RunState& state,

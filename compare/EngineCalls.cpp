@@ -27,4 +27,8 @@ std::string GetEngineVersion() {
 
 int EngineOutputFaults() { return ::OutputFaultCount(); }
 
+void BindEngineOutput(const std::string& output, int fd) { ::BindOutput(output.c_str(), fd); }
+
+void ReleaseEngineOutput(const std::string& output) { ::ReleaseOutput(output.c_str()); }
+
 }  // namespace veltrane::compare

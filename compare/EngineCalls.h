@@ -42,4 +42,10 @@ std::string GetEngineVersion();
 // How many accounts the engine failed to write to an output file so far.
 int EngineOutputFaults();
 
+// For the length of a run, the engine appends the records for output to fd
+// (fd < 0: writes them nowhere, counting each as a fault) and never opens
+// the path itself; the release waits until every record is written.
+void BindEngineOutput(const std::string& output, int fd);
+void ReleaseEngineOutput(const std::string& output);
+
 }  // namespace veltrane::compare

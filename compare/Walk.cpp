@@ -48,7 +48,13 @@ struct Level {
 class Walker {
  public:
   Walker(WalkContext& context, const std::string& output, const std::string& options, int sameLines)
-      : context_(context), output_(output), options_(options), sameLines_(sameLines) {}
+      : context_(context),
+        output_(output),
+        outputFolder_(platform::IdentityOf(
+            platform::FolderPart(output).empty() ? std::string(".") : std::string(platform::FolderPart(output)))),
+        outputName_(platform::FileNamePart(output)),
+        options_(options),
+        sameLines_(sameLines) {}
 
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
     std::vector<Level> levels;
@@ -82,6 +88,12 @@ class Walker {
  private:
   bool Stopped() const { return context_.state.StopRequested != 0; }
 
+  // The entry name in the folder the level lists is the output file: the
+  // same folder (by identity, once per listing) and the same name.
+  bool IsOutput(const Level& level, std::string_view name) const {
+    return outputFolder_.exists && name == outputName_ && level.handle.search->Folder() == outputFolder_;
+  }
+
   // Steps 1 to 3 of a level: the file loop, then the handle is closed.
   void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
              const std::string& pattern) {
@@ -103,8 +115,8 @@ class Walker {
       const platform::DirectoryEntry* entry = search.At(index);
       if (entry == nullptr) break;
       if (entry->isFolder || !entry->isRegularFile) continue;
+      if (IsOutput(level, entry->name)) continue;
       const std::string file1 = level.first + entry->name;
-      if (file1 == output_) continue;
       context_.comparer.Expect(file1, EndsWithSeparator(level.second) ? level.second + entry->name : level.second);
     }
     announcedEnd_ = index;
@@ -115,19 +127,20 @@ class Walker {
     while (true) {
       int kind = ArchiveFile;
       std::string file1;
+      std::string name;
       if (EndsWithSeparator(level.first)) {
-        const std::string name =
-            FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, kind);
+        name = FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, kind);
         if (name.empty()) return;
         file1 = level.first + name;
         AnnounceUpcoming(level);
       } else {
         // One file: the entry found only shows that it exists.
         level.pattern.clear();
-        if (FindEntry(level.first, level.handle, kind).empty()) return;
+        name = FindEntry(level.first, level.handle, kind);
+        if (name.empty()) return;
         file1 = level.first;
       }
-      if (file1 != output_) ComparePair(level, file1);
+      if (!IsOutput(level, name)) ComparePair(level, file1);
       context_.host.ProcessEvents();
       if (Stopped()) return;
     }
@@ -180,6 +193,8 @@ class Walker {
   WalkContext& context_;
   std::size_t announcedEnd_ = 0;  // listing entries before this one were announced
   const std::string& output_;
+  const platform::FileIdentity outputFolder_;  // the folder the output file is in, if it exists
+  const std::string_view outputName_;
   const std::string& options_;
   int sameLines_;
 };

@@ -92,6 +92,7 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
     if (pattern.empty()) return nullptr;
     struct stat info {};
     if (::lstat(searchPath.c_str(), &info) != 0) return nullptr;
+    search->folder_ = IdentityOf(folder.empty() ? std::string(".") : std::string(folder));
     DirectoryEntry entry;
     entry.name = std::string(pattern);
     if (S_ISDIR(info.st_mode)) {
@@ -107,6 +108,10 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
   const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
   const int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return nullptr;
+  struct stat folderInfo {};
+  if (::fstat(folderFd, &folderInfo) == 0)
+    search->folder_ = {static_cast<std::uint64_t>(folderInfo.st_dev), static_cast<std::uint64_t>(folderInfo.st_ino),
+                       true};
   DIR* dir = ::fdopendir(folderFd);
   if (dir == nullptr) {
     ::close(folderFd);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Status.h"
 
 namespace veltrane::platform {
@@ -41,7 +42,11 @@ class DirectorySearch {
     return index >= next_ && index < entries_.size() ? &entries_[index] : nullptr;
   }
 
+  // The identity of the folder listed, as it was when the listing was made.
+  const FileIdentity& Folder() const { return folder_; }
+
  private:
+  FileIdentity folder_;
   std::vector<DirectoryEntry> entries_;
   std::size_t next_ = 0;
 };

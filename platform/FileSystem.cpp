@@ -58,6 +58,8 @@ int WriteAll(int fd, std::string_view bytes) {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
+int InjectedFault(FileOp op, const std::string& path) { return Injected(op, path); }
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(fs::status(path, ec));
@@ -71,6 +73,49 @@ bool FolderExists(const std::string& path) {
 bool SameFile(const std::string& path1, const std::string& path2) {
   std::error_code ec;
   return !path1.empty() && !path2.empty() && fs::equivalent(path1, path2, ec) && !ec;
+}
+
+FileIdentity IdentityOf(const std::string& path, bool followLinks) {
+#if !defined(_WIN32)
+  struct stat info {};
+  const int failed = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (path.empty() || failed != 0) return {};
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+#else
+  // File numbers come with the Windows port; until then nothing is known.
+  (void)path;
+  (void)followLinks;
+  return {};
+#endif
+}
+
+bool FolderLiesWithin(const std::string& folder, const FileIdentity& outer, bool anyDepth) {
+  if (!outer.exists) return false;
+#if !defined(_WIN32)
+  // O_PATH: a folder the user may not list can still be gone through.
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  bool within = false;
+  while (fd >= 0 && !within) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) break;
+    within = static_cast<std::uint64_t>(info.st_dev) == outer.device &&
+             static_cast<std::uint64_t>(info.st_ino) == outer.node;
+    if (!anyDepth) break;
+    const int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat parentInfo {};
+    const bool atRoot = parent < 0 || ::fstat(parent, &parentInfo) != 0 ||
+                        (parentInfo.st_dev == info.st_dev && parentInfo.st_ino == info.st_ino);
+    ::close(fd);
+    fd = parent;
+    if (atRoot) break;
+  }
+  if (fd >= 0) ::close(fd);
+  return within;
+#else
+  (void)folder;
+  (void)anyDepth;
+  return false;
+#endif
 }
 
 Status DeleteFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // File services of the platform layer. Paths are taken literally: wildcard
 // characters have no special meaning here.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,24 @@ bool FolderExists(const std::string& path);
 
 // True when both paths name one existing file or folder (links followed).
 bool SameFile(const std::string& path1, const std::string& path2);
+
+// What tells one file or folder from every other: its device and its file
+// number. exists is false when nothing could be examined at the path.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool exists = false;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what path names: the file a link leads to, or with
+// followLinks false the entry itself (a link stays a link).
+FileIdentity IdentityOf(const std::string& path, bool followLinks = true);
+
+// True when the existing folder is the folder `outer`, or, with anyDepth,
+// lies in it at any depth. Goes up through the folders' real parents, so
+// neither the spelling ("./", "..") nor a link on the way misleads it.
+bool FolderLiesWithin(const std::string& folder, const FileIdentity& outer, bool anyDepth);
 
 // Delete a file for good. Refuses folders.
 Status DeleteFile(const std::string& path);
@@ -65,5 +84,7 @@ std::string HomeFolder();
 enum class FileOp { Delete, Copy, Rename, Replace, Link, CreateFolder, Read, Write, Sync };
 using FaultHook = std::function<int(FileOp op, const std::string& path)>;
 void SetFaultHook(FaultHook hook);
+// The hook's answer (0 without a hook), for the platform's other services.
+int InjectedFault(FileOp op, const std::string& path);
 
 }  // namespace veltrane::platform

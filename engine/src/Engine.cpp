@@ -9,6 +9,7 @@
 #include "BinaryCompare.h"
 #include "InputFile.h"
 #include "Options.h"
+#include "OutputQueue.h"
 #include "OutputRecord.h"
 #include "ReadAhead.h"
 #include "RecordFormat.h"
@@ -125,3 +126,23 @@ extern "C" int32_t PrefetchPair(const char* file1, const char* file2) {
 }
 
 extern "C" int32_t OutputFaultCount(void) { return veltrane::engine::OutputFaults(); }
+
+extern "C" int32_t BindOutput(const char* output, int32_t fd) {
+  if (output == nullptr || *output == '\0') return -1;
+  try {
+    veltrane::engine::BindOutputPath(output, fd);
+  } catch (...) {
+    return -1;  // no memory for the binding
+  }
+  return 0;
+}
+
+extern "C" int32_t ReleaseOutput(const char* output) {
+  if (output == nullptr) return -1;
+  veltrane::engine::DrainRecords();
+  try {
+    return veltrane::engine::ReleaseOutputPath(output) ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
+}

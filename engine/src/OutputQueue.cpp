@@ -73,15 +73,20 @@ class Writer {
       queue_.pop_front();
       writing_ = true;
       lock.unlock();
-      if (fd >= 0 && path != openPath) {
-        if (::close(fd) != 0) NoteOutputFault();
-        fd = -1;
+      const int bound = BoundOutput(path);
+      if (bound != kNotBound) {
+        if (bound < 0 || !WriteAll(bound, bytes.data(), bytes.size())) NoteOutputFault();
+      } else {
+        if (fd >= 0 && path != openPath) {
+          if (::close(fd) != 0) NoteOutputFault();
+          fd = -1;
+        }
+        if (fd < 0) {
+          fd = OpenOutputFile(path);
+          openPath = path;
+        }
+        if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
       }
-      if (fd < 0) {
-        fd = OpenOutputFile(path);
-        openPath = path;
-      }
-      if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
       const std::size_t size = bytes.size();
       lock.lock();
       writing_ = false;

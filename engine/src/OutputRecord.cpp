@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "OutputQueue.h"
 
@@ -12,6 +15,39 @@ namespace veltrane::engine {
 
 namespace {
 std::atomic<int32_t> g_outputFaults{0};
+
+// Few paths are ever bound at once (one per run), so a list will do.
+std::mutex g_bindingsMutex;
+std::vector<std::pair<std::string, int>> g_bindings;
+}  // namespace
+
+void BindOutputPath(const std::string& path, int fd) {
+  const std::lock_guard<std::mutex> lock(g_bindingsMutex);
+  for (auto& binding : g_bindings) {
+    if (binding.first == path) {
+      binding.second = fd < 0 ? kBoundToNothing : fd;
+      return;
+    }
+  }
+  g_bindings.emplace_back(path, fd < 0 ? kBoundToNothing : fd);
+}
+
+bool ReleaseOutputPath(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(g_bindingsMutex);
+  for (auto it = g_bindings.begin(); it != g_bindings.end(); ++it) {
+    if (it->first == path) {
+      g_bindings.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+int BoundOutput(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(g_bindingsMutex);
+  for (const auto& binding : g_bindings)
+    if (binding.first == path) return binding.second;
+  return kNotBound;
 }
 
 int OpenOutputFile(const std::string& path) {
@@ -66,7 +102,9 @@ bool OutputRecord::EnsureOpen() {
   }
   // Records queued for the writer thread go first: records keep call order.
   DrainRecords();
-  fd_ = OpenOutputFile(path_);
+  const int bound = BoundOutput(path_);
+  ownsFd_ = bound == kNotBound;
+  fd_ = ownsFd_ ? OpenOutputFile(path_) : bound;
   if (fd_ < 0) failed_ = true;
   return fd_ >= 0;
 }
@@ -86,7 +124,7 @@ bool OutputRecord::Finish() {
     return true;
   }
   Drain();
-  if (fd_ >= 0 && ::close(fd_) != 0) failed_ = true;
+  if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0) failed_ = true;
   fd_ = -1;
   if (failed_) NoteOutputFault();
   return !failed_;

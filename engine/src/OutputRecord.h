@@ -10,7 +10,8 @@
 namespace veltrane::engine {
 
 // Collects a record and appends it to the output file. The file is opened
-// (created when missing) at the first write; a record up to kMaxBuffered
+// (created when missing) at the first write, unless its path is bound to a
+// descriptor (BindOutput), which is then written instead; a record up to kMaxBuffered
 // bytes goes out in a single write() so that a stop between pairs never
 // leaves half of it. Larger records are written in pieces of that size.
 // Any failure (open, write, close) marks the record as faulty, once.
@@ -55,6 +56,7 @@ class OutputRecord {
   std::string path_;
   std::string buffer_;
   int fd_ = -1;
+  bool ownsFd_ = false;  // a bound descriptor stays open
   bool failed_ = false;
   bool finished_ = false;
   bool deferred_ = false;
@@ -63,6 +65,14 @@ class OutputRecord {
 // Opens an output file for appending, creating it when missing; -1 on
 // failure. O_NONBLOCK: a FIFO without a reader fails at once, never hangs.
 int OpenOutputFile(const std::string& path);
+
+// Output paths bound to a descriptor (BindOutput). BoundOutput gives the
+// descriptor bound to path, kBoundToNothing, or kNotBound.
+inline constexpr int kNotBound = -2;
+inline constexpr int kBoundToNothing = -1;
+void BindOutputPath(const std::string& path, int fd);
+bool ReleaseOutputPath(const std::string& path);
+int BoundOutput(const std::string& path);
 
 // write() until all of data is written; false on an error.
 bool WriteAll(int fd, const char* data, size_t length);

@@ -5,12 +5,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace veltrane::reliability {
 
@@ -92,6 +95,46 @@ std::string Shown(const std::string& path) {
 
 testsupport::ProgramResult RunCli(const std::vector<std::string>& args, const std::string& workingDir) {
   return testsupport::RunProgram(VELTRANE_CLI_PATH, args, workingDir);
+}
+
+int StartCli(const std::vector<std::string>& args, const std::string& workingDir, const std::string& outPath,
+             const std::string& errPath) {
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {
+    if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(VELTRANE_CLI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VELTRANE_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitForExit(int pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool WaitForContent(const std::string& path, int pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  struct stat info {};
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::stat(path.c_str(), &info) == 0 && info.st_size > 0) return true;
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
 }
 
 bool CanRunUnprivileged() {

@@ -21,6 +21,19 @@ bool CanRunUnprivileged();
 // Runs veltrane-cli as user and group 65534 with no supplementary groups.
 testsupport::ProgramResult RunCliUnprivileged(const std::vector<std::string>& args, const std::string& workingDir);
 
+// Starts veltrane-cli in folder workingDir without waiting for it, its
+// standard output and error going to the files given. Returns its pid.
+int StartCli(const std::vector<std::string>& args, const std::string& workingDir, const std::string& outPath,
+             const std::string& errPath);
+
+// Waits for the process and returns its exit status (128 + signal number
+// when a signal ended it).
+int WaitForExit(int pid);
+
+// Waits (up to a minute) until the file has content or the process ended;
+// true when the file has content.
+bool WaitForContent(const std::string& path, int pid);
+
 // chmod, throwing on failure.
 void SetMode(const std::string& path, unsigned mode);
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "Form1TestSupport.h"
@@ -84,6 +85,8 @@ class Form1RunTest : public QObject {
   void closeDuringRun();
   void outputNotWritable();
   void namesKeepTheirBytesInTheBox();
+  void outputThatIsACompareFileIsRefused();
+  void outputSwappedDuringTheRun();
 };
 
 void Form1RunTest::wholeRun() {
@@ -337,6 +340,46 @@ void Form1RunTest::namesKeepTheirBytesInTheBox() {
   QCOMPARE(fixture.form->reportBoxText(),
            "Compare  1 pair files.\r\n" + Lines({"Different <" + old + name + "> and <" + now + name + ">"}));
   QVERIFY(testsupport::ReadFile(tree.Path("out.txt")).find("--- \"" + old + "x\\ny.txt\"\n") != std::string::npos);
+}
+
+void Form1RunTest::outputThatIsACompareFileIsRefused() {
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "x\n"}, {"new/a.txt", "y\n"}});
+  RunFixture fixture;
+  const std::string first = tree.Path("old/a.txt");
+  fixture.SetPlaces(first, tree.Path("new/a.txt"), first);
+  fixture.Press("Command1");
+  QCOMPARE(fixture.messages.shown, std::vector<std::string>{"|The output file " + first + " is the compared file " +
+                                                            first + ". Choose another output file."});
+  QCOMPARE(testsupport::ReadFile(first), std::string("x\n"));
+  QCOMPARE(fixture.module.RunState.PairCount, 0LL);
+  QVERIFY(fixture.InputsEnabled());
+}
+
+void Form1RunTest::outputSwappedDuringTheRun() {
+  // A link put in the output file's place in the middle of a run gets none
+  // of its records, and one box tells the user after the run.
+  testsupport::TempTree tree;
+  AddSamePairs(tree, 40);
+  tree.Add("victim.txt", "victim\n");
+  RunFixture fixture;
+  const std::string out = tree.Path("out.txt");
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), out);
+  bool swapped = false;
+  DuringRun swap([&] {
+    if (swapped || fixture.module.RunState.PairCount < 10) return;
+    swapped = true;
+    std::filesystem::create_symlink("victim.txt", tree.Path("link"));
+    std::filesystem::rename(tree.Path("link"), out);
+  });
+  fixture.Press("Command1");
+  QVERIFY(swapped);
+  QCOMPARE(fixture.module.RunState.PairCount, 40LL);
+  QCOMPARE(testsupport::ReadFile(tree.Path("victim.txt")), std::string("victim\n"));
+  QCOMPARE(fixture.messages.shown,
+           std::vector<std::string>{" Compare/Veltrane|The output file " + out +
+                                    " was moved or replaced during the run: the details of this run are not in the "
+                                    "file of that name."});
 }
 
 QTEST_MAIN(Form1RunTest)

@@ -320,6 +320,7 @@ void Form1::Command1Click() {
     messages_.Show("The details of " + std::to_string(outcome.outputFaults) +
                        " pairs could not be written to the output file " + outcome.outputPath + ".",
                    kCompareTitle);
+  if (outcome.outputReplaced) messages_.Show(outcome.message, kCompareTitle);
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     close();

@@ -67,6 +67,22 @@ VELTRANE_API int32_t PrefetchPair(const char* file1, const char* file2);
  * Waits until every record written behind (PrefetchPair) is written. */
 VELTRANE_API int32_t OutputFaultCount(void);
 
+/* Binds output to an open descriptor for the length of a run: until
+ * ReleaseOutput(output), the record of every call whose output text equals
+ * output is appended to fd, and the engine never opens, creates or follows
+ * that path itself. So a run's records go only into the file the run made,
+ * whatever is put at the path meanwhile. fd < 0 binds output to nothing:
+ * its records are not written and each counts in OutputFaultCount (for an
+ * output the caller could not create, so that the engine creates none
+ * either). Binding output again replaces the binding. The caller keeps fd
+ * open until ReleaseOutput has returned. Returns 0, or -1 for a null or
+ * empty output. */
+VELTRANE_API int32_t BindOutput(const char* output, int32_t fd);
+
+/* Ends BindOutput: waits until every record written behind is written, then
+ * forgets the binding. Returns 0, or -1 when output was not bound. */
+VELTRANE_API int32_t ReleaseOutput(const char* output);
+
 #ifdef __cplusplus
 }
 #endif
