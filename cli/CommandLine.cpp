@@ -109,12 +109,14 @@ std::string HelpText() {
          "'--' ends the options.\n"
          "\n"
          "Settings are read from veltrane.cfg in the current folder when it exists.\n"
-         "After the report, one line on standard error counts the pairs by kind.\n"
+         "After the report, one line on standard error counts the pairs by kind, and\n"
+         "last how many of the open errors were files that are there but unreadable.\n"
          "\n"
-         "Exit status: 0 every pair was the same (also for no pairs), 1 some pair was not,\n"
-         "2 trouble (wrong arguments, a missing place, an output file that could not be\n"
-         "written, was refused or was replaced during the run), 130 interrupted (the\n"
-         "report up to then is printed).\n";
+         "Exit status: 0 every pair was the same (also for no pairs), 1 some pair was not\n"
+         "(a partner missing, or not a regular file, is a difference), 2 trouble (wrong\n"
+         "arguments, a missing place, a file there that could not be opened or read, an\n"
+         "output file that could not be written, was refused or was replaced during the\n"
+         "run), 130 interrupted (the report up to then is printed).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

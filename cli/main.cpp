@@ -65,16 +65,18 @@ settings::Settings StartupSettings() {
 
 struct KindCounts {
   long long same = 0, different = 0, file1 = 0, file2 = 0, noFiles = 0;
+  long long unreadable = 0;  // of the open errors: a file there that could not be opened or read
   std::string Line() const {
     return std::to_string(same) + " same, " + std::to_string(different) + " different, " + std::to_string(file1) +
            " file 1 open error, " + std::to_string(file2) + " file 2 open error, " + std::to_string(noFiles) +
-           " no files";
+           " no files, " + std::to_string(unreadable) + " unreadable";
   }
 };
 
 KindCounts CountKinds(const compare::RunReport& report) {
   KindCounts counts;
   for (std::size_t i = 0; i < report.LineCount(); ++i) {
+    if (report.Oldest(i).unreadable) ++counts.unreadable;
     switch (report.Oldest(i).kind) {
       case compare::LineKind::Same:
         ++counts.same;
@@ -136,6 +138,8 @@ int main(int argc, char** argv) {
     if (!WriteOut(host.BoxText(colour))) return kExitTrouble;
     std::fprintf(stderr, "%s\n", counts.Line().c_str());
   }
+  // A file there that could not be read is no difference: nothing is known.
+  if (counts.unreadable > 0) status = kExitTrouble;
   if (!PlaceExists(line.inputs.place1)) {
     Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;

@@ -21,6 +21,10 @@ struct ReportLine {
   std::string text;   // the line's exact text, without CR LF
   std::string path1;  // file 1 (or the subfolder of a NoFiles line)
   std::string path2;  // file 2 ("" for a NoFiles line)
+  // An open error whose file is there but could not be opened or read (no
+  // permission, no descriptor left, a read error): trouble, not a
+  // difference. An absent file, or one that is not a regular file, is not.
+  bool unreadable = false;
 };
 
 // "<" file1 "> and <" file2 ">", then " /" and the option text when it is

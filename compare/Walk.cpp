@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 namespace veltrane::compare {
@@ -165,7 +166,11 @@ class Walker {
     }
     const int result = context_.comparer.Compare({file1, file2, output_, engineOptions, mode, sameLines_});
 
-    context_.state.Report.Prepend({KindOfResult(result), ResultLine(result, pairText), file1, std::move(file2)});
+    // One look at the file only for an open error: is it there after all?
+    const bool unreadable =
+        (result == 1 && platform::MayBeRegularFile(file1)) || (result == 2 && platform::MayBeRegularFile(file2));
+    context_.state.Report.Prepend(
+        {KindOfResult(result), ResultLine(result, pairText), file1, std::move(file2), unreadable});
     context_.host.ShowReport();
     ++context_.state.PairCount;
     ++level.count;

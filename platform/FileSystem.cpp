@@ -65,6 +65,19 @@ bool FileExists(const std::string& path) {
   return !path.empty() && fs::is_regular_file(fs::status(path, ec));
 }
 
+bool MayBeRegularFile(const std::string& path) {
+#if !defined(_WIN32)
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+#else
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return false;
+  return ec || fs::is_regular_file(status);
+#endif
+}
+
 bool FolderExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(fs::status(path, ec));

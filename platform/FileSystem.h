@@ -14,6 +14,13 @@ namespace veltrane::platform {
 // folder, a device, a FIFO, a socket, a dangling link or nothing.
 bool FileExists(const std::string& path);
 
+// True unless the path surely names no regular file: nothing is there, a
+// link leads nowhere or round in a loop, or it is a folder, FIFO, socket or
+// device. So true for a file that exists, and for a path that cannot be
+// examined at all (no right to search a folder on the way, a name too
+// long), for a file that failed to open or read.
+bool MayBeRegularFile(const std::string& path);
+
 // True for an existing folder (after following links).
 bool FolderExists(const std::string& path);
 

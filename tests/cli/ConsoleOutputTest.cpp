@@ -29,7 +29,7 @@ const char kColoured[] =
     "  Same <old/same.txt> and <new/same.txt>\n"
     "\033[33mFile2 Open Err.<old/gone.txt> and <new/gone.txt>\033[0m\n"
     "\033[31mDifferent <old/changed.txt> and <new/changed.txt>\033[0m\n";
-const char kCounts[] = "1 same, 1 different, 0 file 1 open error, 1 file 2 open error, 1 no files\n";
+const char kCounts[] = "1 same, 1 different, 0 file 1 open error, 1 file 2 open error, 1 no files, 0 unreadable\n";
 
 class ConsoleOutputTest : public testing::Test {
  protected:

@@ -41,7 +41,7 @@ TEST_F(CliTest, FolderRunPrintsTheReportBoxExactly) {
             "File2 Open Err.<old/gone.txt> and <new/gone.txt>\n"
             "Different <old/changed.txt> and <new/changed.txt>\n");
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "2 same, 2 different, 0 file 1 open error, 1 file 2 open error, 2 no files\n");
+  EXPECT_EQ(result.err, "2 same, 2 different, 0 file 1 open error, 1 file 2 open error, 2 no files, 0 unreadable\n");
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
   EXPECT_NE(details.find("+c"), std::string::npos) << details;
 }
@@ -130,7 +130,7 @@ TEST_F(CliTest, ConfigurationFileDecidesTextMode) {
            "/tmp/\r\nDef1.txt\r\nxdg-open\r\ndat, txt\r\n");
   const auto result = Cli({"--output", "o.txt", "a/", "b/"});
   EXPECT_EQ(result.out, "Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat>\n");
-  EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 0 no files\n");
+  EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 0 no files, 0 unreadable\n");
 
   tree.Add("veltrane.cfg", "only a comment\r\n");
   const auto unreadable = Cli({"--output", "o.txt", "a/", "b/"});

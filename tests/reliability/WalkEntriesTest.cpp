@@ -117,7 +117,62 @@ TEST_F(WalkEntriesTest, FileThatCannotBeReadIsAnOpenError) {
             "Compare  2 pair files.\n"
             "File2 Open Err.<a/theirs> and <b/theirs>\n"
             "File1 Open Err. <a/mine> and <b/mine>\n");
-  EXPECT_EQ(result.exitStatus, 1);
+  // Files that are there but cannot be read are trouble, not differences.
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "0 same, 0 different, 1 file 1 open error, 1 file 2 open error, 0 no files, 2 unreadable\n");
+}
+
+// Which open errors are differences (exit status 1) and which are trouble
+// (2): a partner that is not there, or not a regular file, is a difference,
+// as with diff -r; one that is there but cannot be opened is trouble.
+struct OpenErrorCase {
+  const char* name;
+  void (*makePartner)(const std::string& path);  // at b/x
+  int exitStatus;
+  long unreadable;
+};
+
+class OpenErrorKinds : public testing::TestWithParam<OpenErrorCase> {};
+
+TEST_P(OpenErrorKinds, TroubleOnlyWhenTheFileIsThere) {
+  TempTree tree;
+  tree.Add({{"a/x", "1\n"}, {"a/y", "2\n"}, {"b/y", "2\n"}, {"b/", ""}});
+  if (GetParam().makePartner) GetParam().makePartner(tree.Path("b/x"));
+  const auto result = RunCli({"--output", "out.txt", "a/", "b/"}, tree.Root());
+  EXPECT_EQ(result.out, "Compare  2 pair files.\n  Same <a/y> and <b/y>\nFile2 Open Err.<a/x> and <b/x>\n");
+  EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+  EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 1 file 2 open error, 0 no files, " +
+                            std::to_string(GetParam().unreadable) + " unreadable\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partners, OpenErrorKinds,
+    testing::Values(OpenErrorCase{"Missing", nullptr, 1, 0},
+                    OpenErrorCase{"AFolder", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }, 1, 0},
+                    OpenErrorCase{"AFifo", MakeFifo, 1, 0},
+                    OpenErrorCase{"ADanglingLink", [](const std::string& p) { MakeSymlink("nowhere", p); }, 1, 0},
+                    OpenErrorCase{"ALinkInALoop", [](const std::string& p) { MakeSymlink("x", p); }, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
+  // Under a small descriptor limit some files cannot be opened; every
+  // partner is there and the same, so each open error is trouble.
+  constexpr int kFiles = 6;
+  for (int i = 0; i < kFiles; ++i)
+    tree.Add({{"a/f" + std::to_string(i), "same\n"}, {"b/f" + std::to_string(i), "same\n"}});
+  bool someFailed = false;
+  for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7"}) {
+    const auto result = testsupport::RunProgram(
+        "/usr/bin/prlimit", {limit, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"}, tree.Root());
+    const auto lines = Lines(result.out);
+    const long errors = std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find(" Open Err.") != std::string::npos; });
+    if (errors == 0) continue;
+    someFailed = true;
+    EXPECT_EQ(result.exitStatus, 2) << limit;
+    EXPECT_NE(result.err.find(", " + std::to_string(errors) + " unreadable\n"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(someFailed) << "no limit made an open fail: the test tested nothing";
 }
 
 TEST_F(WalkEntriesTest, TwoThousandLevelsDeep) {
@@ -174,7 +229,7 @@ TEST_F(WalkEntriesTest, FileWhosePathPassesTheLimitIsAnOpenError) {
   EXPECT_EQ(lines[0], "Compare  1 pair files.");
   EXPECT_EQ(lines.back().rfind("File1 Open Err. <a/dd/", 0), 0u);
   EXPECT_NE(lines.back().find("/longname.txt> and <b/dd/"), std::string::npos);
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exitStatus, 2);  // the file is there, only its name is too long to open
 }
 
 // Names that a line-based, text-based or shell-like reader would mangle,
