@@ -55,6 +55,17 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
     host.Messages().Show(outcome.message, "");
     return outcome;
   };
+  // A first place that is not a folder is one file: one walk, no pattern.
+  std::string patterns = EndsWithSeparator(inputs.place1) ? inputs.fileTypes : std::string();
+  // A pattern is matched against the names of one folder; with a separator
+  // it could match none, and its pairs would name files that are not there.
+  for (std::string rest = patterns, pattern = text::SplitFirstToken(rest, rest); !pattern.empty();
+       pattern = text::SplitFirstToken(rest, rest))
+    if (platform::HoldsSeparator(pattern))
+      return refuse(CompareOutcome::Kind::PatternHoldsSeparator,
+                    "The file type pattern " + pattern +
+                        " holds a folder separator: a pattern matches the names of "
+                        "files in a folder. Choose names only, such as *.txt.");
   if (std::string conflict = OutputConflict(inputs, outcome.outputPath); !conflict.empty())
     return refuse(CompareOutcome::Kind::OutputIsCompared, std::move(conflict));
   // The old output goes (appending to it would mix two runs in one file);
@@ -68,9 +79,6 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
     return refuse(CompareOutcome::Kind::OutputInUse,
                   "The output file " + outcome.outputPath + " is in use by another run; nothing was deleted.");
   BindEngineOutput(outcome.outputPath, output.Descriptor());
-
-  // A first place that is not a folder is one file: one walk, no pattern.
-  std::string patterns = EndsWithSeparator(inputs.place1) ? inputs.fileTypes : std::string();
 
   host.SetInputsEnabled(false);
   const std::string options = BuildOptionString(inputs);

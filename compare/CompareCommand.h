@@ -36,11 +36,12 @@ struct CompareEnvironment {
 
 struct CompareOutcome {
   enum class Kind {
-    Completed,           // the run went through (maybe stopped early)
-    SelectFile,          // a place was empty: "Select File" was shown
-    OutputNotDeletable,  // the old output file could not be deleted; no run
-    OutputIsCompared,    // the output path is a compared file or lies in the second folder; no run
-    OutputInUse,         // another run holds the output file; nothing deleted, no run
+    Completed,              // the run went through (maybe stopped early)
+    SelectFile,             // a place was empty: "Select File" was shown
+    OutputNotDeletable,     // the old output file could not be deleted; no run
+    OutputIsCompared,       // the output path is a compared file or lies in the second folder; no run
+    OutputInUse,            // another run holds the output file; nothing deleted, no run
+    PatternHoldsSeparator,  // a "File Type" pattern names a path, not names; no run
   };
   Kind kind = Kind::Completed;
   long long pairCount = 0;

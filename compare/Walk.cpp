@@ -11,10 +11,11 @@ namespace veltrane::compare {
 using platform::EndsWithSeparator;
 using platform::kSeparator;
 
-std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind) {
+std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind, bool literal) {
   const int wanted = kind;
   if (!handle.IsOpen()) {
-    handle.search = platform::DirectorySearch::Start(searchPath);
+    handle.search =
+        literal ? platform::DirectorySearch::StartLiteral(searchPath) : platform::DirectorySearch::Start(searchPath);
     if (!handle.IsOpen()) return {};
   }
   platform::DirectoryEntry entry;
@@ -137,7 +138,7 @@ class Walker {
       } else {
         // One file: the entry found only shows that it exists.
         level.pattern.clear();
-        name = FindEntry(level.first, level.handle, kind);
+        name = FindEntry(level.first, level.handle, kind, /*literal=*/true);
         if (name.empty()) return;
         file1 = level.first;
       }

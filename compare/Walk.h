@@ -34,7 +34,9 @@ struct FindHandle {
 // With no handle open, starts listing searchPath; when that fails the handle
 // stays none and the result is "". With a handle open, searchPath is not
 // used; at the end of the listing the result is "" and the handle stays open.
-std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind);
+// With literal, searchPath names one entry, wildcard characters included
+// (the single-file form: a place "a/*.txt" is that file or nothing).
+std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind, bool literal = false);
 
 // What every call of the walk shares.
 struct WalkContext {

@@ -84,27 +84,9 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searchPath) {
   const std::string_view folder = FolderPart(searchPath);
   const std::string_view pattern = FileNamePart(searchPath);
+  if (!HasWildcard(pattern)) return StartLiteral(searchPath);
   auto search = std::unique_ptr<DirectorySearch>(new DirectorySearch);
-
 #if !defined(_WIN32)
-  if (!HasWildcard(pattern)) {
-    // A literal path names one entry, itself.
-    if (pattern.empty()) return nullptr;
-    struct stat info {};
-    if (::lstat(searchPath.c_str(), &info) != 0) return nullptr;
-    search->folder_ = IdentityOf(folder.empty() ? std::string(".") : std::string(folder));
-    DirectoryEntry entry;
-    entry.name = std::string(pattern);
-    if (S_ISDIR(info.st_mode)) {
-      entry.isFolder = true;
-    } else if (S_ISREG(info.st_mode)) {
-      entry.isRegularFile = true;
-    } else if (S_ISLNK(info.st_mode)) {
-      if (::stat(searchPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) entry.isRegularFile = true;
-    }
-    search->entries_.push_back(std::move(entry));
-    return search;
-  }
   const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
   const int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return nullptr;
@@ -129,12 +111,6 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
 #else
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!HasWildcard(pattern)) {
-    const auto status = fs::status(searchPath, ec);
-    if (!fs::exists(status)) return nullptr;
-    search->entries_.push_back({std::string(pattern), fs::is_directory(status), fs::is_regular_file(status)});
-    return search;
-  }
   const fs::path folderPath = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
   for (const auto& item : fs::directory_iterator(folderPath, ec)) {
     const std::string name = item.path().filename().string();
@@ -148,6 +124,36 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
   if (search->entries_.empty()) return nullptr;
   std::sort(search->entries_.begin(), search->entries_.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return search;
+}
+
+std::unique_ptr<DirectorySearch> DirectorySearch::StartLiteral(const std::string& path) {
+  const std::string_view folder = FolderPart(path);
+  const std::string_view name = FileNamePart(path);
+  if (name.empty()) return nullptr;
+  auto search = std::unique_ptr<DirectorySearch>(new DirectorySearch);
+  DirectoryEntry entry;
+  entry.name = std::string(name);
+#if !defined(_WIN32)
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return nullptr;
+  search->folder_ = IdentityOf(folder.empty() ? std::string(".") : std::string(folder));
+  if (S_ISDIR(info.st_mode)) {
+    entry.isFolder = true;
+  } else if (S_ISREG(info.st_mode)) {
+    entry.isRegularFile = true;
+  } else if (S_ISLNK(info.st_mode)) {
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) entry.isRegularFile = true;
+  }
+#else
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (!fs::exists(status)) return nullptr;
+  entry.isFolder = fs::is_directory(status);
+  entry.isRegularFile = fs::is_regular_file(status);
+#endif
+  search->entries_.push_back(std::move(entry));
   return search;
 }
 

@@ -29,6 +29,9 @@ class DirectorySearch {
   // Starts the search. Returns null when the folder cannot be listed or
   // nothing matches.
   static std::unique_ptr<DirectorySearch> Start(const std::string& searchPath);
+  // Starts a search for the one entry path names, wildcard characters and
+  // all: "a/*.txt" finds a file of that very name or nothing.
+  static std::unique_ptr<DirectorySearch> StartLiteral(const std::string& path);
 
   // The next entry; false when there is none.
   bool Next(DirectoryEntry& entry);

@@ -14,6 +14,15 @@ inline constexpr char kSeparator = '/';
 
 inline bool EndsWithSeparator(std::string_view path) { return !path.empty() && path.back() == kSeparator; }
 
+// True when text holds a character that separates folders in a path.
+inline bool HoldsSeparator(std::string_view text) {
+#if defined(_WIN32)
+  return text.find_first_of("\\/") != std::string_view::npos;
+#else
+  return text.find(kSeparator) != std::string_view::npos;
+#endif
+}
+
 // 1-based position of the last separator in path, 0 when there is none.
 std::size_t LastSeparatorPos(std::string_view path);
 

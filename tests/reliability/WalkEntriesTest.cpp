@@ -175,6 +175,44 @@ TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
   EXPECT_TRUE(someFailed) << "no limit made an open fail: the test tested nothing";
 }
 
+class PatternWithSeparator : public testing::TestWithParam<const char*> {};
+
+TEST_P(PatternWithSeparator, IsRefusedBeforeTheRun) {
+  TempTree tree;
+  tree.Add({{"a/s/y.txt", "1\n"}, {"b/s/y.txt", "1\n"}, {"out.txt", "last run\n"}});
+  const auto result = RunCli({"--output", "out.txt", "--types", GetParam(), "--sub", "a/", "b/"}, tree.Root());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("holds a folder separator"), std::string::npos) << result.err;
+  EXPECT_EQ(testsupport::ReadFile(tree.Path("out.txt")), "last run\n");  // nothing deleted
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternWithSeparator, testing::Values("s/*", "*.txt s/y.txt", "/*"));
+
+struct LiteralPlaceCase {
+  const char* name;
+  const char* first;
+  std::string out;
+  int exitStatus;
+};
+
+class WildcardInAPlace : public testing::TestWithParam<LiteralPlaceCase> {};
+
+TEST_P(WildcardInAPlace, IsTakenLiterallyNeverMultiplied) {
+  TempTree tree;
+  tree.Add(
+      {{"a/x.txt", "1\n"}, {"a/y.txt", "1\n"}, {"a/z.txt", "1\n"}, {"b/x.txt", "1\n"}, {"c/?", "1\n"}, {"c/x", "1\n"}});
+  const auto result = RunCli({"--output", "out.txt", GetParam().first, "b/x.txt"}, tree.Root());
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WildcardInAPlace,
+                         testing::Values(LiteralPlaceCase{"NoFileOfThatName", "a/*.txt", "Compare  0 pair files.\n", 2},
+                                         LiteralPlaceCase{"AFileOfThatName", "c/?",
+                                                          "Compare  1 pair files.\n  Same <c/?> and <b/x.txt>\n", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WalkEntriesTest, TwoThousandLevelsDeep) {
   const std::string deepest = MakeDeepTree(tree.Path("a"), "d", 2000, "f", "bottom\n");
   MakeDeepTree(tree.Path("b"), "d", 2000, "f", "bottom\n");

@@ -87,6 +87,7 @@ class Form1RunTest : public QObject {
   void namesKeepTheirBytesInTheBox();
   void outputThatIsACompareFileIsRefused();
   void outputSwappedDuringTheRun();
+  void patternWithASeparatorIsRefused();
 };
 
 void Form1RunTest::wholeRun() {
@@ -380,6 +381,20 @@ void Form1RunTest::outputSwappedDuringTheRun() {
            std::vector<std::string>{" Compare/Veltrane|The output file " + out +
                                     " was moved or replaced during the run: the details of this run are not in the "
                                     "file of that name."});
+}
+
+void Form1RunTest::patternWithASeparatorIsRefused() {
+  testsupport::TempTree tree;
+  tree.Add({{"old/s/a.txt", "x\n"}, {"new/s/a.txt", "x\n"}, {"out.txt", "last run\n"}});
+  RunFixture fixture;
+  fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), tree.Path("out.txt"));
+  fixture.Find<QComboBox>("Combo1")->setCurrentText(QStringLiteral("s/*"));
+  fixture.Press("Command1");
+  QCOMPARE(fixture.messages.shown.size(), std::size_t{1});
+  QVERIFY(fixture.messages.shown[0].find("s/* holds a folder separator") != std::string::npos);
+  QCOMPARE(fixture.module.RunState.PairCount, 0LL);
+  QCOMPARE(testsupport::ReadFile(tree.Path("out.txt")), std::string("last run\n"));
+  QVERIFY(fixture.InputsEnabled());
 }
 
 QTEST_MAIN(Form1RunTest)
