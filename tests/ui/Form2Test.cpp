@@ -104,7 +104,9 @@ void Form2Test::controls() {
   auto* control = dialog.findChild<QWidget*>(name);
   QVERIFY(control != nullptr);
   QCOMPARE(control->geometry(), ui::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-  if (points > 0) QCOMPARE(control->font().pointSizeF(), points);
+  // A caption may be set smaller to fit its place; a box keeps the size.
+  if (points > 0 && qobject_cast<QLineEdit*>(control)) QCOMPARE(control->font().pointSizeF(), points);
+  if (points > 0) QVERIFY(control->font().pointSizeF() <= points);
   if (auto* label = qobject_cast<QLabel*>(control)) {
     QCOMPARE(label->text(), caption);
     QCOMPARE(bool(label->alignment() & Qt::AlignRight), rightAligned);

@@ -162,7 +162,9 @@ class Form5Test : public QObject {
     QCOMPARE(control->geometry(), ui::TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
     if (points > 0) {
       QCOMPARE(control->font().family(), QString::fromUtf8(ui::kGothicFace));
-      QCOMPARE(control->font().pointSizeF(), points);
+      // A caption may be set smaller to fit its place; a box keeps the size.
+      if (qobject_cast<QLineEdit*>(control)) QCOMPARE(control->font().pointSizeF(), points);
+      QVERIFY(control->font().pointSizeF() <= points);
     }
     if (auto* label = qobject_cast<QLabel*>(control)) {
       QCOMPARE(label->text(), text);

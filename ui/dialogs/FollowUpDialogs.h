@@ -18,6 +18,7 @@
 
 #include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
+#include "ui/common/CaptionFit.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
@@ -103,6 +104,7 @@ inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption,
   label->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   label->setFocusPolicy(Qt::NoFocus);
   PlaceTwips(label, l, t, w, h);
+  FitCaption(label);
   return label;
 }
 
@@ -112,6 +114,7 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* ca
   button->setFont(GothicFont(kCaptionPoints));
   button->setAutoDefault(false);
   PlaceTwips(button, l, t, w, h);
+  FitCaption(button);
   return button;
 }
 
@@ -120,6 +123,7 @@ inline QCheckBox* MakeBareCheckBox(QWidget* parent, const char* name, int l, int
   auto* box = new QCheckBox(parent);
   box->setObjectName(QString::fromLatin1(name));
   PlaceTwips(box, l, t, w, h);
+  FitCaption(box);
   return box;
 }
 

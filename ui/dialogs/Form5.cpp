@@ -10,6 +10,7 @@
 #include "platform/Path.h"
 #include "settings/Config.h"
 #include "settings/TypeList.h"
+#include "ui/common/CaptionFit.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
@@ -39,6 +40,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFocusPolicy(Qt::NoFocus);
   PlaceTwips(label, left, top, width, height);
+  FitCaption(label);
   return label;
 }
 
@@ -57,6 +59,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   button->setObjectName(QString::fromLatin1(name));
   button->setFont(GothicFont(points));
   PlaceTwips(button, left, top, width, height);
+  FitCaption(button);
   return button;
 }
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <algorithm>
 
 #include "compare/CompareCommand.h"
 #include "compare/EngineCalls.h"
@@ -19,6 +17,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
+#include "ui/common/CaptionFit.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
@@ -36,8 +35,6 @@ constexpr int kClientWidth = 9195;
 constexpr int kClientHeight = 5085;
 constexpr double kSmallFont = 9.75;
 constexpr double kLargeFont = 11.25;
-constexpr int kButtonMargins = 8;  // pixels a push button keeps free around its caption
-constexpr int kLabelSlack = 2;     // condensed glyphs round up a little
 
 // Titles of the window's own message boxes.
 constexpr const char* kViewerTitle = " Viewer/Veltrane";
@@ -48,16 +45,6 @@ const char* const kFileTypeEntries[] = {
     "*.bas *.frm", "*.frm *.frx", "*.bas *.frm *.frx",   "*.exe *.dll",
 };
 
-// The substitute faces run wider than the face the controls were laid out
-// for: a caption that would be cut off is condensed to its room instead.
-void CondenseToFit(QWidget* control, const QString& caption, int room) {
-  QFont font = control->font();
-  const int needed = QFontMetrics(font).horizontalAdvance(caption);
-  if (needed <= room || needed <= 0) return;
-  font.setStretch(std::max(50, room * 100 / needed));
-  control->setFont(font);
-}
-
 template <typename Widget>
 Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
   auto* widget = new Widget(parent);
@@ -66,13 +53,15 @@ Widget* Make(QWidget* parent, const char* name, int left, int top, int width, in
   return widget;
 }
 
+// points 0: the window's default font.
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, double points = 0) {
   auto* label = Make<QLabel>(parent, name, left, top, width, height);
   label->setText(QString::fromLatin1(caption));
   label->setAlignment(alignment);
   label->setFocusPolicy(Qt::NoFocus);
-  CondenseToFit(label, label->text(), label->width() - kLabelSlack);
+  if (points > 0) label->setFont(GothicFont(points));
+  FitCaption(label);
   return label;
 }
 
@@ -81,7 +70,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   button->setText(QString::fromLatin1(caption));
   button->setFont(GothicFont(points));
   button->setAutoDefault(false);
-  CondenseToFit(button, button->text(), button->width() - kButtonMargins);
+  FitCaption(button);
   return button;
 }
 
@@ -119,10 +108,8 @@ void Form1::CreateControls() {
     PathBox* box = Make<PathBox>(frame, kBoxNames[i], 1980, 180, 6855, 285);
     box->setFont(GothicFont(kSmallFont));
     text1_[i] = box;
-    label1_[i] =
-        MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225, Qt::AlignRight | Qt::AlignVCenter);
-    label1_[i]->setFont(GothicFont(kLargeFont));
-    CondenseToFit(label1_[i], label1_[i]->text(), label1_[i]->width() - kLabelSlack);
+    label1_[i] = MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225,
+                           Qt::AlignRight | Qt::AlignVCenter, kLargeFont);
     connect(box, &PathBox::doubleClicked, this, [this, i] { Text1DblClick(i); });
     connect(box, &PathBox::filesDropped, this, [this, i](const QStringList& paths) { Text1OLEDragDrop(i, paths); });
   }
@@ -146,6 +133,7 @@ void Form1::CreateControls() {
   for (int i = 0; i < 6; ++i) {
     const Option& option = kOptions[i];
     check4_[i] = Make<QCheckBox>(this, option.box, option.boxLeft, option.top, 195, 195);
+    FitCaption(check4_[i]);
     label2_[i] = MakeLabel(this, option.label, option.caption, option.labelLeft, option.top, option.labelWidth, 195);
     connect(check4_[i], &QCheckBox::toggled, this, [this, i] { Check4Click(i); });
   }
