@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Renders the main window after a small run (examples/old/ against
-# examples/new/, with subfolders) into docs/screenshot.png.
+# examples/new/, with subfolders) into docs/screenshot.png, the full edition's
+# window after the same run into docs/screenshot-full.png, and each dialog
+# opened over it into docs/screenshot-config.png (Form5),
+# docs/screenshot-copy.png (Form2), docs/screenshot-delete-same.png (Form3)
+# and docs/screenshot-delete-non-exist.png (Form4).
 #
 #   scripts/screenshot.sh [BUILD_DIR]     (default: build, as scripts/build.sh makes it)
 #
@@ -10,7 +14,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${1:-${repo}/build}"
 [[ "$build_dir" = /* ]] || build_dir="${repo}/${build_dir}"
-out="${repo}/docs/screenshot.png"
+docs="${repo}/docs"
 
 if [[ ! -f "${build_dir}/CMakeCache.txt" ]]; then
   echo "no build in ${build_dir}: run scripts/build.sh first, or name the build folder" >&2
@@ -49,8 +53,20 @@ if command -v Xvfb >/dev/null; then
   done
 fi
 
-mkdir -p "$(dirname "$out")"
-(cd "$work" && env "${platform_env[@]}" LC_ALL=C.UTF-8 "$preview" \
-  --place1 examples/old/ --place2 examples/new/ --output Def1.txt --sub \
-  --run --grab "$out" 2>/dev/null)
-echo "wrote ${out#"${repo}"/}"
+# draw FILE [ARGUMENT...]: the window after the run, or what the arguments
+# open over it, into docs/FILE.
+draw() {
+  local file="$1"
+  shift
+  (cd "$work" && env "${platform_env[@]}" LC_ALL=C.UTF-8 "$preview" \
+    --place1 examples/old/ --place2 examples/new/ --output Def1.txt --sub \
+    --run "$@" --grab "${docs}/${file}" 2>/dev/null)
+  echo "wrote docs/${file}"
+}
+mkdir -p "$docs"
+draw screenshot.png
+draw screenshot-full.png --level 2.7
+draw screenshot-config.png --dialog Form5
+draw screenshot-copy.png --dialog Form2
+draw screenshot-delete-same.png --dialog Form3
+draw screenshot-delete-non-exist.png --dialog Form4

@@ -1,12 +1,16 @@
 // Shows the main window with the start-up defaults, without the
-// configuration dialog: for looking at the window and for the screenshot.
+// configuration dialog: for looking at the window and its dialogs, and for
+// the screenshots.
 //
 //   veltrane-form1-preview [--place1 P] [--place2 P] [--output P] [--types T]
-//                          [--sub] [--level L] [--run] [--grab FILE.png]
+//                          [--sub] [--level L] [--run] [--dialog NAME]
+//                          [--grab FILE.png]
 //
-// --run presses "Compare" once the window is up; --grab saves the window's
-// picture after the run (or at once) and ends the program. --sub and --level
-// reach controls that the edition may hide.
+// --run presses "Compare" once the window is up; --dialog then opens one of
+// the dialogs over it (Form2 to Form5, as its button would, but not modal);
+// --grab saves the picture of the dialog, or else of the window, after the
+// run (or at once) and ends the program. --sub and --level reach controls
+// that the edition may hide.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +18,18 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ui/common/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Module1.h"
 #include "ui/common/QtMessageBox.h"
+#include "ui/dialogs/Form2.h"
+#include "ui/dialogs/Form3.h"
+#include "ui/dialogs/Form4.h"
+#include "ui/dialogs/Form5.h"
 #include "ui/main/Form1.h"
 
 namespace {
@@ -34,6 +43,16 @@ class QuietBox : public veltrane::platform::MessageBox {
   }
 };
 
+// The dialog named (Form2 to Form5) as the main window's button would open it.
+std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::ui::Module1& module,
+                                    veltrane::platform::MessageBox& messages, veltrane::ui::Form1& form) {
+  using namespace veltrane::ui;
+  if (name == "Form2") return std::make_unique<Form2>(module, form);
+  if (name == "Form3") return std::make_unique<Form3>(module, form);
+  if (name == "Form4") return std::make_unique<Form4>(module, form);
+  return std::make_unique<Form5>(module, messages, form.frame2(), &form);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +60,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Veltrane"));
   veltrane::ui::InstallFontSubstitutes();
 
-  QString place1, place2, output, types, grabFile;
+  QString place1, place2, output, types, dialogName, grabFile;
   bool sub = false, run = false, hasOutput = false;
   double level = -1;
   const QStringList args = QApplication::arguments();
@@ -58,7 +77,13 @@ int main(int argc, char** argv) {
       types = args[++i];
     else if (arg == "--level" && hasValue)
       level = args[++i].toDouble();
-    else if (arg == "--grab" && hasValue)
+    else if (arg == "--dialog" && hasValue) {
+      dialogName = args[++i];
+      if (!QStringList{"Form2", "Form3", "Form4", "Form5"}.contains(dialogName)) {
+        std::fprintf(stderr, "--dialog takes Form2, Form3, Form4 or Form5\n");
+        return 2;
+      }
+    } else if (arg == "--grab" && hasValue)
       grabFile = args[++i];
     else if (arg == "--sub")
       sub = true;
@@ -90,11 +115,17 @@ int main(int argc, char** argv) {
   if (sub) form.findChild<QCheckBox*>(QStringLiteral("Check4(3)"))->setChecked(true);
   form.show();
 
+  std::unique_ptr<QDialog> dialog;
   QTimer::singleShot(100, &form, [&] {
     if (run) form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    if (!dialogName.isEmpty()) {
+      dialog = OpenDialog(dialogName, module, messages, form);
+      dialog->show();
+    }
     if (!grabFile.isEmpty()) {
       QApplication::processEvents();
-      if (!form.grab().save(grabFile)) {
+      QWidget* shown = dialog ? static_cast<QWidget*>(dialog.get()) : &form;
+      if (!shown->grab().save(grabFile)) {
         std::fprintf(stderr, "cannot write %s\n", grabFile.toLocal8Bit().constData());
         QApplication::exit(1);
         return;
