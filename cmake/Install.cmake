@@ -1,7 +1,22 @@
 # Install rules, the CMake package of the engine, desktop integration and the
-# Debian package. Included last by the top-level CMakeLists.txt, so every
-# target it names exists already (the window program only when Qt was found).
-include(GNUInstallDirs)
+# Debian packages. Included last by the top-level CMakeLists.txt, so every
+# target it names exists already (the window program only when Qt was found);
+# the install folders are fixed earlier, by cmake/InstallDirs.cmake.
+#
+# Every installed file belongs to one of three components, and each component
+# is one Debian package (packaging/CPackSettings.cmake names them):
+#
+#   Runtime      veltrane         the programs and what serves them: manual
+#                                 pages, menu entry, icons, AppStream file,
+#                                 shell completion
+#   Library      libveltrane1     the engine, libveltrane.so.1 (on Windows the DLL)
+#   Development  libveltrane-dev  the engine's header, the libveltrane.so link
+#                                 and the CMake package files
+#
+# A new file joins its package by one install() line naming the component:
+#   install(FILES ... DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+# The packaging test fails when a file that `cmake --install` installs lands in
+# no package, or in two.
 include(CMakePackageConfigHelpers)
 
 set(VELTRANE_APP_ID org.veltrane.Veltrane)
@@ -31,8 +46,8 @@ install(TARGETS ${veltrane_programs}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
 install(TARGETS veltrane_engine EXPORT VeltraneTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Library
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Library NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/engine/include/veltrane/engine.h

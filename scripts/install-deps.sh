@@ -11,7 +11,8 @@ packages=(
   patch diffutils xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base)
+  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
+    lintian devscripts)
 fi
 
 missing=()
@@ -23,5 +24,7 @@ done
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another installation on this machine may hold the package database a while.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${wait_for_lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

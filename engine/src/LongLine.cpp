@@ -110,7 +110,7 @@ bool LongLinesAlike(const InputFile& file1, uint64_t begin1, uint64_t content1, 
   if (!options.normalises()) {
     if (content1 != content2) return false;
     ByteCursor a(file1, begin1, begin1 + content1), b(file2, begin2, begin2 + content2);
-    for (char x, y;;) {
+    for (char x = 0, y = 0;;) {
       bool more1 = a.Next(x), more2 = b.Next(y);
       if (more1 != more2) return false;
       if (!more1) return true;
