@@ -17,25 +17,17 @@ DeleteDialog::~DeleteDialog() = default;
 void DeleteDialog::CreateControls() {
   SetUpDialogWindow(this, setup_.objectName, setup_.title, setup_.widthTwips, 1155);
 
-  const TwipsPlace& f = setup_.frame1;
-  frame1_ = MakeFrame(this, "Frame1(0)", f.left, f.top, f.width, f.height);
-  label1_ = MakeLabel(frame1_, "Label1(0)", "Delete", true, 60, 210, 930, 225);
-  text1_ = new QLineEdit(frame1_);
-  const TwipsPlace& t = setup_.text1;
-  PrepareBox(text1_, "Text1", t.left, t.top, t.width, t.height);
+  frame1_ = MakeFrame(this, "Frame1(0)", setup_.frame1);
+  label1_ = MakeLabel(frame1_, "Label1(0)", {60, 210, 930, 225}, "Delete", kRightCaption);
+  text1_ = MakeDialogBox<QLineEdit>(frame1_, "Text1", setup_.text1);
   text1_->setAcceptDrops(false);
-  const auto button = [this](const char* name, const char* caption, const TwipsPlace& p) {
-    return MakeButton(this, name, caption, p.left, p.top, p.width, p.height);
-  };
-  command1_ = button("Command1", "Delete All", setup_.command1);
-  command2_ = button("Command2", "Delete 1 File", setup_.command2);
-  command3_ = button("Command3", "Skip", setup_.command3);
-  const TwipsPlace& c = setup_.check2;
-  check2_ = MakeBareCheckBox(this, "Check2", c.left, c.top, c.width, c.height);
-  const TwipsPlace& l = setup_.label2;
-  label2_ = MakeLabel(this, "Label2(2)", " with  *.frx", false, l.left, l.top, l.width, l.height);
-  if (setup_.folderChange) command5_ = button("Command5", "Folder Change", setup_.command5);
-  command4_ = button("Command4", "Close", setup_.command4);
+  command1_ = MakeDialogButton(this, "Command1", setup_.command1, "Delete All");
+  command2_ = MakeDialogButton(this, "Command2", setup_.command2, "Delete 1 File");
+  command3_ = MakeDialogButton(this, "Command3", setup_.command3, "Skip");
+  check2_ = MakeBareCheckBox(this, "Check2", setup_.check2);
+  label2_ = MakeLabel(this, "Label2(2)", setup_.label2, " with  *.frx", kLeftCaption);
+  if (setup_.folderChange) command5_ = MakeDialogButton(this, "Command5", setup_.command5, "Folder Change");
+  command4_ = MakeDialogButton(this, "Command4", setup_.command4, "Close");
 
   connect(command1_, &QPushButton::clicked, this, &DeleteDialog::Command1_Click);
   connect(command2_, &QPushButton::clicked, this, &DeleteDialog::Command2_Click);

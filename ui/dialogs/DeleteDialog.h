@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/common/Module1.h"
 #include "compare/FollowUp.h"
 #include "compare/RunReport.h"
 #include "platform/MessageBox.h"
+#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;
@@ -21,14 +21,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace veltrane::ui {
-
-// A control's place inside its parent, in twips.
-struct TwipsPlace {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
 
 // Everything the two delete dialogs differ in.
 struct DeleteDialogSetup {

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/CaptionFit.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Module1.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
@@ -86,51 +87,20 @@ inline void ChainTabOrder(QWidget* window, const std::vector<QWidget*>& order) {
   for (std::size_t i = 0; i + 1 < order.size(); ++i) window->setTabOrder(order[i], order[i + 1]);
 }
 
-inline QFrame* MakeFrame(QWidget* parent, const char* name, int l, int t, int w, int h) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  frame->setFrameShape(QFrame::Box);
-  frame->setFrameShadow(QFrame::Sunken);
-  frame->setFocusPolicy(Qt::NoFocus);
-  PlaceTwips(frame, l, t, w, h);
-  return frame;
+inline constexpr CaptionStyle kRightCaption{kCaptionPoints, Qt::AlignRight | Qt::AlignVCenter};
+inline constexpr CaptionStyle kLeftCaption{kCaptionPoints, Qt::AlignLeft | Qt::AlignVCenter};
+
+// A button of a follow-up dialog: Enter presses none of them.
+inline QPushButton* MakeDialogButton(QWidget* parent, const char* name, TwipsPlace place, const char* caption) {
+  return MakeButton(parent, name, place, caption, kCaptionPoints);
 }
 
-inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, bool rightAligned, int l, int t, int w,
-                         int h) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setFont(GothicFont(kCaptionPoints));
-  label->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-  label->setFocusPolicy(Qt::NoFocus);
-  PlaceTwips(label, l, t, w, h);
-  FitCaption(label);
-  return label;
-}
-
-inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setFont(GothicFont(kCaptionPoints));
-  button->setAutoDefault(false);
-  PlaceTwips(button, l, t, w, h);
-  FitCaption(button);
-  return button;
-}
-
-// A check box drawn as its box alone; the label beside it tells its meaning.
-inline QCheckBox* MakeBareCheckBox(QWidget* parent, const char* name, int l, int t, int w, int h) {
-  auto* box = new QCheckBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  PlaceTwips(box, l, t, w, h);
-  FitCaption(box);
-  return box;
-}
-
-inline void PrepareBox(QLineEdit* box, const char* name, int l, int t, int w, int h) {
-  box->setObjectName(QString::fromLatin1(name));
+// A text box of a follow-up dialog, in the boxes' face.
+template <class Box>
+Box* MakeDialogBox(QWidget* parent, const char* name, TwipsPlace place) {
+  auto* box = Make<Box>(parent, name, place);
   box->setFont(GothicFont(kBoxPoints));
-  PlaceTwips(box, l, t, w, h);
+  return box;
 }
 
 // The hourglass pointer for the lifetime of the object.

@@ -28,18 +28,17 @@ Form2::~Form2() = default;
 void Form2::CreateControls() {
   SetUpDialogWindow(this, "Form2", " Copy Different File", 8850, 1500);
 
-  frame1_ = MakeFrame(this, "Frame1(0)", 60, -60, 8715, 555);
-  label1_ = MakeLabel(frame1_, "Label1(0)", "Destination Folder", true, 60, 210, 1785, 225);
-  text1_ = new PathBox(frame1_);
-  PrepareBox(text1_, "Text1(0)", 1920, 180, 6645, 285);
-  label2_0_ = MakeLabel(this, "Label2(0)", "Create destination folder  and  Copy Different Files and ", true, 180, 600,
-                        5475, 285);
-  check1_ = MakeBareCheckBox(this, "Check1", 5820, 630, 225, 225);
-  label2_1_ = MakeLabel(this, "Label2(1)", "Open Err. Files", false, 6090, 600, 1785, 285);
-  command1_ = MakeButton(this, "Command1", "Copy", 60, 990, 1665, 495);
-  check2_ = MakeBareCheckBox(this, "Check2", 4515, 1020, 225, 225);
-  label2_2_ = MakeLabel(this, "Label2(2)", " with  *.frx", false, 4815, 990, 1200, 285);
-  command2_ = MakeButton(this, "Command2", "Close", 7110, 990, 1665, 495);
+  frame1_ = MakeFrame(this, "Frame1(0)", {60, -60, 8715, 555});
+  label1_ = MakeLabel(frame1_, "Label1(0)", {60, 210, 1785, 225}, "Destination Folder", kRightCaption);
+  text1_ = MakeDialogBox<PathBox>(frame1_, "Text1(0)", {1920, 180, 6645, 285});
+  label2_0_ = MakeLabel(this, "Label2(0)", {180, 600, 5475, 285},
+                        "Create destination folder  and  Copy Different Files and ", kRightCaption);
+  check1_ = MakeBareCheckBox(this, "Check1", {5820, 630, 225, 225});
+  label2_1_ = MakeLabel(this, "Label2(1)", {6090, 600, 1785, 285}, "Open Err. Files", kLeftCaption);
+  command1_ = MakeDialogButton(this, "Command1", {60, 990, 1665, 495}, "Copy");
+  check2_ = MakeBareCheckBox(this, "Check2", {4515, 1020, 225, 225});
+  label2_2_ = MakeLabel(this, "Label2(2)", {4815, 990, 1200, 285}, " with  *.frx", kLeftCaption);
+  command2_ = MakeDialogButton(this, "Command2", {7110, 990, 1665, 495}, "Close");
 
   connect(command1_, &QPushButton::clicked, this, &Form2::Command1_Click);
   connect(command2_, &QPushButton::clicked, this, &Form2::Command2_Click);

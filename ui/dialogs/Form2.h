@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
+#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;

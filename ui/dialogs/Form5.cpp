@@ -5,12 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "text/TextHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "settings/Config.h"
 #include "settings/TypeList.h"
+#include "text/TextHelpers.h"
 #include "ui/common/CaptionFit.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
@@ -22,45 +23,13 @@ namespace {
 
 constexpr double kLabelPoints = 11.25;
 constexpr double kBoxPoints = 9.75;
+constexpr CaptionStyle kCaptionStyle{kLabelPoints, Qt::AlignRight | Qt::AlignVCenter};
 
-QFrame* MakeFrame(QWidget* parent, const char* name, bool border, int left, int top, int width, int height) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  frame->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
-  frame->setFrameShadow(QFrame::Sunken);
-  frame->setFocusPolicy(Qt::NoFocus);
-  PlaceTwips(frame, left, top, width, height);
-  return frame;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setFont(GothicFont(kLabelPoints));
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setFocusPolicy(Qt::NoFocus);
-  PlaceTwips(label, left, top, width, height);
-  FitCaption(label);
-  return label;
-}
-
-PathBox* MakeBox(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
-  auto* box = new PathBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
+PathBox* MakeBox(QWidget* parent, const char* name, TwipsPlace place, const char* text) {
+  auto* box = Make<PathBox>(parent, name, place);
   box->setFont(GothicFont(kBoxPoints));
   box->setText(QString::fromLatin1(text));
-  PlaceTwips(box, left, top, width, height);
   return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, double points, int left, int top,
-                        int width, int height) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setFont(GothicFont(points));
-  PlaceTwips(button, left, top, width, height);
-  FitCaption(button);
-  return button;
 }
 
 std::string Trimmed(const QString& text) { return std::string(text::TrimBlanks(ToBytes(text))); }
@@ -92,28 +61,28 @@ Form5::Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainF
 Form5::~Form5() { Unload(); }
 
 void Form5::CreateControls() {
-  frame1_[2] = MakeFrame(this, "Frame1(2)", true, 90, -60, 8985, 555);
-  label1_[0] = MakeLabel(frame1_[2], "Label1(0)", "Text File Extension", 120, 210, 1845, 225);
-  text2_[0] = MakeBox(frame1_[2], "Text2(0)", "", 2130, 180, 6705, 285);
+  frame1_[2] = MakeFrame(this, "Frame1(2)", {90, -60, 8985, 555});
+  label1_[0] = MakeLabel(frame1_[2], "Label1(0)", {120, 210, 1845, 225}, "Text File Extension", kCaptionStyle);
+  text2_[0] = MakeBox(frame1_[2], "Text2(0)", {2130, 180, 6705, 285}, "");
 
-  frame1_[1] = MakeFrame(this, "Frame1(1)", true, 90, 405, 8985, 555);
-  label1_[1] = MakeLabel(frame1_[1], "Label1(1)", "File Viewer", 120, 210, 1845, 225);
-  text1_[1] = MakeBox(frame1_[1], "Text1(1)", "", 2130, 180, 6855, 285);
+  frame1_[1] = MakeFrame(this, "Frame1(1)", {90, 405, 8985, 555});
+  label1_[1] = MakeLabel(frame1_[1], "Label1(1)", {120, 210, 1845, 225}, "File Viewer", kCaptionStyle);
+  text1_[1] = MakeBox(frame1_[1], "Text1(1)", {2130, 180, 6855, 285}, "");
 
-  frame1_[0] = MakeFrame(this, "Frame1(0)", true, 90, 870, 8985, 555);
-  label1_[2] = MakeLabel(frame1_[0], "Label1(2)", "Output Drive", 120, 210, 1845, 225);
-  text2_[1] = MakeBox(frame1_[0], "Text2(1)", " C:\\", 2130, 180, 855, 285);
-  label1_[3] = MakeLabel(frame1_[0], "Label1(3)", "Output File", 3210, 210, 1155, 225);
-  text2_[2] = MakeBox(frame1_[0], "Text2(2)", " Def1.txt", 4590, 180, 4245, 285);
+  frame1_[0] = MakeFrame(this, "Frame1(0)", {90, 870, 8985, 555});
+  label1_[2] = MakeLabel(frame1_[0], "Label1(2)", {120, 210, 1845, 225}, "Output Drive", kCaptionStyle);
+  text2_[1] = MakeBox(frame1_[0], "Text2(1)", {2130, 180, 855, 285}, " C:\\");
+  label1_[3] = MakeLabel(frame1_[0], "Label1(3)", {3210, 210, 1155, 225}, "Output File", kCaptionStyle);
+  text2_[2] = MakeBox(frame1_[0], "Text2(2)", {4590, 180, 4245, 285}, " Def1.txt");
 
-  frame2_ = MakeFrame(this, "Frame2", false, 45, 1590, 9090, 615);
-  command1_ = MakeButton(frame2_, "Command1", "Add", kLabelPoints, 75, 60, 1170, 495);
-  frame1_[3] = MakeFrame(frame2_, "Frame1(3)", true, 1320, 0, 3285, 555);
-  label1_[4] = MakeLabel(frame1_[3], "Label1(4)", "Add / Remove", 120, 210, 1455, 225);
-  text1_[0] = MakeBox(frame1_[3], "Text1(0)", "", 1680, 180, 1455, 285);
-  command2_ = MakeButton(frame2_, "Command2", "Remove", kLabelPoints, 4710, 60, 1170, 495);
-  command3_ = MakeButton(frame2_, "Command3", "Save", kBoxPoints, 6390, 60, 1170, 495);
-  command4_ = MakeButton(frame2_, "Command4", "Close", kBoxPoints, 7740, 60, 1230, 495);
+  frame2_ = MakeFrame(this, "Frame2", {45, 1590, 9090, 615}, false);
+  command1_ = MakeButton(frame2_, "Command1", {75, 60, 1170, 495}, "Add", kLabelPoints, true);
+  frame1_[3] = MakeFrame(frame2_, "Frame1(3)", {1320, 0, 3285, 555});
+  label1_[4] = MakeLabel(frame1_[3], "Label1(4)", {120, 210, 1455, 225}, "Add / Remove", kCaptionStyle);
+  text1_[0] = MakeBox(frame1_[3], "Text1(0)", {1680, 180, 1455, 285}, "");
+  command2_ = MakeButton(frame2_, "Command2", {4710, 60, 1170, 495}, "Remove", kLabelPoints, true);
+  command3_ = MakeButton(frame2_, "Command3", {6390, 60, 1170, 495}, "Save", kBoxPoints, true);
+  command4_ = MakeButton(frame2_, "Command4", {7740, 60, 1230, 495}, "Close", kBoxPoints, true);
 
   // Only the Text1 boxes take dropped files; the Text2 boxes refuse every
   // drop, so nothing is inserted into them either.

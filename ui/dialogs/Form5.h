@@ -10,8 +10,8 @@
 #include <array>
 #include <string>
 
-#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
+#include "ui/common/Module1.h"
 
 class QFrame;
 class QLabel;

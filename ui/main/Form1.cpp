@@ -18,6 +18,7 @@
 #include "platform/Process.h"
 #include "settings/Startup.h"
 #include "ui/common/CaptionFit.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
@@ -45,35 +46,6 @@ const char* const kFileTypeEntries[] = {
     "*.bas *.frm", "*.frm *.frx", "*.bas *.frm *.frx",   "*.exe *.dll",
 };
 
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  PlaceTwips(widget, left, top, width, height);
-  return widget;
-}
-
-// points 0: the window's default font.
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, double points = 0) {
-  auto* label = Make<QLabel>(parent, name, left, top, width, height);
-  label->setText(QString::fromLatin1(caption));
-  label->setAlignment(alignment);
-  label->setFocusPolicy(Qt::NoFocus);
-  if (points > 0) label->setFont(GothicFont(points));
-  FitCaption(label);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int width, double points) {
-  auto* button = Make<QPushButton>(parent, name, left, 60, width, 495);
-  button->setText(QString::fromLatin1(caption));
-  button->setFont(GothicFont(points));
-  button->setAutoDefault(false);
-  FitCaption(button);
-  return button;
-}
-
 }  // namespace
 
 Form1::Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent)
@@ -99,17 +71,17 @@ void Form1::CreateControls() {
   static const char* const kLabelCaptions[] = {"Compare File 1", "Compare File 2", "Output File"};
   static const int kFrameTops[] = {870, 405, -60};
   for (int i = 0; i < 3; ++i) {
-    QFrame* frame = Make<QFrame>(this, kFrameNames[i], 90, kFrameTops[i], 8985, 555);
+    QFrame* frame = Make<QFrame>(this, kFrameNames[i], {90, kFrameTops[i], 8985, 555});
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame1_[i] = frame;
   }
   for (int i = 0; i < 3; ++i) {
     QFrame* frame = frame1_[2 - i];
-    PathBox* box = Make<PathBox>(frame, kBoxNames[i], 1980, 180, 6855, 285);
+    PathBox* box = Make<PathBox>(frame, kBoxNames[i], {1980, 180, 6855, 285});
     box->setFont(GothicFont(kSmallFont));
     text1_[i] = box;
-    label1_[i] = MakeLabel(frame, kLabelNames[i], kLabelCaptions[i], 420, 210, 1455, 225,
-                           Qt::AlignRight | Qt::AlignVCenter, kLargeFont);
+    label1_[i] = MakeLabel(frame, kLabelNames[i], {420, 210, 1455, 225}, kLabelCaptions[i],
+                           {kLargeFont, Qt::AlignRight | Qt::AlignVCenter});
     connect(box, &PathBox::doubleClicked, this, [this, i] { Text1DblClick(i); });
     connect(box, &PathBox::filesDropped, this, [this, i](const QStringList& paths) { Text1OLEDragDrop(i, paths); });
   }
@@ -132,38 +104,38 @@ void Form1::CreateControls() {
   };
   for (int i = 0; i < 6; ++i) {
     const Option& option = kOptions[i];
-    check4_[i] = Make<QCheckBox>(this, option.box, option.boxLeft, option.top, 195, 195);
+    check4_[i] = Make<QCheckBox>(this, option.box, {option.boxLeft, option.top, 195, 195});
     FitCaption(check4_[i]);
-    label2_[i] = MakeLabel(this, option.label, option.caption, option.labelLeft, option.top, option.labelWidth, 195);
+    label2_[i] = MakeLabel(this, option.label, {option.labelLeft, option.top, option.labelWidth, 195}, option.caption);
     connect(check4_[i], &QCheckBox::toggled, this, [this, i] { Check4Click(i); });
   }
-  label2_[6] = MakeLabel(this, "Label2(6)", "File Type", 5640, 1590, 735, 195);
-  label2_[7] = MakeLabel(this, "Label2(7)", "Same Line", 5220, 1920, 840, 195, Qt::AlignCenter);
+  label2_[6] = MakeLabel(this, "Label2(6)", {5640, 1590, 735, 195}, "File Type");
+  label2_[7] = MakeLabel(this, "Label2(7)", {5220, 1920, 840, 195}, "Same Line", {0, Qt::AlignCenter});
 
-  text3_ = Make<QLineEdit>(this, "Text3", 3450, 1560, 495, 270);
+  text3_ = Make<QLineEdit>(this, "Text3", {3450, 1560, 495, 270});
   text3_->setText(QStringLiteral("/"));
-  text4_ = Make<QLineEdit>(this, "Text4", 4755, 1890, 390, 270);
+  text4_ = Make<QLineEdit>(this, "Text4", {4755, 1890, 390, 270});
   text4_->setText(QStringLiteral("7"));
   text4_->setAlignment(Qt::AlignCenter);
 
-  combo1_ = Make<QComboBox>(this, "Combo1", 6420, 1530, 2655, 315);
+  combo1_ = Make<QComboBox>(this, "Combo1", {6420, 1530, 2655, 315});
   combo1_->setEditable(true);
   combo1_->setInsertPolicy(QComboBox::NoInsert);  // typing a list does not add an entry
   combo1_->setFont(GothicFont(kSmallFont));
   combo1_->setEditText(QStringLiteral("*.*"));
 
-  text2_ = Make<ReportBox>(this, "Text2", 90, 2280, 9015, 2115);
+  text2_ = Make<ReportBox>(this, "Text2", {90, 2280, 9015, 2115});
   text2_->setTabChangesFocus(true);
 
-  frame2_ = Make<QFrame>(this, "Frame2", 45, 4455, 9090, 615);
+  frame2_ = Make<QFrame>(this, "Frame2", {45, 4455, 9090, 615});
   frame2_->setFrameStyle(QFrame::NoFrame);
-  command1_ = MakeButton(frame2_, "Command1", "Compare", 45, 1470, kLargeFont);
-  command2_ = MakeButton(frame2_, "Command2", "Stop", 1650, 885, kLargeFont);
-  command7_ = MakeButton(frame2_, "Command7", "Config", 2910, 885, kLargeFont);
-  command3_ = MakeButton(frame2_, "Command3", "Del Same", 4155, 1095, kSmallFont);
-  command6_ = MakeButton(frame2_, "Command6", "Del Non Exist", 5385, 1095, kSmallFont);
-  command5_ = MakeButton(frame2_, "Command5", "Copy Difference", 6645, 1095, kSmallFont);
-  command4_ = MakeButton(frame2_, "Command4", "Exit", 7935, 1095, kLargeFont);
+  command1_ = MakeButton(frame2_, "Command1", {45, 60, 1470, 495}, "Compare", kLargeFont);
+  command2_ = MakeButton(frame2_, "Command2", {1650, 60, 885, 495}, "Stop", kLargeFont);
+  command7_ = MakeButton(frame2_, "Command7", {2910, 60, 885, 495}, "Config", kLargeFont);
+  command3_ = MakeButton(frame2_, "Command3", {4155, 60, 1095, 495}, "Del Same", kSmallFont);
+  command6_ = MakeButton(frame2_, "Command6", {5385, 60, 1095, 495}, "Del Non Exist", kSmallFont);
+  command5_ = MakeButton(frame2_, "Command5", {6645, 60, 1095, 495}, "Copy Difference", kSmallFont);
+  command4_ = MakeButton(frame2_, "Command4", {7935, 60, 1095, 495}, "Exit", kLargeFont);
 
   connect(command1_, &QPushButton::clicked, this, &Form1::Command1Click);
   connect(command2_, &QPushButton::clicked, this, &Form1::Command2Click);
