@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/common/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Module1.h"
 #include "ui/main/Form1.h"
 
 namespace {

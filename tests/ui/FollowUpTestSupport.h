@@ -15,11 +15,11 @@
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
-#include "ui/common/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/compare/FollowUpRun.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 namespace veltrane::uitest {

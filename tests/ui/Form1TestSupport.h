@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "RecordingMessageBox.h"
-#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
+#include "ui/common/Module1.h"
 #include "ui/main/Form1.h"
 
 namespace veltrane::uitest {

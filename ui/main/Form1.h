@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/common/Module1.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
+#include "ui/common/Module1.h"
 
 class QCheckBox;
 class QComboBox;
