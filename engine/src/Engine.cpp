@@ -30,6 +30,57 @@ int32_t OpenError(int32_t result, const char* which, const std::string& reason, 
   return result;
 }
 
+int32_t MatchBinary(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
+                    OutputRecord& record) {
+  BinaryOutcome outcome = CompareBinary(file1, file2);
+  if (outcome.Same()) {
+    record.Append(RecordHeader("Same", true, path1, path2));
+    return VELTRANE_SAME;
+  }
+  record.Append(RecordHeader("Different", true, path1, path2));
+  WriteBinaryListing(outcome, record);
+  return VELTRANE_DIFFERENT;
+}
+
+int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
+                  const char* optionText, int32_t sameLines, OutputRecord& record) {
+  const std::string different = RecordHeader("Different", false, path1, path2);
+  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
+  switch (CompareText(request, record)) {
+    case TextVerdict::kSame:
+      record.Append(RecordHeader("Same", false, path1, path2));
+      return VELTRANE_SAME;
+    case TextVerdict::kDifferent:
+      return VELTRANE_DIFFERENT;
+    case TextVerdict::kNoMemory:
+      break;
+  }
+  // Not enough memory for the line tables: settle the verdict byte by byte.
+  if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
+  BinaryOutcome outcome = CompareBinary(file1, file2);
+  record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
+  record.Append("too large to diff in memory; compared byte for byte\n");
+  if (outcome.Same()) return VELTRANE_SAME;
+  WriteBinaryListing(outcome, record);
+  return VELTRANE_DIFFERENT;
+}
+
+// A file cut short by another program while it was read was not seen
+// whole: the pair is different, and its record lists nothing read from it,
+// since what was read no longer is the file.
+int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool binary, const char* path1,
+                         const char* path2, OutputRecord& record) {
+  if (!record.DiscardUnwritten()) {
+    record.Append(file1.Changed() ? "\n(record cut short: file 1 changed while it was read)\n"
+                                  : "\n(record cut short: file 2 changed while it was read)\n");
+    return VELTRANE_DIFFERENT;
+  }
+  record.Append(RecordHeader("Different", binary, path1, path2));
+  if (file1.Changed()) record.Append("file 1: changed while it was read\n");
+  if (file2.Changed()) record.Append("file 2: changed while it was read\n");
+  return VELTRANE_DIFFERENT;
+}
+
 int32_t Match(const char* path1, const char* path2, const char* output, const char* optionText, int32_t mode,
               int32_t sameLines) {
   const bool binary = mode == 1;
@@ -57,37 +108,10 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
   }
   file1.PreloadIfSmall();
   file2.PreloadIfSmall();
-
-  if (binary) {
-    BinaryOutcome outcome = CompareBinary(file1, file2);
-    if (outcome.Same()) {
-      record.Append(RecordHeader("Same", true, path1, path2));
-      return VELTRANE_SAME;
-    }
-    record.Append(RecordHeader("Different", true, path1, path2));
-    WriteBinaryListing(outcome, record);
-    return VELTRANE_DIFFERENT;
-  }
-
-  const std::string different = RecordHeader("Different", false, path1, path2);
-  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
-  switch (CompareText(request, record)) {
-    case TextVerdict::kSame:
-      record.Append(RecordHeader("Same", false, path1, path2));
-      return VELTRANE_SAME;
-    case TextVerdict::kDifferent:
-      return VELTRANE_DIFFERENT;
-    case TextVerdict::kNoMemory:
-      break;
-  }
-  // Not enough memory for the line tables: settle the verdict byte by byte.
-  if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
-  BinaryOutcome outcome = CompareBinary(file1, file2);
-  record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
-  record.Append("too large to diff in memory; compared byte for byte\n");
-  if (outcome.Same()) return VELTRANE_SAME;
-  WriteBinaryListing(outcome, record);
-  return VELTRANE_DIFFERENT;
+  const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
+                                : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
+  if (file1.Changed() || file2.Changed()) return ChangedWhileRead(file1, file2, binary, path1, path2, record);
+  return result;
 }
 
 }  // namespace
