@@ -81,10 +81,8 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
   return VELTRANE_DIFFERENT;
 }
 
-int32_t Match(const char* path1, const char* path2, const char* output, const char* optionText, int32_t mode,
-              int32_t sameLines) {
-  const bool binary = mode == 1;
-  OutputRecord record(output);
+int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
+              OutputRecord& record) {
   InputFile file1, file2;
   std::string reason;
   // A pair announced with PrefetchPair may find its files read already;
@@ -114,20 +112,48 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
   return result;
 }
 
+// The record of a pair whose compare ran out of memory: the gathered part is
+// dropped and a record of its own written in its place, or, when part of it
+// already went out, a last line ends it. The failure counts as an output
+// fault, since the pair's details are missing; so the caller learns of it.
+void OutOfMemory(bool binary, const char* path1, const char* path2, OutputRecord& record) noexcept {
+  NoteOutputFault();
+  try {
+    if (record.DiscardUnwritten()) {
+      record.Append(RecordHeader("Different", binary, path1, path2));
+      record.Append("out of memory: not compared to the end\n");
+    } else {
+      record.Append("\n(record cut short: out of memory)\n");
+    }
+    record.Finish();
+  } catch (...) {
+    record.Abandon();
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::engine
 
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  const bool binary = mode == 1;
   try {
-    return veltrane::engine::Match(file1, file2, output, options, mode, same_lines);
-  } catch (const std::exception&) {
-    // Only allocation can throw here; the pair is reported as different
-    // rather than letting anything cross the C boundary.
-    veltrane::engine::NoteOutputFault();
-    return VELTRANE_DIFFERENT;
+    OutputRecord record(output);
+    try {
+      const int32_t result = Match(file1, file2, options, binary, same_lines, record);
+      record.Finish();
+      return result;
+    } catch (...) {
+      // Only allocation throws (memory ran out, here or on a helper
+      // thread): the pair is never called the same, and its record,
+      // whole, says why.
+      OutOfMemory(binary, file1, file2, record);
+      return VELTRANE_DIFFERENT;
+    }
   } catch (...) {
-    veltrane::engine::NoteOutputFault();
+    // Not even the record could be set up.
+    NoteOutputFault();
     return VELTRANE_DIFFERENT;
   }
 }

@@ -78,10 +78,11 @@ class ReadAheadPool {
 
   void Request(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    StartHelpers();
+    if (!StartHelpers()) return;
     if (entries_.count(path) != 0) return;
-    while (entries_.size() >= kMaxEntries && !EvictOldest()) {
-    }
+    // Full of files being read (never with these limits): the hint is
+    // passed over rather than waited on with the helpers' mutex held.
+    if (entries_.size() >= kMaxEntries && !EvictOldest()) return;
     Entry& entry = entries_[path];
     entry.sequence = ++sequence_;
     queue_.push_back(std::move(path));
@@ -106,10 +107,19 @@ class ReadAheadPool {
   }
 
  private:
-  void StartHelpers() {
-    if (started_) return;
-    started_ = true;
-    for (unsigned i = 0; i < kHelpers; ++i) std::thread([this] { Work(); }).detach();
+  // False when no helper runs: with no thread (or no memory) to start one,
+  // hints are passed over and every file is read when its turn comes. Tried
+  // again at the next hint, as memory may have come back.
+  bool StartHelpers() {
+    while (helpers_ < kHelpers) {
+      try {
+        std::thread([this] { Work(); }).detach();
+      } catch (...) {
+        break;
+      }
+      ++helpers_;
+    }
+    return helpers_ > 0;
   }
 
   // Drops the oldest entry that no helper is reading; false when none.
@@ -134,7 +144,12 @@ class ReadAheadPool {
       if (it == entries_.end() || it->second.state != State::kQueued) continue;
       it->second.state = State::kReading;
       lock.unlock();
-      std::unique_ptr<ReadAheadFile> file = ReadSmallFile(path);
+      std::unique_ptr<ReadAheadFile> file;
+      try {
+        file = ReadSmallFile(path);
+      } catch (...) {
+        // No memory for it: the comparing thread reads the file itself.
+      }
       lock.lock();
       it = entries_.find(path);
       if (it != entries_.end()) {
@@ -154,7 +169,7 @@ class ReadAheadPool {
   std::deque<std::string> queue_;
   uint64_t sequence_ = 0;
   int waiting_ = 0;  // callers of Take waiting for a file being read
-  bool started_ = false;
+  unsigned helpers_ = 0;
 };
 
 }  // namespace
