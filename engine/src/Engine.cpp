@@ -108,6 +108,8 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
   file2.PreloadIfSmall();
   const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
                                 : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
+  file1.CheckEnd();
+  file2.CheckEnd();
   if (file1.Changed() || file2.Changed()) return ChangedWhileRead(file1, file2, binary, path1, path2, record);
   return result;
 }

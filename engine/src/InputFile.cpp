@@ -57,14 +57,48 @@ void InputFile::Adopt(std::unique_ptr<ReadAheadFile> file) {
 
 void InputFile::PreloadIfSmall() {
   if (isPreloaded_ || size_ > kPreloadUpTo) return;
-  std::string content(static_cast<size_t>(size_), '\0');
+  std::string content;
   // One snapshot of the file: what it held when it was read is compared,
   // so a file cut meanwhile is simply shorter, not changed.
-  content.resize(ReadAt(0, content.data(), content.size()));
-  changed_.store(false, std::memory_order_relaxed);
+  ReadToEnd(fd_, size_, UINT64_MAX, content);
   size_ = content.size();
   preloaded_ = std::move(content);
   isPreloaded_ = true;
+}
+
+void InputFile::CheckEnd() {
+  if (isPreloaded_ || fd_ < 0) return;
+  char byte = 0;
+  ssize_t got;
+  do {
+    got = ::pread(fd_, &byte, 1, static_cast<off_t>(size_));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) changed_.store(true, std::memory_order_relaxed);
+}
+
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content) {
+  content.resize(static_cast<size_t>(expected < limit ? expected + 1 : limit));
+  size_t done = 0;
+  for (;;) {
+    if (done == content.size()) {
+      if (done >= limit) return EFBIG;
+      const uint64_t grown = uint64_t{done} * 2 < limit ? uint64_t{done} * 2 + 4096 : limit;
+      content.resize(static_cast<size_t>(grown));
+    }
+    const ssize_t got = ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      content.resize(done);
+      return error;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+    // A plain file ends where its size said: no second read to learn it.
+    if (done == expected && done < content.size()) break;
+  }
+  content.resize(done);
+  return 0;
 }
 
 size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {

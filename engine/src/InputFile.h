@@ -56,9 +56,17 @@ class InputFile {
   bool Changed() const { return changed_.load(std::memory_order_relaxed); }
 
   // Small files are read once and served from memory afterwards: a folder
-  // run compares thousands of them, and every read is a system call.
+  // run compares thousands of them, and every read is a system call. Such
+  // a file is read to its end whatever its size said (ReadToEnd), and its
+  // size becomes the length read.
   static constexpr uint64_t kPreloadUpTo = uint64_t{1} << 20;
   void PreloadIfSmall();
+
+  // For a file read in pieces (not held in memory): whether it holds bytes
+  // past Size() now, after the compare. Such a file grew while it was
+  // compared, or its size never told its length; either way it is marked
+  // changed. One read.
+  void CheckEnd();
 
  private:
   std::string preloaded_;
@@ -69,5 +77,15 @@ class InputFile {
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
 };
+
+// Reads the file open as fd from its start to its end into content, not
+// trusting its size: a file of a pseudo file system reports 0 (/proc) or a
+// page (/sys) whatever it holds. Asks for one byte more than `expected`
+// (the size the system gave), so that the first read of a plain file
+// already shows its end; only when the length read is not that size does
+// it read on until a read brings nothing. Gives up with EFBIG past `limit`
+// bytes. Returns 0, or the errno of the read that failed. Throws
+// std::bad_alloc.
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content);
 
 }  // namespace veltrane::engine
