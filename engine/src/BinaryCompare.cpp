@@ -57,8 +57,8 @@ void CompareBlock(const unsigned char* a, const unsigned char* b, size_t length,
 // Hands [begin, end) of both files to visit(a, b, length, offset) block by
 // block, straight from memory for a file held there, else read into a
 // buffer of the thread's own. visit returns false to stop. Stops too where
-// either file comes up short: ReadAt has then marked it changed, and the
-// bytes after that are not compared, nor made up.
+// either file comes up short: ReadAt has then marked it changed or failed,
+// and the bytes after that are not compared, nor made up.
 template <typename Visit>
 void ScanBlocks(const InputFile& file1, const InputFile& file2, uint64_t begin, uint64_t end, Visit visit) {
   if (begin >= end) return;
@@ -137,8 +137,8 @@ bool SameBytes(const InputFile& file1, const InputFile& file2) {
                  return false;
                });
   });
-  // A file cut short meanwhile was not read to its end: not the same.
-  return !differ.load() && !file1.Changed() && !file2.Changed();
+  // A file that could not be read to its end is not the same.
+  return !differ.load() && file1.Intact() && file2.Intact();
 }
 
 }  // namespace veltrane::engine

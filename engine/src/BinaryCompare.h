@@ -38,12 +38,12 @@ struct BinaryOutcome {
 // threads for big files, each with its own slice: memory stays near 4
 // threads x 2 files x 64 KiB whatever the sizes. The whole common length is
 // read even after the first difference, because the record counts every
-// differing byte. A file that comes up short (InputFile::Changed) is not
+// differing byte. A file that comes up short (InputFile::Intact) is not
 // compared past that point.
 BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2);
 
 // True when both files hold the same bytes; stops at the first difference.
-// False too when either file came up short.
+// False too when either file could not be read to its end.
 bool SameBytes(const InputFile& file1, const InputFile& file2);
 
 }  // namespace veltrane::engine

@@ -65,6 +65,23 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
   return VELTRANE_DIFFERENT;
 }
 
+// A file that could not be read to its end (a failing disk) is an open
+// error of its side, with the system's reason; nothing read from the pair
+// is kept, as the verdict would rest on bytes that were never read.
+int32_t ReadFailed(const InputFile& file1, const InputFile& file2, bool binary, const char* path1, const char* path2,
+                   OutputRecord& record) {
+  const bool first = file1.ReadError() != 0;
+  const std::string reason = std::strerror(first ? file1.ReadError() : file2.ReadError());
+  const int32_t result = first ? VELTRANE_FILE1_OPEN_ERR : VELTRANE_FILE2_OPEN_ERR;
+  if (!record.DiscardUnwritten()) {
+    record.Append(first ? "\n(record cut short: file 1: " : "\n(record cut short: file 2: ");
+    record.Append(reason);
+    record.Append(")\n");
+    return result;
+  }
+  return OpenError(result, first ? "file 1: " : "file 2: ", reason, binary, path1, path2, record);
+}
+
 // A file cut short by another program while it was read was not seen
 // whole: the pair is different, and its record lists nothing read from it,
 // since what was read no longer is the file.
@@ -104,12 +121,16 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
     record.Append(RecordHeader("Same", binary, path1, path2));
     return VELTRANE_SAME;
   }
+  // A file that cannot be read is an open error before the other is read.
   file1.PreloadIfSmall();
+  if (file1.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
   file2.PreloadIfSmall();
+  if (file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
   const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
                                 : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
   file1.CheckEnd();
   file2.CheckEnd();
+  if (file1.ReadError() != 0 || file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
   if (file1.Changed() || file2.Changed()) return ChangedWhileRead(file1, file2, binary, path1, path2, record);
   return result;
 }

@@ -60,7 +60,7 @@ void InputFile::PreloadIfSmall() {
   std::string content;
   // One snapshot of the file: what it held when it was read is compared,
   // so a file cut meanwhile is simply shorter, not changed.
-  ReadToEnd(fd_, size_, UINT64_MAX, content);
+  if (const int error = ReadToEnd(fd_, size_, UINT64_MAX, content)) NoteReadError(error);
   size_ = content.size();
   preloaded_ = std::move(content);
   isPreloaded_ = true;
@@ -74,6 +74,12 @@ void InputFile::CheckEnd() {
     got = ::pread(fd_, &byte, 1, static_cast<off_t>(size_));
   } while (got < 0 && errno == EINTR);
   if (got > 0) changed_.store(true, std::memory_order_relaxed);
+  if (got < 0) NoteReadError(errno);
+}
+
+void InputFile::NoteReadError(int error) const {
+  int none = 0;
+  readError_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
 }
 
 int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content) {
@@ -112,7 +118,11 @@ size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
   while (done < length) {
     ssize_t got = ::pread(fd_, buffer + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) {
+      NoteReadError(errno);
+      return done;
+    }
+    if (got == 0) break;
     done += static_cast<size_t>(got);
   }
   if (done < length) changed_.store(true, std::memory_order_relaxed);

@@ -44,7 +44,8 @@ class InputFile {
   // Reads up to length bytes at offset, never past Size(), retrying short
   // reads. Returns the count read. Less than the part of [offset, offset +
   // length) below Size() means that the file ended early, and marks it
-  // changed. Safe to call from several threads at once.
+  // changed, or that a read failed (ReadError). Safe to call from several
+  // threads at once.
   size_t ReadAt(uint64_t offset, char* buffer, size_t length) const;
 
   // The whole content when the file is held in memory (small or read
@@ -54,6 +55,14 @@ class InputFile {
   // Whether a read found the file shorter than Size(): another program cut
   // it while it was compared.
   bool Changed() const { return changed_.load(std::memory_order_relaxed); }
+
+  // The errno of the first read that failed (a failing disk, EIO), or 0. A
+  // file that could not be read to its end is an open error of its side:
+  // what was not read is never taken for content.
+  int ReadError() const { return readError_.load(std::memory_order_relaxed); }
+
+  // Read whole and unchanged so far: a verdict on its content can stand.
+  bool Intact() const { return !Changed() && ReadError() == 0; }
 
   // Small files are read once and served from memory afterwards: a folder
   // run compares thousands of them, and every read is a system call. Such
@@ -72,6 +81,8 @@ class InputFile {
   std::string preloaded_;
   bool isPreloaded_ = false;
   mutable std::atomic<bool> changed_{false};
+  mutable std::atomic<int> readError_{0};
+  void NoteReadError(int error) const;
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t device_ = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Hostile.h"
+#include "OutputRecords.h"
 #include "TempTree.h"
 
 namespace veltrane::reliability {
@@ -30,19 +31,6 @@ void WriteLargePair(TempTree& tree) {
     two += "line " + std::to_string(i % 1000 == 0 ? -i : i) + "\n";
   }
   tree.Add({{"a/big.txt", one}, {"b/big.txt", two}});
-}
-
-// The records of an output file, each from its "=== " header on.
-std::vector<std::string> Records(const std::string& output) {
-  std::vector<std::string> records;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    std::size_t next = output.find("\n=== ", at);
-    next = next == std::string::npos ? output.size() : next + 1;
-    records.push_back(output.substr(at, next - at));
-    at = next;
-  }
-  return records;
 }
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
@@ -78,22 +66,17 @@ TEST(MemoryLimit, RunsUnderAnyLimitEndWithAnHonestReportAndWholeRecords) {
     }
     EXPECT_EQ(large, 1) << result.out;
 
-    // Whole records only: a header, and for the large pair one of the
-    // bodies the engine writes; one record per pair unless the run said
-    // that some could not be written.
-    const auto records = Records(testsupport::ReadFile(output));
+    // Whole records only, one per pair unless the run said that some could
+    // not be written; the large pair's is never "Same".
+    const auto records = ReadOutputRecords(testsupport::ReadFile(output));
     if (result.exitStatus == 1) {
       EXPECT_EQ(records.size(), kSmallPairs + 1u);
     }
-    for (const std::string& record : records) {
-      ASSERT_TRUE(StartsWith(record, "=== ")) << record.substr(0, 200);
-      if (record.find(" a/big.txt b/big.txt\n") == std::string::npos) continue;
-      const std::string body = record.substr(record.find('\n') + 1);
-      EXPECT_TRUE(StartsWith(record, "=== Different (text): ")) << record.substr(0, 200);
-      EXPECT_TRUE(StartsWith(body, "--- a/big.txt\n+++ b/big.txt\n@@ ") ||
-                  StartsWith(body, "too large to diff in memory; compared byte for byte\nsizes: ") ||
-                  body == "out of memory: not compared to the end\n")
-          << body.substr(0, 200);
+    for (const OutputRecord& record : records) {
+      EXPECT_TRUE(record.whole) << record.names << ": " << record.problem;
+      if (record.names == "a/big.txt b/big.txt") {
+        EXPECT_EQ(record.result, "Different");
+      }
     }
   }
 #endif
