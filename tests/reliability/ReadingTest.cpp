@@ -80,6 +80,8 @@ struct FaultCase {
 
 class ReadFault : public testing::TestWithParam<FaultCase> {};
 
+const std::string kChangedWhileRead = "file 2: changed while it was read\n";
+
 TEST_P(ReadFault, TheFileIsNeverTakenForWhatWasNotRead) {
   const FaultCase& c = GetParam();
   TempTree tree;
@@ -101,8 +103,9 @@ TEST_P(ReadFault, TheFileIsNeverTakenForWhatWasNotRead) {
   }
   const auto result = RunCliWithFault(args, tree.Root(), c.side == 1 ? "/a/x.txt" : "/b/x.txt", c.from, c.kind);
 
-  // Trouble or a difference, never "all the same", never a signal.
-  EXPECT_TRUE(result.exitStatus == 1 || result.exitStatus == 2) << result.exitStatus << "\n" << result.err;
+  // An open error of a file that is there is trouble (2); a file that
+  // changed is a difference (1).
+  EXPECT_EQ(result.exitStatus, c.body == kChangedWhileRead ? 1 : 2) << result.err;
   const auto lines = Lines(result.out);
   // The summary, then the pairs newest first: z, x, then those before.
   ASSERT_EQ(lines.size(), c.folder ? kBefore + 3 : 2u) << result.out;
@@ -130,7 +133,7 @@ constexpr std::size_t kLarge = std::size_t{3} << 20;  // read in pieces, not hel
 constexpr std::size_t kMiddle = (std::size_t{3} << 19) + 7;
 const char* const kFile1Error = "file 1: Input/output error\n";
 const char* const kFile2Error = "file 2: Input/output error\n";
-const char* const kChanged2 = "file 2: changed while it was read\n";
+const char* const kChanged2 = kChangedWhileRead.c_str();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadFault,
