@@ -16,13 +16,14 @@ PROFILE = """\
 From `perf record` of the engine on the full-size inputs (engine_driver; shares
 of CPU samples, all threads; wall-clock phases from a temporary phase clock):
 
-- **Binary, 1 GiB.** Each file is mapped once; four threads compare their
-  slices in 4 MiB windows and release each window from the page tables after
-  use. The time is `memcmp` and the kernel filling and dropping page-table
-  entries (fault-around); `cmp -s` spends its time copying 4 KiB reads. A
-  first version that mapped and unmapped every window was held back by the
-  threads queuing on the address-space lock (2-3x slower under load), and
-  256 KiB reads cost about 1.2 s of kernel copying across the threads.
+- **Binary, 1 GiB.** Four threads read their slices with `pread` in 64 KiB
+  blocks into buffers of their own and compare them with `memcmp`. The time
+  is the kernel copying out of the page cache; with 64 KiB blocks the copy
+  lands in the core's cache, where `memcmp` finds it (128 KiB blocks took
+  twice the kernel time, 256 KiB three times). `cmp -s` copies 4 KiB reads
+  on one thread. An earlier version mapped the files, which was a little
+  quicker (about 0.12 s) but let a file cut short by another program kill the
+  process with SIGBUS.
 - **Text, 0.1% changed.** In wall-clock order: reading, splitting and hashing
   both files (six threads a file, 2 MiB reads into reused buffers, no copy of
   the files kept) about 35%; counting keys (scatter into 256 buckets, then

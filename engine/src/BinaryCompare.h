@@ -33,19 +33,17 @@ struct BinaryOutcome {
   }
 };
 
-// Maps both files once and compares them window by window (4 MiB, each
-// released from the page tables after use; reads of 256 KiB for small files
-// or where mapping is refused), on up to four threads for big files, each
-// with its own slice: resident memory stays near 4 threads x 2 files x 4 MiB
-// = 32 MiB whatever the sizes. The whole common length is read even after the first
-// difference, because the record counts every differing byte.
+// Compares the files block by block (64 KiB reads into buffers that stay in
+// the cache; files held in memory are compared in place), on up to four
+// threads for big files, each with its own slice: memory stays near 4
+// threads x 2 files x 64 KiB whatever the sizes. The whole common length is
+// read even after the first difference, because the record counts every
+// differing byte. A file that comes up short (InputFile::Intact) is not
+// compared past that point.
 BinaryOutcome CompareBinary(const InputFile& file1, const InputFile& file2);
 
-}  // namespace veltrane::engine
-
-namespace veltrane::engine {
-
 // True when both files hold the same bytes; stops at the first difference.
+// False too when either file could not be read to its end.
 bool SameBytes(const InputFile& file1, const InputFile& file2);
 
 }  // namespace veltrane::engine

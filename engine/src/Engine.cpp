@@ -30,45 +30,20 @@ int32_t OpenError(int32_t result, const char* which, const std::string& reason, 
   return result;
 }
 
-int32_t Match(const char* path1, const char* path2, const char* output, const char* optionText, int32_t mode,
-              int32_t sameLines) {
-  const bool binary = mode == 1;
-  OutputRecord record(output);
-  InputFile file1, file2;
-  std::string reason;
-  // A pair announced with PrefetchPair may find its files read already;
-  // its record may then be written behind, by the writer thread.
-  std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
-  std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
-  if (ahead1 || ahead2) record.AllowDeferred();
-  if (ahead1)
-    file1.Adopt(std::move(ahead1));
-  else if (!file1.Open(path1, reason))
-    return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
-  if (ahead2)
-    file2.Adopt(std::move(ahead2));
-  else if (!file2.Open(path2, reason))
-    return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
-
-  // One file under two names is the same without reading it.
-  if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
-    record.Append(RecordHeader("Same", binary, path1, path2));
+int32_t MatchBinary(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
+                    OutputRecord& record) {
+  BinaryOutcome outcome = CompareBinary(file1, file2);
+  if (outcome.Same()) {
+    record.Append(RecordHeader("Same", true, path1, path2));
     return VELTRANE_SAME;
   }
-  file1.PreloadIfSmall();
-  file2.PreloadIfSmall();
+  record.Append(RecordHeader("Different", true, path1, path2));
+  WriteBinaryListing(outcome, record);
+  return VELTRANE_DIFFERENT;
+}
 
-  if (binary) {
-    BinaryOutcome outcome = CompareBinary(file1, file2);
-    if (outcome.Same()) {
-      record.Append(RecordHeader("Same", true, path1, path2));
-      return VELTRANE_SAME;
-    }
-    record.Append(RecordHeader("Different", true, path1, path2));
-    WriteBinaryListing(outcome, record);
-    return VELTRANE_DIFFERENT;
-  }
-
+int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
+                  const char* optionText, int32_t sameLines, OutputRecord& record) {
   const std::string different = RecordHeader("Different", false, path1, path2);
   TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
   switch (CompareText(request, record)) {
@@ -90,20 +65,118 @@ int32_t Match(const char* path1, const char* path2, const char* output, const ch
   return VELTRANE_DIFFERENT;
 }
 
+// A file that could not be read to its end (a failing disk) is an open
+// error of its side, with the system's reason; nothing read from the pair
+// is kept, as the verdict would rest on bytes that were never read.
+int32_t ReadFailed(const InputFile& file1, const InputFile& file2, bool binary, const char* path1, const char* path2,
+                   OutputRecord& record) {
+  const bool first = file1.ReadError() != 0;
+  const std::string reason = std::strerror(first ? file1.ReadError() : file2.ReadError());
+  const int32_t result = first ? VELTRANE_FILE1_OPEN_ERR : VELTRANE_FILE2_OPEN_ERR;
+  if (!record.DiscardUnwritten()) {
+    record.Append(first ? "\n(record cut short: file 1: " : "\n(record cut short: file 2: ");
+    record.Append(reason);
+    record.Append(")\n");
+    return result;
+  }
+  return OpenError(result, first ? "file 1: " : "file 2: ", reason, binary, path1, path2, record);
+}
+
+// A file cut short by another program while it was read was not seen
+// whole: the pair is different, and its record lists nothing read from it,
+// since what was read no longer is the file.
+int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool binary, const char* path1,
+                         const char* path2, OutputRecord& record) {
+  if (!record.DiscardUnwritten()) {
+    record.Append(file1.Changed() ? "\n(record cut short: file 1 changed while it was read)\n"
+                                  : "\n(record cut short: file 2 changed while it was read)\n");
+    return VELTRANE_DIFFERENT;
+  }
+  record.Append(RecordHeader("Different", binary, path1, path2));
+  if (file1.Changed()) record.Append("file 1: changed while it was read\n");
+  if (file2.Changed()) record.Append("file 2: changed while it was read\n");
+  return VELTRANE_DIFFERENT;
+}
+
+int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
+              OutputRecord& record) {
+  InputFile file1, file2;
+  std::string reason;
+  // A pair announced with PrefetchPair may find its files read already;
+  // its record may then be written behind, by the writer thread.
+  std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
+  std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
+  if (ahead1 || ahead2) record.AllowDeferred();
+  if (ahead1)
+    file1.Adopt(std::move(ahead1));
+  else if (!file1.Open(path1, reason))
+    return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
+  if (ahead2)
+    file2.Adopt(std::move(ahead2));
+  else if (!file2.Open(path2, reason))
+    return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
+
+  // One file under two names is the same without reading it.
+  if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
+    record.Append(RecordHeader("Same", binary, path1, path2));
+    return VELTRANE_SAME;
+  }
+  // A file that cannot be read is an open error before the other is read.
+  file1.PreloadIfSmall();
+  if (file1.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
+  file2.PreloadIfSmall();
+  if (file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
+  const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
+                                : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
+  file1.CheckEnd();
+  file2.CheckEnd();
+  if (file1.ReadError() != 0 || file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
+  if (file1.Changed() || file2.Changed()) return ChangedWhileRead(file1, file2, binary, path1, path2, record);
+  return result;
+}
+
+// The record of a pair whose compare ran out of memory: the gathered part is
+// dropped and a record of its own written in its place, or, when part of it
+// already went out, a last line ends it. The failure counts as an output
+// fault, since the pair's details are missing; so the caller learns of it.
+void OutOfMemory(bool binary, const char* path1, const char* path2, OutputRecord& record) noexcept {
+  NoteOutputFault();
+  try {
+    if (record.DiscardUnwritten()) {
+      record.Append(RecordHeader("Different", binary, path1, path2));
+      record.Append("out of memory: not compared to the end\n");
+    } else {
+      record.Append("\n(record cut short: out of memory)\n");
+    }
+    record.Finish();
+  } catch (...) {
+    record.Abandon();
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::engine
 
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  const bool binary = mode == 1;
   try {
-    return veltrane::engine::Match(file1, file2, output, options, mode, same_lines);
-  } catch (const std::exception&) {
-    // Only allocation can throw here; the pair is reported as different
-    // rather than letting anything cross the C boundary.
-    veltrane::engine::NoteOutputFault();
-    return VELTRANE_DIFFERENT;
+    OutputRecord record(output);
+    try {
+      const int32_t result = Match(file1, file2, options, binary, same_lines, record);
+      record.Finish();
+      return result;
+    } catch (...) {
+      // Only allocation throws (memory ran out, here or on a helper
+      // thread): the pair is never called the same, and its record,
+      // whole, says why.
+      OutOfMemory(binary, file1, file2, record);
+      return VELTRANE_DIFFERENT;
+    }
   } catch (...) {
-    veltrane::engine::NoteOutputFault();
+    // Not even the record could be set up.
+    NoteOutputFault();
     return VELTRANE_DIFFERENT;
   }
 }

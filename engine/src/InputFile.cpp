@@ -1,7 +1,6 @@
 #include "InputFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,59 +57,76 @@ void InputFile::Adopt(std::unique_ptr<ReadAheadFile> file) {
 
 void InputFile::PreloadIfSmall() {
   if (isPreloaded_ || size_ > kPreloadUpTo) return;
-  std::string content(static_cast<size_t>(size_), '\0');
-  content.resize(ReadAt(0, content.data(), content.size()));
+  std::string content;
+  // One snapshot of the file: what it held when it was read is compared,
+  // so a file cut meanwhile is simply shorter, not changed.
+  if (const int error = ReadToEnd(fd_, size_, UINT64_MAX, content)) NoteReadError(error);
+  size_ = content.size();
   preloaded_ = std::move(content);
   isPreloaded_ = true;
 }
 
+void InputFile::CheckEnd() {
+  if (isPreloaded_ || fd_ < 0) return;
+  char byte = 0;
+  ssize_t got;
+  do {
+    got = ::pread(fd_, &byte, 1, static_cast<off_t>(size_));
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) changed_.store(true, std::memory_order_relaxed);
+  if (got < 0) NoteReadError(errno);
+}
+
+void InputFile::NoteReadError(int error) const {
+  int none = 0;
+  readError_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
+}
+
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content) {
+  content.resize(static_cast<size_t>(expected < limit ? expected + 1 : limit));
+  size_t done = 0;
+  for (;;) {
+    if (done == content.size()) {
+      if (done >= limit) return EFBIG;
+      const uint64_t grown = uint64_t{done} * 2 < limit ? uint64_t{done} * 2 + 4096 : limit;
+      content.resize(static_cast<size_t>(grown));
+    }
+    const ssize_t got = ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      content.resize(done);
+      return error;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+    // A plain file ends where its size said: no second read to learn it.
+    if (done == expected && done < content.size()) break;
+  }
+  content.resize(done);
+  return 0;
+}
+
 size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
+  if (offset >= size_) return 0;
+  if (length > size_ - offset) length = static_cast<size_t>(size_ - offset);
   if (isPreloaded_) {
-    if (offset >= preloaded_.size()) return 0;
-    size_t count = preloaded_.size() - static_cast<size_t>(offset);
-    if (count > length) count = length;
-    std::memcpy(buffer, preloaded_.data() + offset, count);
-    return count;
+    std::memcpy(buffer, preloaded_.data() + offset, length);
+    return length;
   }
   size_t done = 0;
   while (done < length) {
     ssize_t got = ::pread(fd_, buffer + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) {
+      NoteReadError(errno);
+      return done;
+    }
+    if (got == 0) break;
     done += static_cast<size_t>(got);
   }
+  if (done < length) changed_.store(true, std::memory_order_relaxed);
   return done;
-}
-
-FileBytes::~FileBytes() {
-  if (data_ != nullptr) ::munmap(data_, capacity_);
-}
-
-bool FileBytes::Load(const InputFile& file) {
-  size_ = 0;
-  if (file.Size() == 0) return true;
-  // Anonymous pages straight from the kernel (huge pages where it allows)
-  // cost far fewer faults than a heap block filled 4 KiB at a time.
-  capacity_ = file.Size();
-  void* block = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    capacity_ = 0;
-    return false;
-  }
-#ifdef MADV_HUGEPAGE
-  ::madvise(block, capacity_, MADV_HUGEPAGE);
-#endif
-  data_ = static_cast<char*>(block);
-  constexpr size_t kPiece = size_t{8} << 20;
-  uint64_t offset = 0;
-  while (offset < capacity_) {
-    size_t want = static_cast<size_t>(capacity_ - offset < kPiece ? capacity_ - offset : kPiece);
-    size_t got = file.ReadAt(offset, data_ + offset, want);
-    offset += got;
-    if (got < want) break;  // the file shrank or could not be read further
-  }
-  size_ = offset;
-  return true;
 }
 
 }  // namespace veltrane::engine

@@ -1,6 +1,7 @@
 // One input file of a pair: opened safely, read in large blocks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,11 @@ namespace veltrane::engine {
 // An open regular file. Opening never blocks: the type is checked before the
 // file is opened and again on the open descriptor, so a FIFO, a device or a
 // folder is refused without being read.
+//
+// Files are only ever read with pread, never mapped: a mapped page past the
+// end of a file that another program cuts short kills the process (SIGBUS),
+// while a read simply comes up short. A file that comes up short is marked
+// changed, and the pair gets no verdict on its content.
 class InputFile {
  public:
   InputFile() = default;
@@ -28,48 +34,69 @@ class InputFile {
   // opening it: no descriptor, reads come from memory.
   void Adopt(std::unique_ptr<ReadAheadFile> file);
 
+  // The length compared: the size the system gave at the open, or, for a
+  // file held in memory, the length read.
   uint64_t Size() const { return size_; }
   uint64_t Device() const { return device_; }
   uint64_t Inode() const { return inode_; }
   int Fd() const { return fd_; }
 
-  // Reads up to length bytes at offset, retrying short reads. Returns the
-  // count read: less than length only at the end of the file (it may have
-  // shrunk since it was opened) or on a read error.
+  // Reads up to length bytes at offset, never past Size(), retrying short
+  // reads. Returns the count read. Less than the part of [offset, offset +
+  // length) below Size() means that the file ended early, and marks it
+  // changed, or that a read failed (ReadError). Safe to call from several
+  // threads at once.
   size_t ReadAt(uint64_t offset, char* buffer, size_t length) const;
 
+  // The whole content when the file is held in memory (small or read
+  // ahead), else null.
+  const char* Bytes() const { return isPreloaded_ ? preloaded_.data() : nullptr; }
+
+  // Whether a read found the file shorter than Size(): another program cut
+  // it while it was compared.
+  bool Changed() const { return changed_.load(std::memory_order_relaxed); }
+
+  // The errno of the first read that failed (a failing disk, EIO), or 0. A
+  // file that could not be read to its end is an open error of its side:
+  // what was not read is never taken for content.
+  int ReadError() const { return readError_.load(std::memory_order_relaxed); }
+
+  // Read whole and unchanged so far: a verdict on its content can stand.
+  bool Intact() const { return !Changed() && ReadError() == 0; }
+
   // Small files are read once and served from memory afterwards: a folder
-  // run compares thousands of them, and every read is a system call.
+  // run compares thousands of them, and every read is a system call. Such
+  // a file is read to its end whatever its size said (ReadToEnd), and its
+  // size becomes the length read.
   static constexpr uint64_t kPreloadUpTo = uint64_t{1} << 20;
   void PreloadIfSmall();
+
+  // For a file read in pieces (not held in memory): whether it holds bytes
+  // past Size() now, after the compare. Such a file grew while it was
+  // compared, or its size never told its length; either way it is marked
+  // changed. One read.
+  void CheckEnd();
 
  private:
   std::string preloaded_;
   bool isPreloaded_ = false;
+  mutable std::atomic<bool> changed_{false};
+  mutable std::atomic<int> readError_{0};
+  void NoteReadError(int error) const;
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
 };
 
-// The whole content of a file in one block of memory, read in large pieces.
-class FileBytes {
- public:
-  FileBytes() = default;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes();
-
-  // Reads the file; false when memory cannot be had.
-  bool Load(const InputFile& file);
-
-  const char* Data() const { return data_; }
-  uint64_t Size() const { return size_; }
-
- private:
-  char* data_ = nullptr;
-  uint64_t size_ = 0;
-  uint64_t capacity_ = 0;
-};
+// Reads the file open as fd from its start to its end into content, not
+// trusting its size: a file of a pseudo file system reports 0 (/proc) or a
+// page (/sys) whatever it holds. Asks for one byte more than `expected`
+// (the size the system gave), so that the first read of a plain file
+// already shows its end; only when the length read is not that size does
+// it read on until a read brings nothing. Gives up with EFBIG past `limit`
+// bytes. Returns 0, or the errno of the read that failed. Throws
+// std::bad_alloc.
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content);
 
 }  // namespace veltrane::engine

@@ -29,17 +29,31 @@ class Writer {
     return *writer;
   }
 
-  void Queue(std::string path, std::string bytes) {
+  bool Queue(const std::string& path, std::string& bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!started_) {
+      // Records go to the queue only once its writer runs, or they would
+      // wait there for ever.
+      try {
+        std::thread([this] { Work(); }).detach();
+      } catch (...) {
+        return false;
+      }
       started_ = true;
-      std::thread([this] { Work(); }).detach();
       std::atexit([] { Writer::Instance().Drain(); });
     }
     space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
-    queuedBytes_ += bytes.size();
-    queue_.emplace_back(std::move(path), std::move(bytes));
+    const std::size_t size = bytes.size();
+    try {
+      // The path is copied before the bytes are moved: when the copy
+      // fails, the caller still has its record.
+      queue_.emplace_back(path, std::move(bytes));
+    } catch (...) {
+      return false;
+    }
+    queuedBytes_ += size;
     if (queue_.size() >= kWakeBatch || queuedBytes_ >= kMaxQueuedBytes) wake_.notify_one();
+    return true;
   }
 
   void Drain() {
@@ -83,7 +97,9 @@ class Writer {
         }
         if (fd < 0) {
           fd = OpenOutputFile(path);
-          openPath = path;
+          // Moved, not copied: nothing on this thread allocates, so nothing
+          // here can throw.
+          openPath = std::move(path);
         }
         if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
       }
@@ -105,8 +121,20 @@ class Writer {
 
 }  // namespace
 
-void QueueRecord(std::string path, std::string bytes) { Writer::Instance().Queue(std::move(path), std::move(bytes)); }
+bool QueueRecord(const std::string& path, std::string& bytes) {
+  try {
+    return Writer::Instance().Queue(path, bytes);
+  } catch (...) {
+    return false;  // no memory for the writer itself
+  }
+}
 
-void DrainRecords() { Writer::Instance().Drain(); }
+void DrainRecords() {
+  try {
+    Writer::Instance().Drain();
+  } catch (...) {
+    // No writer could be made, so nothing was ever queued.
+  }
+}
 
 }  // namespace veltrane::engine

@@ -12,8 +12,11 @@
 
 namespace veltrane::engine {
 
-// Queues bytes (one whole record) to be appended to path.
-void QueueRecord(std::string path, std::string bytes);
+// Queues bytes (one whole record) to be appended to path, taking them
+// over. Returns false, bytes untouched, when the record cannot be queued
+// (no writer thread could be started, no memory): the caller writes it.
+// Never throws.
+bool QueueRecord(const std::string& path, std::string& bytes);
 
 // Waits until every queued record has been written (or has failed).
 void DrainRecords();

@@ -80,7 +80,14 @@ int32_t OutputFaults() {
 OutputRecord::OutputRecord(const char* path) : path_(path != nullptr ? path : "") { buffer_.reserve(4096); }
 
 OutputRecord::~OutputRecord() {
-  if (!finished_) Finish();
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+}
+
+void OutputRecord::Abandon() noexcept {
+  finished_ = true;
+  buffer_.clear();
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  fd_ = -1;
 }
 
 void OutputRecord::AppendNumber(uint64_t value) {
@@ -118,8 +125,7 @@ void OutputRecord::Drain() {
 bool OutputRecord::Finish() {
   if (finished_) return !failed_;
   finished_ = true;
-  if (deferred_ && fd_ < 0 && !failed_ && !path_.empty()) {
-    QueueRecord(path_, std::move(buffer_));
+  if (deferred_ && fd_ < 0 && !failed_ && !path_.empty() && QueueRecord(path_, buffer_)) {
     buffer_.clear();
     return true;
   }

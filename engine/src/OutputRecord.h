@@ -15,6 +15,8 @@ namespace veltrane::engine {
 // bytes goes out in a single write() so that a stop between pairs never
 // leaves half of it. Larger records are written in pieces of that size.
 // Any failure (open, write, close) marks the record as faulty, once.
+// Only Finish writes what is left: a record dropped without it (its
+// compare failed) is not written, and the destructor never allocates.
 class OutputRecord {
  public:
   static constexpr size_t kMaxBuffered = size_t{16} << 20;
@@ -41,8 +43,12 @@ class OutputRecord {
   }
 
   // Writes what is left and closes the file. Returns false when any part
-  // of the record could not be written.
+  // of the record could not be written. Never throws.
   bool Finish();
+
+  // Drops what has not been written and closes the file; nothing more is
+  // written. Never throws.
+  void Abandon() noexcept;
 
   // Lets Finish hand a record that is still whole in memory to the writer
   // thread (OutputQueue.h) instead of writing it here. Its faults are then

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "InputFile.h"
+
 namespace veltrane::engine {
 namespace {
 
@@ -36,34 +38,33 @@ struct Entry {
 
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// Reads a small regular file whole, without ever blocking on a FIFO.
-std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  std::unique_ptr<ReadAheadFile> file;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kReadAheadLimit) {
-    file = std::make_unique<ReadAheadFile>();
-    file->device = static_cast<uint64_t>(info.st_dev);
-    file->inode = static_cast<uint64_t>(info.st_ino);
-    file->modifiedNs = Nanoseconds(info.st_mtim);
-    file->changedNs = Nanoseconds(info.st_ctim);
-    // A file that grows or shrinks meanwhile fails the check in
-    // ReadAheadTake and is read again there.
-    file->bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < file->bytes.size()) {
-      const ssize_t got = ::read(fd, file->bytes.data() + done, file->bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    if (done != static_cast<std::size_t>(info.st_size))
-      file.reset();
-    else
-      file->bytes.resize(done);
+// Closes a descriptor when the reading is done, or fails on the way.
+struct ClosingFd {
+  int fd;
+  ~ClosingFd() {
+    if (fd >= 0) ::close(fd);
   }
-  ::close(fd);
+};
+
+// Reads a small regular file whole, to its end, without ever blocking on a
+// FIFO. Null when it cannot be read: the comparing thread then reads it
+// itself and meets the failure there.
+std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
+  const ClosingFd opened{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (opened.fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kReadAheadLimit)
+    return nullptr;
+  auto file = std::make_unique<ReadAheadFile>();
+  file->device = static_cast<uint64_t>(info.st_dev);
+  file->inode = static_cast<uint64_t>(info.st_ino);
+  file->statSize = static_cast<uint64_t>(info.st_size);
+  file->modifiedNs = Nanoseconds(info.st_mtim);
+  file->changedNs = Nanoseconds(info.st_ctim);
+  // A file that changes meanwhile fails the check in ReadAheadTake and is
+  // read again there; one that holds more than its size said (a pseudo
+  // file) is read to its end, up to a few times the limit.
+  if (ReadToEnd(opened.fd, file->statSize, 4 * kReadAheadLimit, file->bytes) != 0) return nullptr;
   return file;
 }
 
@@ -78,10 +79,11 @@ class ReadAheadPool {
 
   void Request(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    StartHelpers();
+    if (!StartHelpers()) return;
     if (entries_.count(path) != 0) return;
-    while (entries_.size() >= kMaxEntries && !EvictOldest()) {
-    }
+    // Full of files being read (never with these limits): the hint is
+    // passed over rather than waited on with the helpers' mutex held.
+    if (entries_.size() >= kMaxEntries && !EvictOldest()) return;
     Entry& entry = entries_[path];
     entry.sequence = ++sequence_;
     queue_.push_back(std::move(path));
@@ -106,10 +108,19 @@ class ReadAheadPool {
   }
 
  private:
-  void StartHelpers() {
-    if (started_) return;
-    started_ = true;
-    for (unsigned i = 0; i < kHelpers; ++i) std::thread([this] { Work(); }).detach();
+  // False when no helper runs: with no thread (or no memory) to start one,
+  // hints are passed over and every file is read when its turn comes. Tried
+  // again at the next hint, as memory may have come back.
+  bool StartHelpers() {
+    while (helpers_ < kHelpers) {
+      try {
+        std::thread([this] { Work(); }).detach();
+      } catch (...) {
+        break;
+      }
+      ++helpers_;
+    }
+    return helpers_ > 0;
   }
 
   // Drops the oldest entry that no helper is reading; false when none.
@@ -134,7 +145,12 @@ class ReadAheadPool {
       if (it == entries_.end() || it->second.state != State::kQueued) continue;
       it->second.state = State::kReading;
       lock.unlock();
-      std::unique_ptr<ReadAheadFile> file = ReadSmallFile(path);
+      std::unique_ptr<ReadAheadFile> file;
+      try {
+        file = ReadSmallFile(path);
+      } catch (...) {
+        // No memory for it: the comparing thread reads the file itself.
+      }
       lock.lock();
       it = entries_.find(path);
       if (it != entries_.end()) {
@@ -154,7 +170,7 @@ class ReadAheadPool {
   std::deque<std::string> queue_;
   uint64_t sequence_ = 0;
   int waiting_ = 0;  // callers of Take waiting for a file being read
-  bool started_ = false;
+  unsigned helpers_ = 0;
 };
 
 }  // namespace
@@ -171,7 +187,7 @@ std::unique_ptr<ReadAheadFile> ReadAheadTake(const char* path) {
   // The file must still be the one that was read, unchanged.
   struct stat now {};
   if (::stat(path, &now) != 0 || !S_ISREG(now.st_mode) || static_cast<uint64_t>(now.st_dev) != file->device ||
-      static_cast<uint64_t>(now.st_ino) != file->inode || static_cast<uint64_t>(now.st_size) != file->bytes.size() ||
+      static_cast<uint64_t>(now.st_ino) != file->inode || static_cast<uint64_t>(now.st_size) != file->statSize ||
       Nanoseconds(now.st_mtim) != file->modifiedNs || Nanoseconds(now.st_ctim) != file->changedNs)
     return nullptr;
   return file;

@@ -20,6 +20,7 @@ struct ReadAheadFile {
   std::string bytes;
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t statSize = 0;  // the size the system gave, which bytes.size() need not be
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
 };

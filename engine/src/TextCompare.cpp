@@ -367,6 +367,8 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     // cost minimality, never correctness.
     if (!VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2))
       return TextVerdict::kSame;
+    // A file that could not be read whole gets no diff: the caller tells.
+    if (!file1.Intact() || !file2.Intact()) return TextVerdict::kDifferent;
     record.Append(request.differentHeader);
     LineReader reader1(file1, table1), reader2(file2, table2);
     UnifiedInput input{request.path1, request.path2,        &table1, &table2, &state1, &state2, &reader1,

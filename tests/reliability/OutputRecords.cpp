@@ -10,6 +10,9 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
+// The line of a text pair too large for the line tables, decided byte for byte.
+const std::string kByteForByte = "too large to diff in memory; compared byte for byte";
+
 // Checks the body of a text "Different" record: "--- ", "+++ ", then hunks.
 std::string TextBodyProblem(const std::vector<std::string>& body) {
   if (body.size() < 3 || !StartsWith(body[0], "--- ") || !StartsWith(body[1], "+++ ")) return "no file lines";
@@ -46,14 +49,28 @@ std::string BinaryBodyProblem(const std::vector<std::string>& body) {
   return {};
 }
 
+// A "Different" record: the diff or the binary listing, or one of the
+// bodies of a pair the engine could not compare to the end.
+std::string DifferentBodyProblem(const std::vector<std::string>& body, bool binary) {
+  if (body.size() == 1 && body[0] == "out of memory: not compared to the end") return {};
+  bool changed = !body.empty() && body.size() <= 2;
+  for (const std::string& line : body)
+    changed &= line == "file 1: changed while it was read" || line == "file 2: changed while it was read";
+  if (changed) return {};
+  if (!binary && !body.empty() && body[0] == kByteForByte)
+    return BinaryBodyProblem(std::vector<std::string>(body.begin() + 1, body.end()));
+  return binary ? BinaryBodyProblem(body) : TextBodyProblem(body);
+}
+
 void Finish(OutputRecord& record, const std::vector<std::string>& body, bool endedWithLineEnd) {
   if (!record.problem.empty()) return;
   if (!endedWithLineEnd) {
     record.problem = "no line end at the end";
   } else if (record.result == "Same") {
-    if (!body.empty()) record.problem = "a same pair with a body";
+    const bool byteForByte = !record.binary && body.size() == 1 && body[0] == kByteForByte;
+    if (!body.empty() && !byteForByte) record.problem = "a same pair with a body";
   } else if (record.result == "Different") {
-    record.problem = record.binary ? BinaryBodyProblem(body) : TextBodyProblem(body);
+    record.problem = DifferentBodyProblem(body, record.binary);
   } else if (record.result == "File1 Open Err." || record.result == "File2 Open Err.") {
     if (body.size() != 1) record.problem = "an open error takes one reason line";
   } else {

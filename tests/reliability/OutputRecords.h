@@ -2,7 +2,8 @@
 // Reads the engine's output file back as records, to tell whether every
 // record is whole: a header "=== <result> (<text|binary>): <file 1> <file 2>"
 // and a body that matches it (the hunks of a text record hold exactly the
-// lines their "@@ -a,b +c,d @@" lines count).
+// lines their "@@ -a,b +c,d @@" lines count; or one of the bodies of a pair
+// the engine could not compare to the end, or compared byte for byte).
 #include <string>
 #include <vector>
 

@@ -1,0 +1,75 @@
+// Files whose size is not their length: the kernel's pseudo files report 0
+// (/proc) or a whole page (/sys) whatever they hold. Compared against a
+// regular copy of what they hold, they are the same, in both modes, read
+// when their turn comes or read ahead; a copy that differs is different,
+// with the real lengths in the record.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "veltrane/engine.h"
+
+namespace engine_test {
+namespace {
+
+struct PseudoCase {
+  const char* name;
+  const char* path;
+  int32_t mode;
+  bool announced;  // announced with PrefetchPair, so read ahead
+};
+
+class PseudoFile : public ::testing::TestWithParam<PseudoCase> {};
+
+TEST_P(PseudoFile, SameAsARegularCopyOfWhatItHolds) {
+  const PseudoCase& c = GetParam();
+  struct stat info {};
+  if (::stat(c.path, &info) != 0 || !S_ISREG(info.st_mode)) GTEST_SKIP() << c.path << " is not there";
+  const std::string content = ReadFile(c.path);
+  ASSERT_FALSE(content.empty());
+  ASSERT_NE(static_cast<std::size_t>(info.st_size), content.size()) << "its size tells its length";
+  TempDir dir;
+  const std::string copy = dir.Write("copy", content);
+  std::string other = content;
+  other.back() ^= 1;
+  const std::string changed = dir.Write("changed", other);
+  const std::string output = dir.Path("out.txt");
+  // Helpers are woken for a batch of hints: a few more after the pair
+  // make them read it, given a moment.
+  std::vector<std::string> fillers;
+  for (int i = 0; i < 8; ++i) fillers.push_back(dir.Write("filler" + std::to_string(i), "x\n"));
+  auto match = [&](const std::string& one, const std::string& two) {
+    if (c.announced) {
+      PrefetchPair(one.c_str(), two.c_str());
+      for (const std::string& filler : fillers) PrefetchPair(filler.c_str(), filler.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const Outcome outcome = MatchPaths(one, two, output, "", c.mode);
+    OutputFaultCount();  // records written behind are in the file now
+    return outcome.result;
+  };
+  EXPECT_EQ(match(c.path, copy), 0);
+  EXPECT_EQ(match(copy, c.path), 0);
+  EXPECT_EQ(match(c.path, changed), 3);
+  if (c.mode == 1) {
+    const std::string size = std::to_string(content.size());
+    EXPECT_NE(ReadFile(output).find("sizes: " + size + " " + size + "\n"), std::string::npos) << ReadFile(output);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PseudoFile,
+                         ::testing::Values(PseudoCase{"ProcText", "/proc/version", 0, false},
+                                           PseudoCase{"ProcBinary", "/proc/version", 1, false},
+                                           PseudoCase{"ProcReadAhead", "/proc/version", 0, true},
+                                           PseudoCase{"ProcReadAheadBinary", "/proc/version", 1, true},
+                                           PseudoCase{"SysText", "/sys/devices/system/cpu/possible", 0, false},
+                                           PseudoCase{"SysBinary", "/sys/devices/system/cpu/possible", 1, false},
+                                           PseudoCase{"SysReadAhead", "/sys/devices/system/cpu/possible", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine_test
