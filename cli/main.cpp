@@ -117,6 +117,11 @@ int main(int argc, char** argv) {
     return WriteOut(text) ? 0 : kExitTrouble;
   }
 
+  // As with diff -r, an existing folder named without the separator is that
+  // folder (the window keeps its rule: such a path is a file).
+  for (std::string* place : {&line.inputs.place1, &line.inputs.place2})
+    if (!platform::EndsWithSeparator(*place) && platform::FolderExists(*place)) *place += platform::kSeparator;
+
   const settings::Settings settings = StartupSettings();
   if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
