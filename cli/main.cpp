@@ -148,14 +148,11 @@ int main(int argc, char** argv) {
   if (!PlaceExists(line.inputs.place1)) {
     Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;
-  } else if (platform::EndsWithSeparator(line.inputs.place1)) {
+  } else if (!outcome.firstFolderListing.ok()) {
     // A first folder that cannot be listed compares nothing; 0 pairs must
     // not read as "all the same".
-    const platform::Status listable = platform::CheckFolderListable(line.inputs.place1);
-    if (!listable.ok()) {
-      Error(line.inputs.place1 + ": cannot list the folder: " + listable.description);
-      status = kExitTrouble;
-    }
+    Error(line.inputs.place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
+    status = kExitTrouble;
   }
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
