@@ -80,8 +80,9 @@ std::string HelpText() {
   return UsageLine() +
          "\n"
          "Compare two files, or two folders pair by pair, as the Compare button does.\n"
-         "A folder is a path ending with '/'. The report goes to standard output,\n"
-         "newest line first; the details of every pair go to the output file.\n"
+         "A folder is a path ending with '/', or an existing folder named without it.\n"
+         "The report goes to standard output, newest line first; the details of every\n"
+         "pair go to the output file.\n"
          "\n"
          "Options (the window control each stands for):\n"
          "  -o, --output=PATH          \"Output File\" box (default: ~/Def1.txt)\n"

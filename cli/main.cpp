@@ -117,6 +117,11 @@ int main(int argc, char** argv) {
     return WriteOut(text) ? 0 : kExitTrouble;
   }
 
+  // As with diff -r, an existing folder named without the separator is that
+  // folder (the window keeps its rule: such a path is a file).
+  for (std::string* place : {&line.inputs.place1, &line.inputs.place2})
+    if (!platform::EndsWithSeparator(*place) && platform::FolderExists(*place)) *place += platform::kSeparator;
+
   const settings::Settings settings = StartupSettings();
   if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
@@ -143,14 +148,11 @@ int main(int argc, char** argv) {
   if (!PlaceExists(line.inputs.place1)) {
     Error(line.inputs.place1 + ": No such file or directory");
     status = kExitTrouble;
-  } else if (platform::EndsWithSeparator(line.inputs.place1)) {
+  } else if (!outcome.firstFolderListing.ok()) {
     // A first folder that cannot be listed compares nothing; 0 pairs must
     // not read as "all the same".
-    const platform::Status listable = platform::CheckFolderListable(line.inputs.place1);
-    if (!listable.ok()) {
-      Error(line.inputs.place1 + ": cannot list the folder: " + listable.description);
-      status = kExitTrouble;
-    }
+    Error(line.inputs.place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
+    status = kExitTrouble;
   }
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +

@@ -1,6 +1,7 @@
 #include "compare/CompareCommand.h"
 
 #include "compare/Walk.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 #include "platform/Path.h"
@@ -94,6 +95,7 @@ CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment&
     if (pattern.empty() || state.StopRequested != 0) break;
   }
 
+  if (EndsWithSeparator(inputs.place1)) outcome.firstFolderListing = platform::CheckFolderListable(inputs.place1);
   ReleaseEngineOutput(outcome.outputPath);
   host.PutSummaryOnTop(SummaryLine(state.PairCount));
   host.SetInputsEnabled(true);

@@ -7,6 +7,7 @@
 #include "compare/EngineCalls.h"
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
+#include "platform/Status.h"
 #include "settings/TextExtensions.h"
 
 namespace veltrane::compare {
@@ -48,7 +49,10 @@ struct CompareOutcome {
   std::string outputPath;
   int outputFaults = 0;         // accounts the engine could not write in this run
   bool outputReplaced = false;  // the output file was moved or replaced during the run
-  std::string message;          // for a run refused or an output replaced: what and why
+  // For a first folder: whether it could be listed, asked while the run
+  // still holds its files open (a descriptor limit then bites as in the walk).
+  platform::Status firstFolderListing;
+  std::string message;  // for a run refused or an output replaced: what and why
 };
 
 // "t" + ignore letters, or "b", or the ignore letters alone.

@@ -71,6 +71,40 @@ TEST_F(CliTest, ExitStatusTellsTheOutcome) {
   EXPECT_NE(selectFile.err.find("Select File"), std::string::npos);
 }
 
+struct FolderNameCase {
+  const char* name;
+  std::vector<std::string> places;
+  std::string out;
+};
+
+class FolderNamedWithoutSeparator : public testing::TestWithParam<FolderNameCase> {
+ protected:
+  TempTree tree;
+};
+
+// The command line takes an existing folder named without "/" as that
+// folder, as diff -r does; a missing place or a file stays as it is.
+TEST_P(FolderNamedWithoutSeparator, IsTakenAsTheFolder) {
+  tree.Add({{"d1/x.txt", "1\n"}, {"d2/x.txt", "2\n"}, {"f.txt", "1\n"}});
+  std::filesystem::create_directory_symlink("d1", tree.Path("l1"));
+  std::vector<std::string> args{"--output", "o.txt"};
+  args.insert(args.end(), GetParam().places.begin(), GetParam().places.end());
+  const auto result = RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
+  EXPECT_EQ(result.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FolderNamedWithoutSeparator,
+    testing::Values(
+        FolderNameCase{"BothFolders", {"d1", "d2"}, "Compare  1 pair files.\nDifferent <d1/x.txt> and <d2/x.txt>\n"},
+        FolderNameCase{
+            "SecondWithSeparator", {"d1", "d2/"}, "Compare  1 pair files.\nDifferent <d1/x.txt> and <d2/x.txt>\n"},
+        FolderNameCase{
+            "AFileAgainstAFolder", {"f.txt", "d1"}, "Compare  1 pair files.\nFile2 Open Err.<f.txt> and <d1/f.txt>\n"},
+        FolderNameCase{
+            "ALinkToAFolder", {"l1", "d2"}, "Compare  1 pair files.\nDifferent <l1/x.txt> and <d2/x.txt>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CliTest, ForcedModesReachTheReport) {
   tree.Add({{"a/x.dat", "1\n"}, {"b/x.dat", "1\r\n"}});
   EXPECT_EQ(Cli({"--output", "o.txt", "--text", "--ignore-case", "a/", "b/"}).out,

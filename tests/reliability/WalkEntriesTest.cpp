@@ -161,7 +161,8 @@ TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
   for (int i = 0; i < kFiles; ++i)
     tree.Add({{"a/f" + std::to_string(i), "same\n"}, {"b/f" + std::to_string(i), "same\n"}});
   bool someFailed = false;
-  for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7"}) {
+  // A sanitizer's runtime takes a few descriptors of its own: several limits.
+  for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7", "--nofile=8", "--nofile=9", "--nofile=10"}) {
     const auto result = testsupport::RunProgram(
         "/usr/bin/prlimit", {limit, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"}, tree.Root());
     const auto lines = Lines(result.out);
@@ -173,6 +174,17 @@ TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
     EXPECT_NE(result.err.find(", " + std::to_string(errors) + " unreadable\n"), std::string::npos) << result.err;
   }
   EXPECT_TRUE(someFailed) << "no limit made an open fail: the test tested nothing";
+}
+
+TEST_F(WalkEntriesTest, FirstFolderUnlistableForWantOfDescriptorsIsTrouble) {
+  // With four descriptors, three standard ones and the output file leave
+  // none to list the first folder: nothing compared is no "all the same".
+  tree.Add({{"a/f", "same\n"}, {"b/f", "same\n"}});
+  const auto result = testsupport::RunProgram(
+      "/usr/bin/prlimit", {"--nofile=4", VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"}, tree.Root());
+  if (result.out != "Compare  0 pair files.\n") GTEST_SKIP() << "the folder could be listed: " << result.out;
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("a/: cannot list the folder: Too many open files"), std::string::npos) << result.err;
 }
 
 class PatternWithSeparator : public testing::TestWithParam<const char*> {};

@@ -88,6 +88,7 @@ class Form1RunTest : public QObject {
   void outputThatIsACompareFileIsRefused();
   void outputSwappedDuringTheRun();
   void patternWithASeparatorIsRefused();
+  void folderWithoutSeparatorIsAFile();
 };
 
 void Form1RunTest::wholeRun() {
@@ -395,6 +396,20 @@ void Form1RunTest::patternWithASeparatorIsRefused() {
   QCOMPARE(fixture.module.RunState.PairCount, 0LL);
   QCOMPARE(testsupport::ReadFile(tree.Path("out.txt")), std::string("last run\n"));
   QVERIFY(fixture.InputsEnabled());
+}
+
+void Form1RunTest::folderWithoutSeparatorIsAFile() {
+  // The window keeps its rule (the command line does not): a path that does
+  // not end with the separator is a file, so a folder named so gives no pair.
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "x\n"}, {"new/a.txt", "y\n"}});
+  RunFixture fixture;
+  std::string old = tree.Path("old/"), now = tree.Path("new/");
+  old.pop_back();
+  now.pop_back();
+  fixture.SetPlaces(old, now, tree.Path("out.txt"));
+  fixture.Press("Command1");
+  QCOMPARE(fixture.form->reportBoxText(), std::string("Compare  0 pair files.\r\n"));
 }
 
 QTEST_MAIN(Form1RunTest)
