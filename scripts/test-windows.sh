@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, the core, the command line and the core tests for
+# 64-bit Windows with mingw-w64 into build-windows/ (or $VELTRANE_WINDOWS_BUILD_DIR)
+# and runs the tests under Wine, in a Wine prefix of their own inside the build
+# folder. The window program needs Qt for Windows, which Debian does not ship,
+# so it is left out. Jobs: $VELTRANE_JOBS (default: one per core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build_dir="${VELTRANE_WINDOWS_BUILD_DIR:-build-windows}"
+jobs="${VELTRANE_JOBS:-$(nproc)}"
+toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          wine wine64 googletest zip)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
+
+# A Wine prefix of our own, made once per build folder, so that nothing of the
+# user's own Wine set-up (or its absence) changes a result.
+export WINEPREFIX=$build_dir/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "Creating the Wine prefix $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver --wait
+fi
+wine_program=$(command -v wine)
+emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine_program"
+
+# GoogleTest for Windows, from the sources Debian ships, built once.
+gtest_prefix=$build_dir/googletest-install
+if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
+  cmake -S /usr/src/googletest -B "$build_dir/googletest-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$build_dir/googletest-build" -j "$jobs" >/dev/null
+  cmake --install "$build_dir/googletest-build" >/dev/null
+fi
+
+cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+  -DVELTRANE_BUILD_GUI=OFF >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE packaging
