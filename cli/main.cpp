@@ -14,6 +14,7 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "settings/Config.h"
 #include "settings/Settings.h"
 #include "settings/Startup.h"
@@ -103,7 +104,8 @@ bool PlaceExists(const std::string& place) { return platform::FileExists(place) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  platform::UseBinaryStandardStreams();
+  const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   cli::CommandLine line = cli::ParseCommandLine(args);
   if (!line.error.empty()) {
     Error(line.error);

@@ -36,8 +36,14 @@ std::string ResolveOutputPath(const std::string& outputBox, const std::string& o
   return std::string(platform::FolderPart(droppedPath0)) + outputFileName;
 }
 
-CompareOutcome RunCompare(const CompareInputs& inputs, const CompareEnvironment& environment, RunState& state,
+CompareOutcome RunCompare(const CompareInputs& typed, const CompareEnvironment& environment, RunState& state,
                           CommandHost& host, PairComparer& comparer) {
+  // Where the system takes "/" as a separator too, places typed with it
+  // still name folders, and reports show the system's own separator.
+  CompareInputs inputs = typed;
+  inputs.place1 = platform::NativeSeparators(typed.place1);
+  inputs.place2 = platform::NativeSeparators(typed.place2);
+  inputs.outputBox = platform::NativeSeparators(typed.outputBox);
   CompareOutcome outcome;
   host.ClearReportBox();
   const int sameLineCount = ReadSameLineCount(inputs.sameLineText);

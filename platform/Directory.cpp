@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include "platform/WindowsApi.h"
 #endif
 
 #include "platform/Path.h"
@@ -17,6 +19,17 @@
 namespace veltrane::platform {
 
 namespace {
+
+// Names are compared as the file system compares them: exactly on Linux,
+// ignoring the case of ASCII letters on Windows.
+bool SameNameByte(char a, char b) {
+#if defined(_WIN32)
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return fold(a) == fold(b);
+#else
+  return a == b;
+#endif
+}
 
 bool MatchesPlain(std::string_view pattern, std::string_view name) {
   // Greedy match with one backtrack point per "*": linear in practice.
@@ -27,7 +40,7 @@ bool MatchesPlain(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || SameNameByte(pattern[p], name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -70,6 +83,40 @@ void Classify(int folderFd, const char* name, unsigned char type, DirectoryEntry
   }
   if (::fstatat(folderFd, name, &info, 0) == 0 && S_ISREG(info.st_mode)) entry.isRegularFile = true;
 }
+#else
+// Classifies one entry from its attributes, as Classify does on POSIX: a
+// reparse point (a symbolic link, a junction) to a folder is neither file nor
+// folder, so the walk never descends it; one to a file counts as a file when
+// what it points to is a regular file.
+void ClassifyAttributes(DWORD attributes, const std::string& path, DirectoryEntry& entry) {
+  const bool reparse = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    entry.isFolder = !reparse;
+    return;
+  }
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return;
+  if (!reparse) {
+    entry.isRegularFile = true;
+    return;
+  }
+  const HANDLE target =
+      CreateFileW(windows::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info{};
+  entry.isRegularFile = GetFileInformationByHandle(target, &info) &&
+                        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(target) == FILE_TYPE_DISK;
+  CloseHandle(target);
+}
+
+// The folder's search handle for every entry ("folder\*").
+HANDLE FindAll(const std::string& folder, WIN32_FIND_DATAW& data) {
+  std::wstring search = windows::SystemPath(folder.empty() ? std::string(".") : folder);
+  if (!search.empty() && search.back() != L'\\') search += L'\\';
+  search += L'*';
+  return FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
+}
 #endif
 
 }  // namespace
@@ -109,17 +156,27 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
   }
   ::closedir(dir);
 #else
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path folderPath = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
-  for (const auto& item : fs::directory_iterator(folderPath, ec)) {
-    const std::string name = item.path().filename().string();
+  const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
+  search->folder_ = IdentityOf(folderPath);
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = FindAll(folderPath, data);
+  if (find == INVALID_HANDLE_VALUE) return nullptr;
+  bool sawDot = false, sawDotDot = false;
+  do {
+    const std::string name = windows::Narrow(data.cFileName);
+    sawDot |= name == ".";
+    sawDotDot |= name == "..";
     if (!MatchesPattern(pattern, name)) continue;
-    search->entries_.push_back({name, item.is_directory(ec), item.is_regular_file(ec)});
-  }
-  if (ec && search->entries_.empty()) return nullptr;
-  for (const char* dot : {".", ".."})
-    if (MatchesPattern(pattern, dot)) search->entries_.push_back({dot, true, false});
+    DirectoryEntry entry;
+    entry.name = name;
+    ClassifyAttributes(data.dwFileAttributes, JoinPath(folder, name), entry);
+    search->entries_.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  // A drive root lists no "." and "..", every other folder does; the walk
+  // sees the same entries either way.
+  if (!sawDot && MatchesPattern(pattern, ".")) search->entries_.push_back({".", true, false});
+  if (!sawDotDot && MatchesPattern(pattern, "..")) search->entries_.push_back({"..", true, false});
 #endif
   if (search->entries_.empty()) return nullptr;
   std::sort(search->entries_.begin(), search->entries_.end(),
@@ -146,12 +203,11 @@ std::unique_ptr<DirectorySearch> DirectorySearch::StartLiteral(const std::string
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) entry.isRegularFile = true;
   }
 #else
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (!fs::exists(status)) return nullptr;
-  entry.isFolder = fs::is_directory(status);
-  entry.isRegularFile = fs::is_regular_file(status);
+  // The entry itself: a link is not followed.
+  const DWORD attributes = GetFileAttributesW(windows::SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
+  search->folder_ = IdentityOf(folder.empty() ? std::string(".") : std::string(folder));
+  ClassifyAttributes(attributes, path, entry);
 #endif
   search->entries_.push_back(std::move(entry));
   return search;
@@ -170,10 +226,18 @@ Status CheckFolderListable(const std::string& folder) {
   ::closedir(dir);
   return {};
 #else
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return {ec.value(), ec.message()};
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = FindAll(folder, data);
+  if (find == INVALID_HANDLE_VALUE) {
+    // An empty drive root has no entries at all, yet is listable.
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(windows::SystemPath(folder.empty() ? "." : folder).c_str());
+    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return {};
+    return windows::StatusFromError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
+  FindClose(find);
   return {};
 #endif
 }

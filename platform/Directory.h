@@ -59,7 +59,8 @@ class DirectorySearch {
 Status CheckFolderListable(const std::string& folder);
 
 // "*" matches any run of characters, "?" exactly one byte; names are compared
-// case-sensitively. A pattern ending in ".*" also matches a name without a
+// as the file system compares them: case-sensitively on Linux, ignoring the
+// case of ASCII letters on Windows. A pattern ending in ".*" also matches a name without a
 // dot, so "*.*" matches every name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 

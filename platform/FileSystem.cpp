@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
-#include <windows.h>
+#include <atomic>
+
+#include "platform/WindowsApi.h"
 #endif
 
 #include "platform/Path.h"
@@ -39,7 +41,64 @@ Status FromErrorCode(const std::error_code& ec) {
   return {ec.value() ? ec.value() : EIO, ec.message()};
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+using windows::LastStatus;
+using windows::SystemPath;
+
+// A handle closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (Ok()) CloseHandle(handle_);
+  }
+  bool Ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Opens path for no access at all: enough to read what it is, without
+// disturbing a file another program holds open. Links are followed.
+HANDLE OpenForQuery(const std::string& path) {
+  return CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+enum class Kind { None, File, Folder, Other };
+
+// What path is, with its identity (volume serial number and file index).
+Kind Query(const std::string& path, BY_HANDLE_FILE_INFORMATION* identity = nullptr) {
+  if (path.empty()) return Kind::None;
+  Handle handle(OpenForQuery(path));
+  if (!handle.Ok()) return Kind::None;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle.Get(), &info)) return GetFileType(handle.Get()) ? Kind::Other : Kind::None;
+  if (identity != nullptr) *identity = info;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::Folder;
+  return GetFileType(handle.Get()) == FILE_TYPE_DISK ? Kind::File : Kind::Other;
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// A name beside target for a copy that is renamed over it when complete.
+std::string TemporaryBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return std::string(FolderPart(target)) + ".veltrane-copy-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(GetTickCount64()) + "-" + std::to_string(counter++);
+}
+#else
 // write() until done, retrying short writes and interruptions.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -61,8 +120,12 @@ void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 int InjectedFault(FileOp op, const std::string& path) { return Injected(op, path); }
 
 bool FileExists(const std::string& path) {
+#if defined(_WIN32)
+  return Query(path) == Kind::File;
+#else
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(fs::status(path, ec));
+#endif
 }
 
 bool MayBeRegularFile(const std::string& path) {
@@ -79,13 +142,24 @@ bool MayBeRegularFile(const std::string& path) {
 }
 
 bool FolderExists(const std::string& path) {
+#if defined(_WIN32)
+  return Query(path) == Kind::Folder;
+#else
   std::error_code ec;
   return !path.empty() && fs::is_directory(fs::status(path, ec));
+#endif
 }
 
 bool SameFile(const std::string& path1, const std::string& path2) {
+#if defined(_WIN32)
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return Query(path1, &a) != Kind::None && Query(path2, &b) != Kind::None &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+#else
   std::error_code ec;
   return !path1.empty() && !path2.empty() && fs::equivalent(path1, path2, ec) && !ec;
+#endif
 }
 
 FileIdentity IdentityOf(const std::string& path, bool followLinks) {
@@ -133,19 +207,43 @@ bool FolderLiesWithin(const std::string& folder, const FileIdentity& outer, bool
 
 Status DeleteFile(const std::string& path) {
   if (int e = Injected(FileOp::Delete, path)) return Status::FromErrno(e);
+#if defined(_WIN32)
+  // The entry itself, not what a link points to.
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastStatus();
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::FromErrno(EISDIR);
+  if (!DeleteFileW(SystemPath(path).c_str())) return LastStatus();
+  return {};
+#else
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(path, ec))) return Status::FromErrno(EISDIR);
   if (!fs::remove(path, ec) && !ec) return Status::FromErrno(ENOENT);
   return FromErrorCode(ec);
+#endif
 }
 
 Status CopyFile(const std::string& from, const std::string& to) {
   if (int e = Injected(FileOp::Copy, to)) return Status::FromErrno(e);
   if (!FileExists(from)) return Status::FromErrno(ENOENT);
 #if defined(_WIN32)
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return FromErrorCode(ec);
+  // As on POSIX: a whole copy beside the target, renamed over it, so that a
+  // hard link of the target's name never sees a half-written file.
+  BY_HANDLE_FILE_INFORMATION source{}, target{};
+  const Kind targetKind = Query(to, &target);
+  if (targetKind == Kind::Folder) return Status::FromErrno(EISDIR);
+  if (targetKind != Kind::None && Query(from, &source) == Kind::File &&
+      source.dwVolumeSerialNumber == target.dwVolumeSerialNumber && source.nFileIndexHigh == target.nFileIndexHigh &&
+      source.nFileIndexLow == target.nFileIndexLow)
+    return Status::FromErrno(EEXIST);
+  const std::string temporary = TemporaryBeside(to);
+  if (!CopyFileW(SystemPath(from).c_str(), SystemPath(temporary).c_str(), TRUE)) return LastStatus();
+  if (!MoveFileExW(SystemPath(temporary).c_str(), SystemPath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const Status failed = LastStatus();
+    DeleteFileW(SystemPath(temporary).c_str());
+    return failed;
+  }
+  return {};
 #else
   // The copy is written as a new file beside the target and renamed over it.
   // Writing into the target in place would go through a symbolic link or a
@@ -196,7 +294,8 @@ Status CopyFile(const std::string& from, const std::string& to) {
 Status RenameFile(const std::string& from, const std::string& to) {
   if (int e = Injected(FileOp::Rename, from)) return Status::FromErrno(e);
 #if defined(_WIN32)
-  if (!MoveFileA(from.c_str(), to.c_str())) return {static_cast<int>(GetLastError()), "rename failed"};
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
+  if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), 0)) return LastStatus();
   return {};
 #else
   // link + unlink refuses an existing target atomically; file systems
@@ -217,8 +316,9 @@ Status RenameFile(const std::string& from, const std::string& to) {
 Status ReplaceFile(const std::string& from, const std::string& to) {
   if (int e = Injected(FileOp::Replace, to)) return Status::FromErrno(e);
 #if defined(_WIN32)
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return {static_cast<int>(GetLastError()), "replace failed"};
+  if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return LastStatus();
   return {};
 #else
   if (::rename(from.c_str(), to.c_str()) != 0) return Status::FromErrno(errno);
@@ -228,6 +328,12 @@ Status ReplaceFile(const std::string& from, const std::string& to) {
 
 Status LinkOrCopyFile(const std::string& from, const std::string& to) {
   if (int e = Injected(FileOp::Link, to)) return Status::FromErrno(e);
+#if defined(_WIN32)
+  if (CreateHardLinkW(SystemPath(to).c_str(), SystemPath(from).c_str(), nullptr)) return {};
+  if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) return Status::FromErrno(EEXIST);
+  if (!CopyFileW(SystemPath(from).c_str(), SystemPath(to).c_str(), TRUE)) return LastStatus();
+  return {};
+#else
   std::error_code ec;
   if (fs::exists(fs::symlink_status(to, ec))) return Status::FromErrno(EEXIST);
   fs::create_hard_link(from, to, ec);
@@ -235,29 +341,41 @@ Status LinkOrCopyFile(const std::string& from, const std::string& to) {
   ec.clear();
   fs::copy_file(from, to, fs::copy_options::none, ec);
   return FromErrorCode(ec);
+#endif
 }
 
 Status CreateFolder(const std::string& path) {
   if (int e = Injected(FileOp::CreateFolder, path)) return Status::FromErrno(e);
+#if defined(_WIN32)
+  if (!CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return LastStatus();
+  return {};
+#else
   std::error_code ec;
   if (!fs::create_directory(path, ec) && !ec) return Status::FromErrno(EEXIST);
   return FromErrorCode(ec);
+#endif
 }
 
 Status ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   if (int e = Injected(FileOp::Read, path)) return Status::FromErrno(e);
 #if defined(_WIN32)
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::status(path, ec))) return Status::FromErrno(ENOENT);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Status::FromErrno(errno);
+  Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Ok()) return LastStatus();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.Get(), &info) || GetFileType(file.Get()) != FILE_TYPE_DISK)
+    return Status::FromErrno(EINVAL);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Status::FromErrno(EISDIR);
+  bytes.reserve(static_cast<std::size_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow));
   char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  return failed ? Status::FromErrno(EIO) : Status{};
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) return LastStatus();
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  return {};
 #else
   // O_NONBLOCK so that a FIFO in the file's place never blocks the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -289,13 +407,11 @@ Status ReadWholeFile(const std::string& path, std::string& bytes) {
 Status WriteWholeFile(const std::string& path, std::string_view bytes, bool durable) {
   if (int e = Injected(FileOp::Write, path)) return Status::FromErrno(e);
 #if defined(_WIN32)
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Status::FromErrno(errno);
-  bool failed = std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size();
-  failed |= std::fflush(f) != 0;
-  if (durable) failed |= _commit(_fileno(f)) != 0;
-  failed |= std::fclose(f) != 0;
-  return failed ? Status::FromErrno(EIO) : Status{};
+  Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Ok()) return LastStatus();
+  if (!WriteAll(file.Get(), bytes) || (durable && !FlushFileBuffers(file.Get()))) return LastStatus();
+  return {};
 #else
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Status::FromErrno(errno);
@@ -329,15 +445,21 @@ std::string WithSeparator(std::string path) {
 }  // namespace
 
 std::string CurrentFolder() {
+#if defined(_WIN32)
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return WithSeparator(windows::Narrow(folder));
+#else
   std::error_code ec;
   return WithSeparator(fs::current_path(ec).string());
+#endif
 }
 
 std::string ExecutableFolder() {
 #if defined(_WIN32)
-  char buffer[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  return std::string(FolderPart(std::string_view(buffer, n)));
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  return std::string(FolderPart(windows::Narrow(self)));
 #else
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -348,12 +470,25 @@ std::string ExecutableFolder() {
 
 std::string HomeFolder() {
 #if defined(_WIN32)
-  const char* home = std::getenv("USERPROFILE");
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  const std::string home = profile != nullptr ? windows::Narrow(profile) : std::string();
 #else
-  const char* home = std::getenv("HOME");
+  const char* variable = std::getenv("HOME");
+  const std::string home = variable != nullptr ? variable : "";
 #endif
-  if (home == nullptr || *home == '\0') return ExecutableFolder();
+  if (home.empty()) return ExecutableFolder();
   return WithSeparator(home);
+}
+
+std::string DefaultDriveRoot() {
+#if defined(_WIN32)
+  // The drive of the user's profile, as "C:\".
+  const std::string home = HomeFolder();
+  if (home.size() >= 2 && home[1] == ':') return home.substr(0, 2) + "\\";
+  return "C:\\";
+#else
+  return HomeFolder();
+#endif
 }
 
 }  // namespace veltrane::platform

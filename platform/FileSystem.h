@@ -85,6 +85,11 @@ std::string ExecutableFolder();
 // folder when it is unset).
 std::string HomeFolder();
 
+// Where output goes by default: the root of the drive that holds the user's
+// profile ("C:\") on Windows, the home folder (with a trailing separator)
+// where there are no drives.
+std::string DefaultDriveRoot();
+
 // A seam for tests: the hook is asked before every file service above that
 // changes or reads the disk; a non-zero answer makes that service fail with
 // that error number without touching the disk.

@@ -1,6 +1,7 @@
 #pragma once
-// Paths are byte strings in the platform's 8-bit encoding. A path that ends
-// with the separator names a folder; any other path is taken as a file.
+// Paths are byte strings in the platform's 8-bit encoding (UTF-8 on Linux and
+// Windows alike). A path that ends with the separator names a folder; any
+// other path is taken as a file. On Windows "/" counts as a separator too.
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,19 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
-inline bool EndsWithSeparator(std::string_view path) { return !path.empty() && path.back() == kSeparator; }
+inline bool IsSeparator(char c) {
+#if defined(_WIN32)
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+inline bool EndsWithSeparator(std::string_view path) { return !path.empty() && IsSeparator(path.back()); }
+
+// path with every separator written as kSeparator ("/" becomes "\" on
+// Windows; unchanged elsewhere), for places typed or passed in.
+std::string NativeSeparators(std::string_view path);
 
 // True when text holds a character that separates folders in a path.
 inline bool HoldsSeparator(std::string_view text) {

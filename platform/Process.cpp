@@ -13,17 +13,49 @@
 #include <unistd.h>
 extern char** environ;
 #else
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/WindowsApi.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 namespace veltrane::platform {
+
+#if defined(_WIN32)
+namespace {
+// One argument as the C run-time's command-line splitter reads it back:
+// quoted, with backslashes doubled only where they precede a quote (also
+// the closing one, so an argument ending in "\" keeps it).
+std::wstring QuoteArgument(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+}  // namespace
+#endif
 
 bool ProgramExists(const std::string& program) {
   if (program.empty()) return false;
   if (program.find(kSeparator) != std::string::npos) return FileExists(program);
 #if defined(_WIN32)
-  char found[MAX_PATH];
-  return SearchPathA(nullptr, program.c_str(), ".exe", MAX_PATH, found, nullptr) != 0;
+  if (program.find('/') != std::string::npos) return FileExists(program);
+  wchar_t found[MAX_PATH];
+  return SearchPathW(nullptr, windows::Widen(program).c_str(), L".exe", MAX_PATH, found, nullptr) != 0;
 #else
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -40,14 +72,14 @@ bool ProgramExists(const std::string& program) {
 
 Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
 #if defined(_WIN32)
-  std::string commandLine = "\"" + program + "\"";
-  for (const auto& arg : args) commandLine += " \"" + arg + "\"";
-  STARTUPINFOA startup{};
+  std::wstring commandLine = QuoteArgument(windows::Widen(program));
+  for (const auto& arg : args) commandLine += L' ' + QuoteArgument(windows::Widen(arg));
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                      &startup, &info))
-    return {static_cast<int>(GetLastError()), "the program could not be started"};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
+    return windows::LastStatus();
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return {};
@@ -74,6 +106,28 @@ Status StartDetached(const std::string& program, const std::vector<std::string>&
   }
   if (!WIFEXITED(status)) return Status::FromErrno(ECHILD);
   return Status::FromErrno(WEXITSTATUS(status));
+#endif
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+#if defined(_WIN32)
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (int i = 1; i < count; ++i) args.push_back(windows::Narrow(wide[i]));
+  LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
+}
+
+void UseBinaryStandardStreams() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
 #endif
 }
 

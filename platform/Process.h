@@ -15,4 +15,13 @@ bool ProgramExists(const std::string& program);
 // Starts program with args, detached: not waited for, its output not taken.
 Status StartDetached(const std::string& program, const std::vector<std::string>& args);
 
+// The program's own arguments (argv[1..]) as UTF-8. On Windows they are read
+// in UTF-16 from the system, whatever the console's code page, so that any
+// name can be passed.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Makes standard output and error take bytes as written: no LF turned into
+// CR LF on Windows, UTF-8 shown as such on its console. No-op elsewhere.
+void UseBinaryStandardStreams();
+
 }  // namespace veltrane::platform

@@ -6,7 +6,7 @@
 namespace veltrane::platform {
 
 struct Status {
-  int systemError = 0;      // errno on POSIX, GetLastError() on Windows; 0 = success
+  int systemError = 0;      // an errno value (Windows errors are mapped to one); 0 = success
   std::string description;  // the system's reason, for messages
 
   bool ok() const { return systemError == 0; }

@@ -3,11 +3,6 @@
 namespace veltrane::platform {
 
 std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-#if defined(_WIN32)
-  (void)text;
-  (void)pos;
-  return 1;
-#else
   const auto lead = static_cast<unsigned char>(text[pos]);
   std::size_t length;
   if (lead < 0x80) return 1;
@@ -23,7 +18,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t pos) {
   for (std::size_t i = 1; i < length; ++i)
     if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
   return length;
-#endif
 }
 
 }  // namespace veltrane::platform

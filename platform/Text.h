@@ -1,6 +1,6 @@
 #pragma once
 // Character-level helpers for texts held as bytes in the platform's 8-bit
-// encoding (UTF-8 on Linux).
+// encoding (UTF-8 on Linux and Windows alike).
 #include <cstddef>
 #include <string_view>
 

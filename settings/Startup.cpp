@@ -30,13 +30,6 @@ StartupSettings LoadStartupSettings(platform::MessageBox& box) {
   return LoadStartupSettings(kConfigFileName, DefaultOutputDrive(), box);
 }
 
-std::string DefaultOutputDrive() {
-#if defined(_WIN32)
-  const std::string appFolder = platform::ExecutableFolder();
-  return appFolder.empty() ? std::string("C:\\") : appFolder.substr(0, 1) + ":\\";
-#else
-  return platform::HomeFolder();
-#endif
-}
+std::string DefaultOutputDrive() { return platform::DefaultDriveRoot(); }
 
 }  // namespace veltrane::settings

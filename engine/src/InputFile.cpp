@@ -1,16 +1,38 @@
 #include "InputFile.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include "WindowsFile.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 
 namespace veltrane::engine {
 
+namespace {
+// pread: up to length bytes at offset, the count read, or -1 with errno set.
+long long ReadAtOffset(int fd, char* buffer, size_t length, uint64_t offset) {
+#if defined(_WIN32)
+  return windows::ReadAtOffset(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), buffer, length, offset);
+#else
+  return ::pread(fd, buffer, length, static_cast<off_t>(offset));
+#endif
+}
+}  // namespace
+
 InputFile::~InputFile() {
+#if defined(_WIN32)
+  if (fd_ >= 0) ::_close(fd_);
+#else
   if (fd_ >= 0) ::close(fd_);
+#endif
 }
 
 bool InputFile::Open(const char* path, std::string& reason) {
@@ -18,6 +40,33 @@ bool InputFile::Open(const char* path, std::string& reason) {
     reason = "no file name";
     return false;
   }
+#if defined(_WIN32)
+  // One open, then the checks on the handle: nothing can be swapped in
+  // between. Devices (NUL, CON) and pipes are no regular files.
+  const HANDLE handle = windows::OpenForReading(path);
+  if (handle == INVALID_HANDLE_VALUE) {
+    reason = windows::ErrorText(GetLastError());
+    return false;
+  }
+  windows::FileFacts facts;
+  if (!windows::QueryFacts(handle, facts) || !facts.isRegular) {
+    CloseHandle(handle);
+    reason = facts.isFolder ? "is a folder" : "not a regular file";
+    return false;
+  }
+  // A C run-time descriptor owns the handle from here on.
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    reason = std::strerror(EMFILE);
+    return false;
+  }
+  fd_ = fd;
+  size_ = facts.size;
+  device_ = facts.device;
+  inode_ = facts.inode;
+  return true;
+#else
   struct stat before {};
   if (::stat(path, &before) != 0) {
     reason = std::strerror(errno);
@@ -45,6 +94,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
   device_ = static_cast<uint64_t>(after.st_dev);
   inode_ = static_cast<uint64_t>(after.st_ino);
   return true;
+#endif
 }
 
 void InputFile::Adopt(std::unique_ptr<ReadAheadFile> file) {
@@ -69,9 +119,9 @@ void InputFile::PreloadIfSmall() {
 void InputFile::CheckEnd() {
   if (isPreloaded_ || fd_ < 0) return;
   char byte = 0;
-  ssize_t got;
+  long long got;
   do {
-    got = ::pread(fd_, &byte, 1, static_cast<off_t>(size_));
+    got = ReadAtOffset(fd_, &byte, 1, size_);
   } while (got < 0 && errno == EINTR);
   if (got > 0) changed_.store(true, std::memory_order_relaxed);
   if (got < 0) NoteReadError(errno);
@@ -91,7 +141,7 @@ int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content) {
       const uint64_t grown = uint64_t{done} * 2 < limit ? uint64_t{done} * 2 + 4096 : limit;
       content.resize(static_cast<size_t>(grown));
     }
-    const ssize_t got = ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    const long long got = ReadAtOffset(fd, content.data() + done, content.size() - done, done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
@@ -116,7 +166,7 @@ size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
   }
   size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd_, buffer + done, length - done, static_cast<off_t>(offset + done));
+    const long long got = ReadAtOffset(fd_, buffer + done, length - done, offset + done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       NoteReadError(errno);

@@ -39,6 +39,7 @@ class InputFile {
   uint64_t Size() const { return size_; }
   uint64_t Device() const { return device_; }
   uint64_t Inode() const { return inode_; }
+  // A C run-time descriptor (on Windows too, holding the file's handle).
   int Fd() const { return fd_; }
 
   // Reads up to length bytes at offset, never past Size(), retrying short

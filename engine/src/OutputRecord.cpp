@@ -2,6 +2,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+
+#include "WindowsFile.h"
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -51,7 +56,24 @@ int BoundOutput(const std::string& path) {
 }
 
 int OpenOutputFile(const std::string& path) {
+#if defined(_WIN32)
+  // Append access alone: every write goes to the end, as with O_APPEND.
+  // Handles are not inherited by started programs unless asked for. A
+  // device name (NUL, CON) or a pipe is no output file.
+  const HANDLE handle = CreateFileW(windows::SystemPath(path.c_str()).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+#else
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+#endif
 }
 
 bool WriteAll(int fd, const char* data, size_t length) {

@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+
+#include "WindowsFile.h"
+#endif
 
 #include <cerrno>
 #include <condition_variable>
@@ -36,7 +41,9 @@ struct Entry {
   std::unique_ptr<ReadAheadFile> file;
 };
 
+#if !defined(_WIN32)
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+#endif
 
 // Closes a descriptor when the reading is done, or fails on the way.
 struct ClosingFd {
@@ -50,6 +57,26 @@ struct ClosingFd {
 // FIFO. Null when it cannot be read: the comparing thread then reads it
 // itself and meets the failure there.
 std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
+#if defined(_WIN32)
+  const HANDLE handle = windows::OpenForReading(path.c_str());
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  windows::FileFacts facts;
+  if (!windows::QueryFacts(handle, facts) || !facts.isRegular || facts.size > kReadAheadLimit) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  const ClosingFd opened{::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY)};
+  if (opened.fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  auto file = std::make_unique<ReadAheadFile>();
+  file->device = facts.device;
+  file->inode = facts.inode;
+  file->statSize = facts.size;
+  file->modifiedNs = facts.modifiedNs;
+  file->changedNs = facts.changedNs;
+#else
   const ClosingFd opened{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (opened.fd < 0) return nullptr;
   struct stat info {};
@@ -61,6 +88,7 @@ std::unique_ptr<ReadAheadFile> ReadSmallFile(const std::string& path) {
   file->statSize = static_cast<uint64_t>(info.st_size);
   file->modifiedNs = Nanoseconds(info.st_mtim);
   file->changedNs = Nanoseconds(info.st_ctim);
+#endif
   // A file that changes meanwhile fails the check in ReadAheadTake and is
   // read again there; one that holds more than its size said (a pseudo
   // file) is read to its end, up to a few times the limit.
@@ -184,12 +212,23 @@ std::unique_ptr<ReadAheadFile> ReadAheadTake(const char* path) {
   if (path == nullptr || *path == '\0') return nullptr;
   std::unique_ptr<ReadAheadFile> file = ReadAheadPool::Instance().Take(path);
   if (!file) return nullptr;
-  // The file must still be the one that was read, unchanged.
+    // The file must still be the one that was read, unchanged.
+#if defined(_WIN32)
+  const HANDLE handle = windows::OpenForReading(path);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  windows::FileFacts now;
+  const bool same = windows::QueryFacts(handle, now) && now.isRegular && now.device == file->device &&
+                    now.inode == file->inode && now.size == file->statSize && now.modifiedNs == file->modifiedNs &&
+                    now.changedNs == file->changedNs;
+  CloseHandle(handle);
+  if (!same) return nullptr;
+#else
   struct stat now {};
   if (::stat(path, &now) != 0 || !S_ISREG(now.st_mode) || static_cast<uint64_t>(now.st_dev) != file->device ||
       static_cast<uint64_t>(now.st_ino) != file->inode || static_cast<uint64_t>(now.st_size) != file->statSize ||
       Nanoseconds(now.st_mtim) != file->modifiedNs || Nanoseconds(now.st_ctim) != file->changedNs)
     return nullptr;
+#endif
   return file;
 }
 
