@@ -14,7 +14,7 @@ using platform::kSeparator;
 std::string BaseFolder(std::string_view compareFile1) {
   std::string_view text = compareFile1;
   if (text.empty()) return {};
-  if (text.size() == 1 && text[0] == kSeparator) return std::string(1, kSeparator);
+  if (text.size() == 1 && platform::IsSeparator(text[0])) return std::string(text);
   if (platform::EndsWithSeparator(text)) text.remove_suffix(1);
   const std::size_t last = platform::LastSeparatorPos(text);
   if (last > 0) return std::string(text.substr(0, last));

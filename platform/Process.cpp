@@ -25,30 +25,6 @@ extern char** environ;
 
 namespace veltrane::platform {
 
-#if defined(_WIN32)
-namespace {
-// One argument as the C run-time's command-line splitter reads it back:
-// quoted, with backslashes doubled only where they precede a quote (also
-// the closing one, so an argument ending in "\" keeps it).
-std::wstring QuoteArgument(const std::wstring& argument) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  quoted += L'"';
-  return quoted;
-}
-}  // namespace
-#endif
-
 bool ProgramExists(const std::string& program) {
   if (program.empty()) return false;
   if (program.find(kSeparator) != std::string::npos) return FileExists(program);
@@ -72,8 +48,8 @@ bool ProgramExists(const std::string& program) {
 
 Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
 #if defined(_WIN32)
-  std::wstring commandLine = QuoteArgument(windows::Widen(program));
-  for (const auto& arg : args) commandLine += L' ' + QuoteArgument(windows::Widen(arg));
+  std::wstring commandLine = windows::QuoteArgument(windows::Widen(program));
+  for (const auto& arg : args) commandLine += L' ' + windows::QuoteArgument(windows::Widen(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -31,6 +31,10 @@ std::string Narrow(std::wstring_view wide);
 // limit applies. Device names (NUL, CON) keep their short form.
 std::wstring SystemPath(const std::string& path);
 
+// One argument of a command line, quoted so that the C run-time's splitter
+// reads it back unchanged (also one that ends in "\\" or holds quotes).
+std::wstring QuoteArgument(const std::wstring& argument);
+
 // A Win32 error as an errno value (ENOENT for a missing file...) with the
 // errno's text, so that callers and reports read alike on both systems.
 Status StatusFromError(DWORD error);

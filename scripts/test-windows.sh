@@ -38,6 +38,12 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
+# The Wine server and its services are started here, detached from every
+# pipe: started by the first test instead, they would inherit that test's
+# output pipe and keep ctest waiting for its end. Stopped when the script ends.
+wineserver --persistent </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wine_program=$(command -v wine)
 emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine_program"
 

@@ -1,6 +1,9 @@
 #include "OutputQueue.h"
 
 #include <unistd.h>
+#if defined(_WIN32)
+#include "WindowsFile.h"
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -40,7 +43,9 @@ class Writer {
         return false;
       }
       started_ = true;
+#if !defined(_WIN32)
       std::atexit([] { Writer::Instance().Drain(); });
+#endif
     }
     space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
     const std::size_t size = bytes.size();
@@ -60,6 +65,20 @@ class Writer {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!queue_.empty()) wake_.notify_one();
     idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
+  // Writes what is still queued in the calling thread, taking no lock: for
+  // the end of the process on Windows, which ends every other thread (the
+  // writer among them, perhaps holding the lock) before the library hears
+  // of it. A record the writer was writing then may be cut short.
+  void WriteLeftoversAlone() {
+    for (const auto& [path, bytes] : queue_) {
+      const int bound = BoundOutput(path);
+      const int fd = bound != kNotBound ? bound : OpenOutputFile(path);
+      if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
+      if (fd >= 0 && bound == kNotBound) ::close(fd);
+    }
+    queue_.clear();
   }
 
  private:
@@ -138,3 +157,17 @@ void DrainRecords() {
 }
 
 }  // namespace veltrane::engine
+
+#if defined(_WIN32)
+// Unloaded with FreeLibrary, the writer still runs and is waited for; at the
+// end of the process (reserved not null) it is gone already.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH) {
+    if (reserved != nullptr)
+      veltrane::engine::Writer::Instance().WriteLeftoversAlone();
+    else
+      veltrane::engine::DrainRecords();
+  }
+  return TRUE;
+}
+#endif

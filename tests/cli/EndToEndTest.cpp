@@ -2,12 +2,15 @@
 
 #include <filesystem>
 
+#include "PosixOnWindows.h"
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "platform/Path.h"
 
 namespace veltrane {
 namespace {
 
+using platform::NativeSeparators;
 using testsupport::RunProgram;
 using testsupport::TempTree;
 
@@ -31,15 +34,14 @@ TEST_F(CliTest, FolderRunPrintsTheReportBoxExactly) {
             {"new/sub/inner/deep.txt", "d\n"},
             {"new/sub2/s.bin", "\x01\x03"}});
   const auto result = Cli({"--sub", "--output", "out.txt", "old/", "new/"});
-  EXPECT_EQ(result.out,
-            "Compare  5 pair files.\n"
-            "Different <old/sub2/s.bin> and <new/sub2/s.bin>\n"
-            "No Files old/sub/\n"
-            "  Same <old/sub/inner/deep.txt> and <new/sub/inner/deep.txt>\n"
-            "No Files old/empty/\n"
-            "  Same <old/same.txt> and <new/same.txt>\n"
-            "File2 Open Err.<old/gone.txt> and <new/gone.txt>\n"
-            "Different <old/changed.txt> and <new/changed.txt>\n");
+  EXPECT_EQ(result.out, NativeSeparators("Compare  5 pair files.\n"
+                                         "Different <old/sub2/s.bin> and <new/sub2/s.bin>\n"
+                                         "No Files old/sub/\n"
+                                         "  Same <old/sub/inner/deep.txt> and <new/sub/inner/deep.txt>\n"
+                                         "No Files old/empty/\n"
+                                         "  Same <old/same.txt> and <new/same.txt>\n"
+                                         "File2 Open Err.<old/gone.txt> and <new/gone.txt>\n"
+                                         "Different <old/changed.txt> and <new/changed.txt>\n"));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "2 same, 2 different, 0 file 1 open error, 1 file 2 open error, 2 no files, 0 unreadable\n");
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
@@ -50,7 +52,7 @@ TEST_F(CliTest, ExitStatusTellsTheOutcome) {
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "1\n"}});
   const auto same = Cli({"--output", "o.txt", "a/", "b/"});
   EXPECT_EQ(same.exitStatus, 0);
-  EXPECT_EQ(same.out, "Compare  1 pair files.\n  Same <a/x.txt> and <b/x.txt>\n");
+  EXPECT_EQ(same.out, NativeSeparators("Compare  1 pair files.\n  Same <a/x.txt> and <b/x.txt>\n"));
 
   const auto none = Cli({"--output", "o.txt", "--types", "*.none", "a/", "b/"});
   EXPECT_EQ(none.exitStatus, 0);
@@ -59,7 +61,7 @@ TEST_F(CliTest, ExitStatusTellsTheOutcome) {
   const auto missing = Cli({"--output", "o.txt", "nothing/", "b/"});
   EXPECT_EQ(missing.exitStatus, 2);
   EXPECT_EQ(missing.out, "Compare  0 pair files.\n");
-  EXPECT_NE(missing.err.find("nothing/"), std::string::npos);
+  EXPECT_NE(missing.err.find(NativeSeparators("nothing/")), std::string::npos) << missing.err;
 
   const auto usage = Cli({"a/"});
   EXPECT_EQ(usage.exitStatus, 2);
@@ -108,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, ForcedModesReachTheReport) {
   tree.Add({{"a/x.dat", "1\n"}, {"b/x.dat", "1\r\n"}});
   EXPECT_EQ(Cli({"--output", "o.txt", "--text", "--ignore-case", "a/", "b/"}).out,
-            "Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat> /tu\n");
+            NativeSeparators("Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat>") + " /tu\n");
   // An unknown extension is binary by default, where CR LF differs.
-  EXPECT_EQ(Cli({"--output", "o.txt", "a/", "b/"}).out, "Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n");
+  EXPECT_EQ(Cli({"--output", "o.txt", "a/", "b/"}).out,
+            NativeSeparators("Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n"));
 }
 
 TEST_F(CliTest, ShortAndAbbreviatedOptionsReachTheRun) {
@@ -163,16 +166,17 @@ TEST_F(CliTest, ConfigurationFileDecidesTextMode) {
            "//1'st:Comment, 2nd:Path, 3rd:Output File, 4th:Viewer of Output File, 5th:Extension of Text File\r\n"
            "/tmp/\r\nDef1.txt\r\nxdg-open\r\ndat, txt\r\n");
   const auto result = Cli({"--output", "o.txt", "a/", "b/"});
-  EXPECT_EQ(result.out, "Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat>\n");
+  EXPECT_EQ(result.out, NativeSeparators("Compare  1 pair files.\n  Same <a/x.dat> and <b/x.dat>\n"));
   EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 0 no files, 0 unreadable\n");
 
   tree.Add("veltrane.cfg", "only a comment\r\n");
   const auto unreadable = Cli({"--output", "o.txt", "a/", "b/"});
-  EXPECT_EQ(unreadable.out, "Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n");
+  EXPECT_EQ(unreadable.out, NativeSeparators("Compare  1 pair files.\nDifferent <a/x.dat> and <b/x.dat>\n"));
   EXPECT_EQ(unreadable.err.substr(0, 40), "veltrane-cli: veltrane.cfg: cannot be re");
 }
 
 TEST_F(CliTest, FailedWriteToStandardOutputIsTrouble) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows has no always-full device like /dev/full");
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "1\n"}});
   const auto result = RunProgram(VELTRANE_CLI_PATH, {"--output", "o.txt", "a/", "b/"}, tree.Root(), "/dev/full");
   EXPECT_EQ(result.exitStatus, 2);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "FollowUpRun.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/CopyDifference.h"
 #include "platform/FileSystem.h"
@@ -22,6 +23,13 @@ struct BaseCase {
 
 class BaseFolderTest : public testing::TestWithParam<BaseCase> {};
 
+// A drive is a folder where there are drives.
+#if defined(_WIN32)
+const std::string kDriveBase = "D:\\";
+#else
+const std::string kDriveBase = "";
+#endif
+
 TEST_P(BaseFolderTest, IsTheFolderOfWhatTheBoxNames) {
   EXPECT_EQ(BaseFolder(GetParam().compareFile1), GetParam().base);
 }
@@ -33,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BaseFolderTest,
                                          BaseCase{"FileInRoot", "/a.txt", "/"}, BaseCase{"BareName", "a.txt", ""},
                                          BaseCase{"RelativeFolder", "rel/", ""},
                                          BaseCase{"RelativeSubfolder", "rel/sub/", "rel/"},
-                                         BaseCase{"DriveIsAName", "D:", ""},
+                                         BaseCase{"DriveIsAName", "D:", kDriveBase},
                                          BaseCase{"OnlyOneSeparatorRemoved", "/w/old//", "/w/old/"}),
                          [](const auto& info) { return info.param.name; });
 
@@ -51,6 +59,7 @@ std::string AsShownInBox(const std::string& text) {
 class CopySourcesTest : public testing::Test {
  protected:
   void SetUp() override {
+    VELTRANE_SKIP_ON_WINDOWS("Windows refuses names with <, > and line breaks");
     tree.Add({{"a/c,1.txt", "1"},
               {"b/c,1.txt", "2"},
               {"a/d1.txt", "1"},

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/Walk.h"
 #include "platform/Directory.h"
@@ -19,6 +20,13 @@ struct PatternCase {
 
 class PatternTest : public testing::TestWithParam<PatternCase> {};
 
+// Where the file system ignores the case of names, so do wildcards.
+#if defined(_WIN32)
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
 TEST_P(PatternTest, Matches) {
   EXPECT_EQ(platform::MatchesPattern(GetParam().pattern, GetParam().name), GetParam().matches)
       << GetParam().pattern << " vs " << GetParam().name;
@@ -27,11 +35,13 @@ TEST_P(PatternTest, Matches) {
 INSTANTIATE_TEST_SUITE_P(Cases, PatternTest,
                          testing::Values(PatternCase{"*.*", "README", true}, PatternCase{"*.*", "a.b.c", true},
                                          PatternCase{"*.*", ".hidden", true}, PatternCase{"*.txt", "a.txt", true},
-                                         PatternCase{"*.txt", "a.TXT", false}, PatternCase{"*.txt", "atxt", false},
-                                         PatternCase{"a?c", "abc", true}, PatternCase{"a?c", "ac", false},
-                                         PatternCase{"a*.*", "abc", true}, PatternCase{"*.c", "x.cpp", false},
-                                         PatternCase{"*a*b", "xaab", true}, PatternCase{"*", "", true},
-                                         PatternCase{"x.*", "x", true}, PatternCase{"x.*", "y", false}));
+                                         PatternCase{"*.txt", "a.TXT", kNamesIgnoreCase},
+                                         PatternCase{"*.TXT", "a.txt", kNamesIgnoreCase},
+                                         PatternCase{"*.txt", "atxt", false}, PatternCase{"a?c", "abc", true},
+                                         PatternCase{"a?c", "ac", false}, PatternCase{"a*.*", "abc", true},
+                                         PatternCase{"*.c", "x.cpp", false}, PatternCase{"*a*b", "xaab", true},
+                                         PatternCase{"*", "", true}, PatternCase{"x.*", "x", true},
+                                         PatternCase{"x.*", "y", false}));
 
 std::vector<std::pair<std::string, int>> ListAll(const std::string& searchPath, int mask) {
   std::vector<std::pair<std::string, int>> found;
@@ -46,6 +56,7 @@ std::vector<std::pair<std::string, int>> ListAll(const std::string& searchPath, 
 }
 
 TEST(FindEntry, ListsSortedAndClassifies) {
+  VELTRANE_SKIP_ON_WINDOWS("needs a FIFO and symbolic links, which Windows lacks or grants only with a privilege");
   TempTree tree;
   tree.Add({{"b.txt", ""}, {"a.txt", ""}, {"C.txt", ""}, {"sub/", ""}, {"sub/x", ""}});
   ASSERT_EQ(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);

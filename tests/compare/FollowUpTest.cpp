@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "FollowUpRun.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/FollowUp.h"
 #include "platform/FileSystem.h"
@@ -61,6 +64,7 @@ TEST_F(FollowUpTest, CandidatesAreTheRecordedPairsOfOneKindNewestFirst) {
 // A name that reads like the end of one path and the start of another: the
 // text of its line parses to a sibling that the run never compared.
 TEST_F(FollowUpTest, HostileNamesYieldExactlyTheComparedPaths) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows refuses names with < and >");
   const std::string hostile = "x> and <y";
   const std::string comma = "c,1.txt";
   tree.Add({{"a/" + hostile, "h"},
@@ -158,8 +162,18 @@ TEST(RefusalMessageTest, CutsLongListsWithACount) {
 // file "the same": deleting either side would delete the only copy.
 TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
   tree.Add({{"a/one.txt", "1"}, {"a/two.frm", "2"}, {"a/two.frx", "x"}, {"c/own.txt", "3"}, {"d/own.txt", "3"}});
-  std::filesystem::create_directory_symlink(tree.Path("a"), tree.Path("b"));
-  for (const char* second : {"a/", "b/"}) {
+  std::vector<const char*> seconds{"a/"};
+  std::error_code linkError;
+  std::filesystem::create_directory_symlink(tree.Path("a"), tree.Path("b"), linkError);
+#if defined(_WIN32)
+  // Folder links need a privilege there; the folder compared with itself
+  // still shows the fault.
+  if (!linkError) seconds.push_back("b/");
+#else
+  ASSERT_FALSE(linkError) << linkError.message();
+  seconds.push_back("b/");
+#endif
+  for (const char* second : seconds) {
     run.Run(tree.Path("a/"), tree.Path(second), tree.Path("out.txt"));
     CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
     ASSERT_EQ(walk.Size(), 3u) << second;

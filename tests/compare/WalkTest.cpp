@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "PosixOnWindows.h"
 #include "RecordingHost.h"
 #include "TempTree.h"
 #include "compare/Walk.h"
+#include "platform/Path.h"
 
 namespace veltrane::compare {
 namespace {
+
+// Expected report lines or paths with the platform's separator.
+std::vector<std::string> Native(std::vector<std::string> texts) {
+  for (std::string& text : texts) text = platform::NativeSeparators(text);
+  return texts;
+}
 
 using testsupport::TempTree;
 
@@ -100,7 +108,7 @@ TEST_F(WalkTest, SubfoldersAndNoFilesLines) {
   EXPECT_EQ(state.PairCount, 3);
   // A subfolder's lines stand above its parent's; "No Files " comes after the
   // subfolder's whole walk, so above its own subfolders' lines.
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
+  EXPECT_EQ(Lines(), Native({
                          "Different <" + a + "plain/p.txt> and <" + b + "plain/p.txt>",
                          "No Files " + a + "nest/",
                          "  Same <" + a + "nest/inner/leaf.txt> and <" + b + "nest/inner/leaf.txt>",
@@ -132,7 +140,7 @@ TEST_F(WalkTest, StopTakesEffectOnlyAfterAStep) {
   // step; every level below compares its first file, then returns.
   std::vector<std::string> compared;
   for (const auto& p : comparer.pairs) compared.push_back(p.file1.substr(tree.Root().size()));
-  EXPECT_EQ(compared, (std::vector<std::string>{"a/1.txt", "a/s/3.txt", "a/s/t/5.txt"}));
+  EXPECT_EQ(compared, Native({"a/1.txt", "a/s/3.txt", "a/s/t/5.txt"}));
 }
 
 TEST_F(WalkTest, OutputFileIsSkippedOnlyWhenSpelledExactly) {
@@ -187,6 +195,7 @@ TEST_F(WalkTest, ForcedModeHoldsAtEveryDepth) {
 }
 
 TEST_F(WalkTest, EntriesThatAreNotFilesAreNeverOpened) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs in the file system");
   tree.Add({{"a/real.txt", "x"}, {"b/real.txt", "x"}, {"b/", ""}});
   ASSERT_EQ(::mkfifo(tree.Path("a/fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(tree.Path("b/fifo").c_str(), 0600), 0);

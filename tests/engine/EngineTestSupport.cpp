@@ -1,9 +1,13 @@
 #include "EngineTestSupport.h"
 
-#include <grp.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +22,12 @@ namespace engine_test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-engine-XXXXXX").string();
+#if defined(_WIN32)
+  if (::_mktemp_s(pattern.data(), pattern.size() + 1) != 0 || !std::filesystem::create_directory(pattern))
+    throw std::runtime_error("cannot make a temporary folder");
+#else
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+#endif
   root_ = pattern;
   // Reachable by an unprivileged child (RunUnprivileged).
   ::chmod(root_.c_str(), 0755);
@@ -66,6 +75,11 @@ Outcome MatchContents(const TempDir& dir, const std::string& content1, const std
 }
 
 int RunUnprivileged(int (*job)(void*), void* context) {
+#if defined(_WIN32)
+  (void)job;
+  (void)context;
+  return -1;
+#else
   pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
@@ -78,6 +92,7 @@ int RunUnprivileged(int (*job)(void*), void* context) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
   return WEXITSTATUS(status);
+#endif
 }
 
 std::string RecordBody(const std::string& record) {

@@ -43,7 +43,8 @@ Outcome MatchPaths(const std::string& path1, const std::string& path2, const std
 
 // Runs job in a child process; when this process is root, the child first
 // drops to the "nobody" user so that file permissions bite. Returns the
-// job's result (0..255), or -1 when the child could not run it.
+// job's result (0..255), or -1 when the child could not run it (always on
+// Windows, which has no fork).
 int RunUnprivileged(int (*job)(void*), void* context);
 
 // The record without its header line: what patch should get.

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "PosixOnWindows.h"
 #include "veltrane/engine.h"
 
 using engine_test::TempDir;
@@ -66,7 +68,17 @@ TEST(OutputFault, ReadOnlyFile) {
   ::chmod(context.path1.c_str(), 0644);
   ::chmod(context.path2.c_str(), 0644);
   ::chmod(context.output.c_str(), 0444);
+#if defined(_WIN32)
+  // The read-only attribute binds every user, so no other user is needed;
+  // only Wine run as root writes such a file all the same.
+  if (std::FILE* probe = std::fopen(context.output.c_str(), "ab")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "this user may write read-only files (Wine as root)";
+  }
+  EXPECT_EQ(MatchCountingFaults(&context), 13);
+#else
   EXPECT_EQ(engine_test::RunUnprivileged(MatchCountingFaults, &context), 13);
+#endif
   EXPECT_EQ(engine_test::ReadFile(context.output), "");
 }
 

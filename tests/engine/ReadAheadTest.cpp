@@ -1,11 +1,14 @@
 // Pairs announced with PrefetchPair: their files are read ahead and their
 // records may be written behind, yet every result and every byte of the
 // output file must be what the plain calls give.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -68,14 +71,17 @@ TEST(ReadAhead, AFileChangedAfterItWasReadIsReadAgain) {
   const std::string two = dir.Write("two", "same text\n");
   const std::string gone1 = dir.Write("gone1", "x\n");
   const std::string gone2 = dir.Write("gone2", "x\n");
+  const auto modified = std::filesystem::last_write_time(two);
   PrefetchPair(one.c_str(), two.c_str());
   PrefetchPair(gone1.c_str(), gone2.c_str());
   // Give the helpers time to read; the result must not depend on whether
   // they did.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   WriteFile(two, "SAME TEXT\n");  // same size
-  const timespec times[2] = {{1, 0}, {1, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, two.c_str(), times, 0), 0);  // even the same times
+  // Even with the old modification time back, the change is seen.
+  std::error_code ec;
+  std::filesystem::last_write_time(two, modified, ec);
+  ASSERT_FALSE(ec) << ec.message();
   ASSERT_EQ(std::remove(gone2.c_str()), 0);
   EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), dir.Path("out").c_str(), "", 1, 7), VELTRANE_DIFFERENT);
   EXPECT_EQ(MatchPair(gone1.c_str(), gone2.c_str(), dir.Path("out").c_str(), "", 1, 7), VELTRANE_FILE2_OPEN_ERR);

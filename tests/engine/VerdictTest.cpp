@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EngineTestSupport.h"
+#include "PosixOnWindows.h"
 #include "veltrane/engine.h"
 
 using engine_test::MatchContents;
@@ -70,6 +71,8 @@ std::string MakeEntry(const TempDir& dir, const std::string& kind, const std::st
 
 TEST_P(OpenVerdict, BothModes) {
   const OpenCase& c = GetParam();
+  if (std::string(c.file1) == "fifo" || std::string(c.file2) == "fifo")
+    VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs in the file system");
   TempDir dir;
   std::string path1 = MakeEntry(dir, c.file1, "one");
   std::string path2 = MakeEntry(dir, c.file2, "two");
@@ -100,6 +103,7 @@ int MatchInChild(void* context) {
 }
 
 TEST(OpenVerdict, UnreadableFileIsAnOpenError) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows has no permission bits that deny reading to the owner");
   TempDir dir;
   PathPair paths{dir.Write("one", "a\n"), dir.Write("two", "a\n"), "/dev/null"};
   ::chmod(paths.path1.c_str(), 0644);
@@ -112,7 +116,12 @@ TEST(OpenVerdict, UnreadableFileIsAnOpenError) {
 TEST(OpenVerdict, SameFileUnderTwoNamesIsSame) {
   TempDir dir;
   std::string path = dir.Write("one", "a\nb\n");
+#if defined(_WIN32)
+  // Symbolic links need a privilege there; a hard link is a second name too.
+  ASSERT_EQ(::link(path.c_str(), dir.Path("link").c_str()), 0);
+#else
   ASSERT_EQ(::symlink(path.c_str(), dir.Path("link").c_str()), 0);
+#endif
   EXPECT_EQ(MatchPaths(path, dir.Path("link"), dir.Path("out.txt"), "", 0).result, 0);
   EXPECT_EQ(MatchPaths(path, path, dir.Path("out.txt"), "", 1).result, 0);
 }

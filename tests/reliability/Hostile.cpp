@@ -1,5 +1,18 @@
 #include "Hostile.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <system_error>
+#include <thread>
+
+#include "platform/WindowsApi.h"
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -7,6 +20,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -29,6 +43,46 @@ std::vector<std::string> Unprivileged(const std::vector<std::string>& args) {
   return all;
 }
 
+#if defined(_WIN32)
+namespace fs = std::filesystem;
+
+// A UTF-8 path as the file system takes it, absolute and with no length
+// limit ("\\?\" form).
+fs::path LongPath(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fs::u8path(path), ec);
+  absolute.make_preferred();
+  return fs::path(L"\\\\?\\" + absolute.wstring());
+}
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void SnapshotFolder(const fs::path& folder, const std::string& prefix, TreeState& state) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8(it->path().filename());
+    const fs::file_status status = it->symlink_status(ec);
+    EntryState entry;
+    entry.mode = static_cast<unsigned>(status.permissions()) & 0777;
+    const std::string path = prefix + name;
+    if (fs::is_symlink(status)) {
+      entry.type = 'l';
+      entry.content = Utf8(fs::read_symlink(it->path(), ec));
+    } else if (fs::is_directory(status)) {
+      entry.type = 'd';
+      SnapshotFolder(it->path(), path + "\\", state);
+    } else if (fs::is_regular_file(status)) {
+      entry.type = 'f';
+      std::ifstream in(it->path(), std::ios::binary);
+      entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    state[path] = entry;
+  }
+}
+#else
 void SnapshotFolder(int folderFd, const std::string& prefix, TreeState& state) {
   DIR* dir = ::fdopendir(folderFd);
   if (dir == nullptr) {
@@ -77,6 +131,8 @@ void SnapshotFolder(int folderFd, const std::string& prefix, TreeState& state) {
   ::closedir(dir);
 }
 
+#endif
+
 std::string Shown(const std::string& path) {
   std::string out;
   for (unsigned char c : path) {
@@ -97,6 +153,122 @@ testsupport::ProgramResult RunCli(const std::vector<std::string>& args, const st
   return testsupport::RunProgram(VELTRANE_CLI_PATH, args, workingDir);
 }
 
+#if defined(_WIN32)
+bool CanRunUnprivileged() { return false; }
+
+testsupport::ProgramResult RunCliUnprivileged(const std::vector<std::string>& args, const std::string& workingDir) {
+  return RunCli(args, workingDir);
+}
+
+void SetMode(const std::string& path, unsigned mode) {
+  if (::_chmod(path.c_str(), static_cast<int>(mode & 0600)) != 0) Fail("chmod " + path);
+}
+
+void MakeFifo(const std::string& path) { throw std::runtime_error("no FIFO on Windows: " + path); }
+
+void MakeSocket(const std::string& path) { throw std::runtime_error("no socket entries on Windows: " + path); }
+
+void MakeSymlink(const std::string& target, const std::string& path) {
+  std::error_code ec;
+  fs::create_symlink(fs::u8path(target), LongPath(path), ec);
+  if (ec) throw std::runtime_error("symlink " + path + ": " + ec.message());
+}
+
+std::string MakeDeepTree(const std::string& folder, const std::string& name, int depth, const std::string& fileName,
+                         const std::string& content) {
+  std::error_code ec;
+  fs::path where = LongPath(folder);
+  fs::create_directory(where, ec);
+  std::string relative;
+  for (int level = 0; level < depth; ++level) {
+    where /= fs::u8path(name);
+    fs::create_directory(where, ec);
+    if (ec) throw std::runtime_error("mkdir: " + ec.message());
+    relative += name + "\\";
+  }
+  if (!fileName.empty()) {
+    std::ofstream out(where / fs::u8path(fileName), std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("create " + fileName);
+  }
+  return relative;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(LongPath(path), ec);
+}
+
+TreeState Snapshot(const std::string& root) {
+  TreeState state;
+  SnapshotFolder(LongPath(root), "", state);
+  return state;
+}
+
+namespace {
+std::map<int, HANDLE>& StartedCli() {
+  static std::map<int, HANDLE> started;
+  return started;
+}
+}  // namespace
+
+int StartCli(const std::vector<std::string>& args, const std::string& workingDir, const std::string& outPath,
+             const std::string& errPath) {
+  std::wstring commandLine = platform::windows::QuoteArgument(platform::windows::Widen(VELTRANE_CLI_PATH));
+  for (const auto& a : args) commandLine += L' ' + platform::windows::QuoteArgument(platform::windows::Widen(a));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE in =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE out =
+      CreateFileW(platform::windows::SystemPath(outPath).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE err =
+      CreateFileW(platform::windows::SystemPath(errPath).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION child{};
+  const std::wstring folder = platform::windows::Widen(workingDir);
+  const bool started = CreateProcessW(platform::windows::Widen(VELTRANE_CLI_PATH).c_str(), commandLine.data(), nullptr,
+                                      nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &child);
+  for (HANDLE h : {in, out, err})
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!started) Fail("CreateProcess");
+  CloseHandle(child.hThread);
+  const int pid = static_cast<int>(child.dwProcessId);
+  StartedCli()[pid] = child.hProcess;
+  return pid;
+}
+
+int WaitForExit(int pid) {
+  const auto it = StartedCli().find(pid);
+  if (it == StartedCli().end()) return -1;
+  WaitForSingleObject(it->second, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(it->second, &code);
+  CloseHandle(it->second);
+  StartedCli().erase(it);
+  return static_cast<int>(code);
+}
+
+bool WaitForContent(const std::string& path, int pid) {
+  const auto it = StartedCli().find(pid);
+  if (it == StartedCli().end()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    if (fs::file_size(fs::u8path(path), ec) > 0 && !ec) return true;
+    if (WaitForSingleObject(it->second, 0) == WAIT_OBJECT_0) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+#else
 int StartCli(const std::vector<std::string>& args, const std::string& workingDir, const std::string& outPath,
              const std::string& errPath) {
   const pid_t pid = ::fork();
@@ -214,6 +386,8 @@ TreeState Snapshot(const std::string& root) {
   if (fd >= 0) SnapshotFolder(fd, "", state);
   return state;
 }
+
+#endif
 
 std::string Differences(const TreeState& before, const TreeState& after) {
   std::string out;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/CopyDifference.h"
 #include "compare/FollowUp.h"
@@ -18,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempTree;
+
+constexpr const char* kHostileTreeNeedsPosix =
+    "the tree holds names Windows refuses, FIFOs, a socket and symbolic links";
 
 // A tree with hostile names, special entries, links that lead out of the
 // compared folders, and files the run must not touch.
@@ -46,6 +50,7 @@ void AddHostileTree(TempTree& tree) {
 }
 
 TEST(NothingLost, ARunChangesOnlyItsOutputFile) {
+  VELTRANE_SKIP_ON_WINDOWS(kHostileTreeNeedsPosix);
   TempTree tree;
   AddHostileTree(tree);
   const TreeState before = Snapshot(tree.Root());
@@ -59,6 +64,7 @@ TEST(NothingLost, ARunChangesOnlyItsOutputFile) {
 }
 
 TEST(NothingLost, AnOutputPathThatIsALinkReplacesTheLinkNotItsTarget) {
+  VELTRANE_SKIP_ON_WINDOWS(kHostileTreeNeedsPosix);
   TempTree tree;
   AddHostileTree(tree);
   MakeSymlink("outside/keep.txt", tree.Path("details"));
@@ -71,6 +77,7 @@ TEST(NothingLost, AnOutputPathThatIsALinkReplacesTheLinkNotItsTarget) {
 }
 
 TEST(NothingLost, DeleteRemovesOnlyTheChosenEntry) {
+  VELTRANE_SKIP_ON_WINDOWS(kHostileTreeNeedsPosix);
   TempTree tree;
   AddHostileTree(tree);
   tree.Add({{"a/form.frm", "f"}, {"outside/form.frx", "x"}});
@@ -93,6 +100,7 @@ TEST(NothingLost, DeleteRemovesOnlyTheChosenEntry) {
 }
 
 TEST(NothingLost, CopyReplacesNamesInsideTheDestinationOnly) {
+  VELTRANE_SKIP_ON_WINDOWS(kHostileTreeNeedsPosix);
   TempTree tree;
   AddHostileTree(tree);
   tree.Add({{"a/form.frm", "frm"}, {"a/form.frx", "frx"}, {"Modify/", ""}});

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
+#include "platform/Path.h"
 
 namespace veltrane::reliability {
 namespace {
@@ -35,7 +37,9 @@ class OutputFaultTest : public testing::Test {
     EXPECT_EQ(result.exitStatus, 2);
     const auto lines = Lines(result.err);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& l) { return l.find(output) != std::string::npos; }),
+                            [&](const std::string& l) {
+                              return l.find(platform::NativeSeparators(output)) != std::string::npos;
+                            }),
               1)
         << result.err;
   }
@@ -53,6 +57,8 @@ struct Unwritable {
 class UnwritableOutput : public OutputFaultTest, public testing::WithParamInterface<Unwritable> {};
 
 TEST_P(UnwritableOutput, VerdictsStandAndTheUserIsToldOnce) {
+  if (std::string(GetParam().name) == "FullDisk") VELTRANE_SKIP_ON_WINDOWS("Windows has no always-full device");
+  if (std::string(GetParam().name) == "FifoWithoutReader") VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs");
   if (GetParam().prepare) GetParam().prepare(tree.Root());
   const auto result = RunCli({"--output", GetParam().output, "a/", "b/"}, tree.Root());
   ExpectToldOnce(result, GetParam().output);

@@ -1,12 +1,14 @@
 // A stop in the middle of a long run leaves the report and the output file
 // consistent: every pair of the report has its whole record in the output
 // file, in the same order, and no record is left half written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -87,6 +89,9 @@ void ExpectConsistent(const std::vector<ReportPair>& pairs, const std::string& d
 }
 
 TEST(StopTest, InterruptInTheMiddleOfARunOfManyPairs) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the stop is SIGINT sent to a forked child; a Windows Ctrl-C needs a console of the child's own";
+#else
   TempTree tree;
   AddManyPairs(tree);
   const std::string outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
@@ -122,6 +127,7 @@ TEST(StopTest, InterruptInTheMiddleOfARunOfManyPairs) {
   EXPECT_LT(pairs.size(), static_cast<std::size_t>(kPairs)) << "the stop came too late to test anything";
   EXPECT_GE(pairs.size(), 1u);
   ExpectConsistent(pairs, testsupport::ReadFile(details));
+#endif
 }
 
 TEST(StopTest, ARunThatEndsByItselfIsConsistentToo) {

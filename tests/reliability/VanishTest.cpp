@@ -15,6 +15,7 @@
 #include "TempTree.h"
 #include "compare/CompareCommand.h"
 #include "compare/EngineCalls.h"
+#include "platform/Path.h"
 
 namespace veltrane::reliability {
 namespace {
@@ -115,26 +116,29 @@ TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {
   const std::string root = tree.Root();
   // All changes happen while the walk compares pair 1, after the listing
   // and after any read-ahead hints for the folder were given.
-  comparer.before["a/1.txt"] = [root] {
+  comparer.before[platform::NativeSeparators("a/1.txt")] = [root] {
     fs::remove(root + "a/2.txt");
     fs::remove(root + "b/3.txt");
     fs::remove(root + "a/4.txt");
+#if !defined(_WIN32)  // there, file 1 is simply gone
     MakeFifo(root + "a/4.txt");
+#endif
     fs::remove(root + "b/5.txt");
     fs::create_directory(root + "b/5.txt");
     std::ofstream(root + "b/6.txt", std::ios::trunc) << "six changed\n";
     fs::remove(root + "a/7.txt");
+#if !defined(_WIN32)
     MakeSymlink("/dev/zero", root + "a/7.txt");
+#endif
   };
-  EXPECT_EQ(Run(),
-            "  Same <a/8.txt> and <b/8.txt>\n"
-            "File1 Open Err. <a/7.txt> and <b/7.txt>\n"
-            "Different <a/6.txt> and <b/6.txt>\n"
-            "File2 Open Err.<a/5.txt> and <b/5.txt>\n"
-            "File1 Open Err. <a/4.txt> and <b/4.txt>\n"
-            "File2 Open Err.<a/3.txt> and <b/3.txt>\n"
-            "File1 Open Err. <a/2.txt> and <b/2.txt>\n"
-            "  Same <a/1.txt> and <b/1.txt>\n");
+  EXPECT_EQ(Run(), platform::NativeSeparators("  Same <a/8.txt> and <b/8.txt>\n"
+                                              "File1 Open Err. <a/7.txt> and <b/7.txt>\n"
+                                              "Different <a/6.txt> and <b/6.txt>\n"
+                                              "File2 Open Err.<a/5.txt> and <b/5.txt>\n"
+                                              "File1 Open Err. <a/4.txt> and <b/4.txt>\n"
+                                              "File2 Open Err.<a/3.txt> and <b/3.txt>\n"
+                                              "File1 Open Err. <a/2.txt> and <b/2.txt>\n"
+                                              "  Same <a/1.txt> and <b/1.txt>\n"));
 }
 
 TEST_F(VanishTest, FolderThatVanishesOrTurnsIntoALinkBeforeItsTurn) {
@@ -146,22 +150,26 @@ TEST_F(VanishTest, FolderThatVanishesOrTurnsIntoALinkBeforeItsTurn) {
             {"b/s3/f", "3\n"},
             {"a/s4/f", "4\n"}});
   const std::string root = tree.Root();
-  comparer.before["a/s1/f"] = [root] {
+  comparer.before[platform::NativeSeparators("a/s1/f")] = [root] {
     fs::remove_all(root + "a/s2");    // gone: nothing to list
     fs::remove_all(root + "b/s3");    // partner folder gone: its files are open errors
+#if !defined(_WIN32)                  // folder links need a privilege there
     fs::remove_all(root + "a/s4");    // becomes a link to its own folder: the walk
     MakeSymlink(".", root + "a/s4");  // lists a/ once more and must still end
+#endif
   };
   const std::string report = Run(true);
   const auto lines = Lines(report);
   ASSERT_GE(lines.size(), 4u) << report;
-  EXPECT_EQ(lines[lines.size() - 1], "  Same <a/s1/f> and <b/s1/f>");
-  EXPECT_EQ(lines[lines.size() - 2], "No Files a/s2/");
-  EXPECT_EQ(lines[lines.size() - 3], "File2 Open Err.<a/s3/f> and <b/s3/f>");
+  EXPECT_EQ(lines[lines.size() - 1], platform::NativeSeparators("  Same <a/s1/f> and <b/s1/f>"));
+  EXPECT_EQ(lines[lines.size() - 2], platform::NativeSeparators("No Files a/s2/"));
+  EXPECT_EQ(lines[lines.size() - 3], platform::NativeSeparators("File2 Open Err.<a/s3/f> and <b/s3/f>"));
+#if !defined(_WIN32)
   // Through the link the walk sees a/ again one level down; links in that
   // listing are not folders, so the walk cannot go round for ever.
   EXPECT_NE(report.find("a/s4/s1/f"), std::string::npos) << report;
   EXPECT_EQ(report.find("a/s4/s4/"), std::string::npos) << report;
+#endif
 }
 
 }  // namespace

@@ -3,19 +3,26 @@
 // the user may not read, very deep trees and names of every kind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
+#include "platform/Path.h"
 
 namespace veltrane::reliability {
 namespace {
 
+using platform::NativeSeparators;
 using testsupport::TempTree;
+
+constexpr const char* kNoSpecialEntries = "Windows has no FIFOs, sockets or device entries in a folder";
 
 class WalkEntriesTest : public testing::Test {
  protected:
@@ -27,6 +34,7 @@ class WalkEntriesTest : public testing::Test {
 
 // Every kind of entry that is not a regular file, placed in a folder.
 void AddSpecialEntries(const std::string& folder) {
+#if !defined(_WIN32)
   MakeFifo(folder + "fifo");
   MakeSocket(folder + "sock");
   MakeSymlink("/dev/zero", folder + "zero");
@@ -35,9 +43,13 @@ void AddSpecialEntries(const std::string& folder) {
   MakeSymlink(".", folder + "here");             // a folder link that would loop
   MakeSymlink("..", folder + "up");
   if (::geteuid() == 0) ::mknod((folder + "device").c_str(), S_IFCHR | 0666, makedev(1, 5));  // like /dev/zero
+#else
+  (void)folder;
+#endif
 }
 
 TEST_F(WalkEntriesTest, SpecialEntriesAreNeverPairedOrOpened) {
+  VELTRANE_SKIP_ON_WINDOWS(kNoSpecialEntries);
   tree.Add({{"a/ok", "same\n"}, {"b/ok", "same\n"}});
   AddSpecialEntries(tree.Path("a/"));
   AddSpecialEntries(tree.Path("b/"));
@@ -49,6 +61,7 @@ TEST_F(WalkEntriesTest, SpecialEntriesAreNeverPairedOrOpened) {
 }
 
 TEST_F(WalkEntriesTest, SpecialPartnerIsAnOpenErrorOfFileTwo) {
+  VELTRANE_SKIP_ON_WINDOWS(kNoSpecialEntries);
   for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop", "here"})
     tree.Add(std::string("a/") + name, "x\n");
   tree.Add("b/");
@@ -66,6 +79,7 @@ TEST_F(WalkEntriesTest, SpecialPartnerIsAnOpenErrorOfFileTwo) {
 }
 
 TEST_F(WalkEntriesTest, SpecialEntryNamedAsOneFileComparesNothing) {
+  VELTRANE_SKIP_ON_WINDOWS(kNoSpecialEntries);
   tree.Add("a/");
   AddSpecialEntries(tree.Path("a/"));
   for (const char* name : {"fifo", "sock", "zero", "dangling", "selfloop"}) {
@@ -226,24 +240,32 @@ INSTANTIATE_TEST_SUITE_P(Places, WildcardInAPlace,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WalkEntriesTest, TwoThousandLevelsDeep) {
-  const std::string deepest = MakeDeepTree(tree.Path("a"), "d", 2000, "f", "bottom\n");
-  MakeDeepTree(tree.Path("b"), "d", 2000, "f", "bottom\n");
+#if defined(_WIN32)
+  // Past MAX_PATH all the same; Wine resolves a path component by component,
+  // so 2,000 levels would take it many minutes.
+  constexpr int kLevels = 200;
+#else
+  constexpr int kLevels = 2000;
+#endif
+  const std::string deepest = MakeDeepTree(tree.Path("a"), "d", kLevels, "f", "bottom\n");
+  MakeDeepTree(tree.Path("b"), "d", kLevels, "f", "bottom\n");
   const auto result = Cli({"--sub", "--output", "out.txt", "a/", "b/"});
   const auto lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 2001u) << result.err;
+  ASSERT_EQ(lines.size(), kLevels + 1u) << result.err;
   EXPECT_EQ(lines[0], "Compare  1 pair files.");
   // Every level above the file holds only its subfolder, and a folder's
   // "No Files " line stands above the lines of its subfolders.
-  std::string folder = "a/";
-  for (int level = 1; level < 2000; ++level) {
-    folder += "d/";
+  std::string folder = NativeSeparators("a/");
+  for (int level = 1; level < kLevels; ++level) {
+    folder += NativeSeparators("d/");
     ASSERT_TRUE(lines[static_cast<std::size_t>(level)] == "No Files " + folder) << "level " << level;
   }
-  EXPECT_TRUE(lines.back() == "  Same <a/" + deepest + "f> and <b/" + deepest + "f>");
+  EXPECT_TRUE(lines.back() == NativeSeparators("  Same <a/" + deepest + "f> and <b/" + deepest + "f>"));
   EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows paths in the \\\\?\\ form have no such limit");
   // 1,500 levels of "dd/" reach 4,500 bytes: the folders past PATH_MAX
   // cannot be named, so the walk cannot list them; it says so honestly and
   // ends.
@@ -267,6 +289,7 @@ TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
 }
 
 TEST_F(WalkEntriesTest, FileWhosePathPassesTheLimitIsAnOpenError) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows paths in the \\\\?\\ form have no such limit");
   // The folder "a/" + 1363 times "dd/" (4,091 bytes) can still be listed,
   // but the path of the file in it is too long to open.
   MakeDeepTree(tree.Path("a"), "dd", 1363, "longname.txt", "x\n");
@@ -315,6 +338,7 @@ std::string Written(const std::string& folder, const HostileName& name) {
 }
 
 TEST_F(WalkEntriesTest, HostileNamesAreComparedExactlyAndNeverBreakALine) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows refuses most of these names (line breaks, <, >, \", *, ?, invalid UTF-8)");
   std::vector<HostileName> names = HostileNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
     tree.Add("a/" + names[i].name, "content " + std::to_string(i) + "\n");

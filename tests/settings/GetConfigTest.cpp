@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PosixOnWindows.h"
 #include "SettingsTestSupport.h"
 #include "platform/FileSystem.h"
 #include "settings/Config.h"
@@ -126,6 +127,7 @@ TEST(GetConfig, FolderOfThatNameIsReported) {
 }
 
 TEST(GetConfig, FifoOfThatNameIsReportedWithoutHanging) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs in the file system");
   TempTree temp;
   const std::string path = temp.Path("veltrane.cfg");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

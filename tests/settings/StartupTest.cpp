@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PosixOnWindows.h"
 #include "SettingsTestSupport.h"
 #include "settings/Config.h"
 #include "settings/Startup.h"
@@ -24,7 +25,7 @@ const std::string kDrive = "/home/tester/";
 void ExpectUnreadableDefaults(const StartupSettings& result) {
   EXPECT_TRUE(result.configUnreadable);
   EXPECT_NE(result.configError, 0);
-  EXPECT_EQ(result.settings.ViewerPath, "xdg-open");
+  EXPECT_EQ(result.settings.ViewerPath, kDefaultViewer);
   EXPECT_EQ(result.settings.OutputDrive, kDrive);
   EXPECT_EQ(result.settings.OutputFileName, "Def1.txt");
   EXPECT_EQ(Entries(result.settings.Extensions), (Strings{"txt", "csv"}));
@@ -58,7 +59,7 @@ TEST(LoadStartupSettings, EmptyValuesAreFilledInOrder) {
   EXPECT_FALSE(result.configUnreadable);
   EXPECT_EQ(result.configError, 0);
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(result.settings.ViewerPath, "xdg-open");
+  EXPECT_EQ(result.settings.ViewerPath, kDefaultViewer);
   EXPECT_EQ(result.settings.OutputDrive, kDrive);
   EXPECT_EQ(result.settings.OutputFileName, kDrive + "Def1.txt");
   EXPECT_EQ(result.settings.Extensions.Count(), 0);  // an empty list stays empty
@@ -81,10 +82,19 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
   TempTree temp;
   TempTree home;
   const std::string oldFolder = std::filesystem::current_path().string();
-  const char* oldHome = std::getenv("HOME");
+  // The default drive comes from the user's home: the root of its drive
+  // where there are drives.
+#if defined(_WIN32)
+  const char* homeVariable = "USERPROFILE";
+  const std::string expectedDrive = home.Root().substr(0, 2) + "\\";
+#else
+  const char* homeVariable = "HOME";
+  const std::string expectedDrive = home.Root();
+#endif
+  const char* oldHome = std::getenv(homeVariable);
   const std::string savedHome = oldHome ? oldHome : "";
   ASSERT_EQ(::chdir(temp.Root().c_str()), 0);
-  ::setenv("HOME", home.Path("").c_str(), 1);
+  ::setenv(homeVariable, home.Path("").c_str(), 1);
 
   RecordingMessageBox box;
   const StartupSettings missing = LoadStartupSettings(box);
@@ -93,16 +103,16 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
 
   ASSERT_EQ(::chdir(oldFolder.c_str()), 0);
   if (oldHome)
-    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv(homeVariable, savedHome.c_str(), 1);
   else
-    ::unsetenv("HOME");
+    ::unsetenv(homeVariable);
 
   EXPECT_TRUE(missing.configMissing);
-  EXPECT_EQ(missing.settings.OutputDrive, home.Root());
+  EXPECT_EQ(missing.settings.OutputDrive, expectedDrive);
   EXPECT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "Error 1: File not found: veltrane.cfg (No such file or directory)");
   EXPECT_FALSE(read.configUnreadable);
-  EXPECT_EQ(read.settings.OutputDrive, home.Root());
+  EXPECT_EQ(read.settings.OutputDrive, expectedDrive);
   EXPECT_EQ(read.settings.OutputFileName, "name.txt");
 }
 

@@ -1,5 +1,12 @@
 #include "RunProgram.h"
 
+#if defined(_WIN32)
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/WindowsApi.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -7,8 +14,79 @@
 
 #include <cerrno>
 #include <stdexcept>
+#endif
 
 namespace veltrane::testsupport {
+
+#if defined(_WIN32)
+namespace {
+
+// A temporary file the child writes through an inherited handle; it is
+// read back after the child ends and deleted when closed.
+HANDLE CaptureFile() {
+  static std::atomic<unsigned> counter{0};
+  wchar_t folder[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, folder);
+  const std::wstring name = std::wstring(folder) + L"veltrane-capture-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(counter++);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+std::string ReadBack(HANDLE file) {
+  std::string bytes;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[65536];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(file);
+  return bytes;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingDir, const std::string& stdoutPath) {
+  std::wstring commandLine = platform::windows::QuoteArgument(platform::windows::Widen(program));
+  for (const auto& a : args) commandLine += L' ' + platform::windows::QuoteArgument(platform::windows::Widen(a));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE in =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE out = stdoutPath.empty() ? CaptureFile()
+                                        : CreateFileW(platform::windows::SystemPath(stdoutPath).c_str(), GENERIC_WRITE,
+                                                      FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE err = CaptureFile();
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("cannot make the child's standard streams");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION child{};
+  const std::wstring folder = platform::windows::Widen(workingDir);
+  if (!CreateProcessW(platform::windows::Widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      CREATE_UNICODE_ENVIRONMENT, nullptr, workingDir.empty() ? nullptr : folder.c_str(), &startup,
+                      &child))
+    throw std::runtime_error("cannot start " + program);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(in);
+  ProgramResult result;
+  result.exitStatus = static_cast<int>(code);
+  if (stdoutPath.empty())
+    result.out = ReadBack(out);
+  else
+    CloseHandle(out);
+  result.err = ReadBack(err);
+  return result;
+}
+#else
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir, const std::string& stdoutPath) {
@@ -62,5 +140,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+#endif
 
 }  // namespace veltrane::testsupport

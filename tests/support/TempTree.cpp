@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <stdlib.h>
 #endif
 
@@ -14,11 +16,33 @@ namespace veltrane::testsupport {
 
 namespace fs = std::filesystem;
 
+namespace {
+// A UTF-8 path as the file system library takes it (on Windows a narrow
+// path would be read in the ANSI code page).
+fs::path FsPath(const std::string& utf8) {
+#if defined(_WIN32)
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+  return fs::path(utf8);
+#endif
+}
+}  // namespace
+
 TempTree::TempTree() {
   std::string pattern = (fs::temp_directory_path() / "veltrane-test-XXXXXX").string();
 #if defined(_WIN32)
-  root_ = pattern.substr(0, pattern.size() - 6) + std::to_string(std::rand());
-  fs::create_directories(root_);
+  // A name no other test process can take: create_directory fails on an
+  // existing folder, so a taken name is simply tried again.
+  std::error_code ec;
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = pattern;
+    if (::_mktemp_s(name.data(), name.size() + 1) != 0 && attempt > 100) throw std::runtime_error("mktemp failed");
+    if (fs::create_directory(name, ec)) {
+      root_ = name;
+      break;
+    }
+    if (attempt > 100) throw std::runtime_error("cannot make a temporary folder: " + ec.message());
+  }
 #else
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
@@ -39,7 +63,7 @@ TempTree::~TempTree() {
 }
 
 void TempTree::Add(const std::string& relative, const std::string& content) {
-  const fs::path path = root_ + relative;
+  const fs::path path = FsPath(root_ + relative);
   if (!relative.empty() && (relative.back() == '/' || relative.back() == '\\')) {
     fs::create_directories(path);
     return;
@@ -47,7 +71,7 @@ void TempTree::Add(const std::string& relative, const std::string& content) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + root_ + relative);
 }
 
 void TempTree::Add(std::initializer_list<std::pair<std::string, std::string>> entries) {
@@ -55,7 +79,7 @@ void TempTree::Add(std::initializer_list<std::pair<std::string, std::string>> en
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();

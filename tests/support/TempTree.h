@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/Path.h"
+
 namespace veltrane::testsupport {
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -17,8 +19,9 @@ class TempTree {
 
   // The folder's path with a trailing separator.
   const std::string& Root() const { return root_; }
-  // Root() + relative.
-  std::string Path(const std::string& relative) const { return root_ + relative; }
+  // Root() + relative, with the platform's separator ("a/b" is "a\\b" on
+  // Windows), as the program itself writes paths.
+  std::string Path(const std::string& relative) const { return platform::NativeSeparators(root_ + relative); }
 
   // Writes a file (creating its folders); a relative path ending with "/"
   // makes a folder.
