@@ -36,7 +36,7 @@ FaultHook& Hook() {
 
 int Injected(FileOp op, const std::string& path) { return Hook() ? Hook()(op, path) : 0; }
 
-Status FromErrorCode(const std::error_code& ec) {
+[[maybe_unused]] Status FromErrorCode(const std::error_code& ec) {
   if (!ec) return {};
   return {ec.value() ? ec.value() : EIO, ec.message()};
 }
@@ -169,10 +169,14 @@ FileIdentity IdentityOf(const std::string& path, bool followLinks) {
   if (path.empty() || failed != 0) return {};
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
 #else
-  // File numbers come with the Windows port; until then nothing is known.
-  (void)path;
-  (void)followLinks;
-  return {};
+  // The volume's serial number and the file's index on it.
+  if (path.empty()) return {};
+  Handle handle(CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.Ok() || !GetFileInformationByHandle(handle.Get(), &info)) return {};
+  return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
 #endif
 }
 
@@ -199,8 +203,24 @@ bool FolderLiesWithin(const std::string& folder, const FileIdentity& outer, bool
   if (fd >= 0) ::close(fd);
   return within;
 #else
-  (void)folder;
-  (void)anyDepth;
+  // Up through the folder's real path (links resolved), one level at a time.
+  Handle handle(CreateFileW(SystemPath(folder.empty() ? "." : folder).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.Ok()) return false;
+  std::wstring real(32768, L'\0');
+  real.resize(GetFinalPathNameByHandleW(handle.Get(), real.data(), static_cast<DWORD>(real.size()), 0));
+  std::string current = windows::Narrow(real);
+  while (!current.empty()) {
+    if (IdentityOf(current) == outer) return true;
+    if (!anyDepth) return false;
+    while (!current.empty() && IsSeparator(current.back())) current.pop_back();
+    const std::size_t cut = LastSeparatorPos(current);
+    if (cut == 0) return false;
+    const std::string parent = current.substr(0, cut);
+    if (IdentityOf(parent) == IdentityOf(current)) return false;  // the root
+    current = parent;
+  }
   return false;
 #endif
 }

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include "platform/WindowsApi.h"
 #endif
 
 #include "platform/Path.h"
@@ -201,17 +203,48 @@ RunOutput RunOutput::Prepare(const std::string& path) {
   }
   return fail(Kind::InUse, EBUSY);  // the path kept changing under the run
 #else
-  // Windows refuses to delete a file that another run holds open.
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (std::filesystem::is_directory(status)) return fail(Kind::Unavailable, EISDIR);
-  if ((std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) &&
-      !std::filesystem::remove(path, ec) && ec)
-    return fail(Kind::NotDeletable, ec.value());
-  const int fd = ::_open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return fail(Kind::Unavailable, errno);
+  // A device name (NUL, CON, COM1...) is no file to keep details in.
+  const std::wstring wide = windows::SystemPath(path);
+  if (wide.rfind(L"\\\\.\\", 0) == 0) return fail(Kind::Unavailable, EINVAL);
+  // A run holds its file open with no sharing of writes: deleting it then
+  // fails with a sharing violation, which means another run.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return fail(Kind::Unavailable, EISDIR);
+    const int injected = InjectedFault(FileOp::Delete, path);
+    if (injected != 0) return fail(Kind::NotDeletable, injected);
+    // A link to a folder is removed as a folder entry, a link to a file as a file.
+    const bool removed =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
+    if (!removed && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_SHARING_VIOLATION) return fail(Kind::InUse, EBUSY);
+      out.kind_ = Kind::NotDeletable;
+      out.problem_ = windows::StatusFromError(error);
+      return out;
+    }
+  }
+  const int injected = InjectedFault(FileOp::Write, path);
+  if (injected != 0) return fail(Kind::Unavailable, injected);
+  // CREATE_NEW: a file or link put at the path meanwhile is never written through.
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS) return fail(Kind::InUse, EBUSY);
+    out.kind_ = Kind::Unavailable;
+    out.problem_ = windows::StatusFromError(error);
+    return out;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return fail(Kind::Unavailable, EMFILE);
+  }
   out.kind_ = Kind::Created;
   out.fd_ = fd;
+  out.identity_ = IdentityOf(path, false);
   return out;
 #endif
 }
@@ -227,7 +260,7 @@ bool RunOutput::StillInPlace() const {
   if (kind_ == Kind::Created && !S_ISREG(named.st_mode)) return false;
   return IdentityOfStat(named) == identity_;
 #else
-  return true;
+  return IdentityOf(path_, false) == identity_;
 #endif
 }
 

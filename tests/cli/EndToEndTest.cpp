@@ -61,7 +61,7 @@ TEST_F(CliTest, ExitStatusTellsTheOutcome) {
   const auto missing = Cli({"--output", "o.txt", "nothing/", "b/"});
   EXPECT_EQ(missing.exitStatus, 2);
   EXPECT_EQ(missing.out, "Compare  0 pair files.\n");
-  EXPECT_NE(missing.err.find(NativeSeparators("nothing/")), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("nothing/"), std::string::npos) << missing.err;  // as typed
 
   const auto usage = Cli({"a/"});
   EXPECT_EQ(usage.exitStatus, 2);

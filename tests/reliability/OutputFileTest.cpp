@@ -4,10 +4,12 @@
 // as it is; the records go only into the file the run made; a second run on
 // the same file is refused.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <fstream>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 
 namespace veltrane::reliability {
@@ -208,6 +211,7 @@ struct SwapCase {
 class SwapDuringRun : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapDuringRun, RecordsStayOutOfItAndTheUserIsToldOnce) {
+  VELTRANE_SKIP_ON_WINDOWS("the run is held still with SIGSTOP while the file is swapped");
   TempTree tree;
   AddManyPairs(tree, kPairs);
   tree.Add("victim.txt", "victim\n");
@@ -240,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, SwapDuringRun,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TwoRuns, ASecondRunOnTheSameOutputIsRefusedAndDeletesNothing) {
+  VELTRANE_SKIP_ON_WINDOWS("the first run is held still with SIGSTOP");
   TempTree tree;
   AddManyPairs(tree, kPairs);
   const int first =

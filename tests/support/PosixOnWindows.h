@@ -43,6 +43,24 @@ inline int link(const char* from, const char* to) {
   return -1;
 }
 
+// No devices to make, no user ids, no job control: the tests that need them
+// are skipped before they call these.
+inline int geteuid() { return 1; }
+inline int mknod(const char* /*path*/, int /*mode*/, int /*device*/) {
+  errno = ENOSYS;
+  return -1;
+}
+inline int makedev(int /*major*/, int /*minor*/) { return 0; }
+#ifndef S_IFCHR
+#define S_IFCHR 0020000
+#endif
+constexpr int SIGSTOP = 19;
+constexpr int SIGCONT = 18;
+inline int kill(int /*pid*/, int /*signal*/) {
+  errno = ENOSYS;
+  return -1;
+}
+
 inline int setenv(const char* name, const char* value, int /*overwrite*/) { return ::_putenv_s(name, value); }
 inline int unsetenv(const char* name) { return ::_putenv_s(name, ""); }
 

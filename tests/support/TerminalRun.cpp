@@ -1,5 +1,20 @@
 #include "TerminalRun.h"
 
+#if defined(_WIN32)
+#include <stdexcept>
+
+namespace veltrane::testsupport {
+
+// Windows consoles are no pseudo-terminals that a test could read back.
+bool TerminalsAvailable() { return false; }
+
+ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::string>&, const TerminalRun&) {
+  throw std::runtime_error("no pseudo-terminal for " + program);
+}
+
+}  // namespace veltrane::testsupport
+#else
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -104,3 +119,4 @@ ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::s
 }
 
 }  // namespace veltrane::testsupport
+#endif
