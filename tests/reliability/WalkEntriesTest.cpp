@@ -168,15 +168,25 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenErrorCase{"ALinkInALoop", [](const std::string& p) { MakeSymlink("x", p); }, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sanitizer's runtime checks memory through a pipe of its own, at calls
+// anywhere in the program: under a limit that leaves the program short of
+// descriptors, the checker is short too and reports a failure of its own.
+// So the limit tests run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
   // Under a small descriptor limit some files cannot be opened; every
   // partner is there and the same, so each open error is trouble.
   constexpr int kFiles = 6;
   for (int i = 0; i < kFiles; ++i)
     tree.Add({{"a/f" + std::to_string(i), "same\n"}, {"b/f" + std::to_string(i), "same\n"}});
   bool someFailed = false;
-  // A sanitizer's runtime takes a few descriptors of its own: several limits.
-  for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7", "--nofile=8", "--nofile=9", "--nofile=10"}) {
+  for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7"}) {
     const auto result = testsupport::RunProgram(
         "/usr/bin/prlimit", {limit, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"}, tree.Root());
     const auto lines = Lines(result.out);
@@ -191,6 +201,7 @@ TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
 }
 
 TEST_F(WalkEntriesTest, FirstFolderUnlistableForWantOfDescriptorsIsTrouble) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
   // With four descriptors, three standard ones and the output file leave
   // none to list the first folder: nothing compared is no "all the same".
   tree.Add({{"a/f", "same\n"}, {"b/f", "same\n"}});
