@@ -98,14 +98,23 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
   return VELTRANE_DIFFERENT;
 }
 
+// Where the files of a pair come from: read ahead when PrefetchPair
+// announced them, or read now in any case.
+enum class Reading { MayUseReadAhead, Now };
+
+// The comparison behind MatchPair and PairVerdict: the verdict, with the
+// account of the pair gathered in record.
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
-              OutputRecord& record) {
+              OutputRecord& record, Reading reading) {
   InputFile file1, file2;
   std::string reason;
   // A pair announced with PrefetchPair may find its files read already;
   // its record may then be written behind, by the writer thread.
-  std::unique_ptr<ReadAheadFile> ahead1 = ReadAheadTake(path1);
-  std::unique_ptr<ReadAheadFile> ahead2 = ReadAheadTake(path2);
+  std::unique_ptr<ReadAheadFile> ahead1, ahead2;
+  if (reading == Reading::MayUseReadAhead) {
+    ahead1 = ReadAheadTake(path1);
+    ahead2 = ReadAheadTake(path2);
+  }
   if (ahead1 || ahead2) record.AllowDeferred();
   if (ahead1)
     file1.Adopt(std::move(ahead1));
@@ -164,7 +173,7 @@ extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* o
   try {
     OutputRecord record(output);
     try {
-      const int32_t result = Match(file1, file2, options, binary, same_lines, record);
+      const int32_t result = Match(file1, file2, options, binary, same_lines, record, Reading::MayUseReadAhead);
       record.Finish();
       return result;
     } catch (...) {
@@ -177,6 +186,19 @@ extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* o
   } catch (...) {
     // Not even the record could be set up.
     NoteOutputFault();
+    return VELTRANE_DIFFERENT;
+  }
+}
+
+extern "C" int32_t PairVerdict(const char* file1, const char* file2, const char* options, int32_t mode,
+                               int32_t same_lines) {
+  using namespace veltrane::engine;
+  try {
+    OutputRecord record{OutputRecord::Discard{}};
+    return Match(file1, file2, options, mode == 1, same_lines, record, Reading::Now);
+  } catch (...) {
+    // As in MatchPair: a failure is never "the same". No record was to be
+    // written, so no output fault is counted.
     return VELTRANE_DIFFERENT;
   }
 }

@@ -139,6 +139,7 @@ bool OutputRecord::EnsureOpen() {
 }
 
 void OutputRecord::Drain() {
+  if (discard_) buffer_.clear();
   if (buffer_.empty()) return;
   if (!failed_ && EnsureOpen() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
@@ -147,6 +148,7 @@ void OutputRecord::Drain() {
 bool OutputRecord::Finish() {
   if (finished_) return !failed_;
   finished_ = true;
+  if (discard_) return true;
   if (deferred_ && fd_ < 0 && !failed_ && !path_.empty() && QueueRecord(path_, buffer_)) {
     buffer_.clear();
     return true;

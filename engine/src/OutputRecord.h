@@ -22,6 +22,10 @@ class OutputRecord {
   static constexpr size_t kMaxBuffered = size_t{16} << 20;
 
   explicit OutputRecord(const char* path);
+  // A record that goes nowhere: it is gathered as usual and dropped, and
+  // counts no fault. For callers that want the verdict alone.
+  struct Discard {};
+  explicit OutputRecord(Discard) : discard_(true) {}
   OutputRecord(const OutputRecord&) = delete;
   OutputRecord& operator=(const OutputRecord&) = delete;
   ~OutputRecord();
@@ -66,6 +70,7 @@ class OutputRecord {
   bool failed_ = false;
   bool finished_ = false;
   bool deferred_ = false;
+  bool discard_ = false;
 };
 
 // Opens an output file for appending, creating it when missing; -1 on

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #if !defined(_WIN32)
 #include <grp.h>
@@ -57,10 +58,31 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+namespace {
+std::uintmax_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+}  // namespace
+
 Outcome MatchPaths(const std::string& path1, const std::string& path2, const std::string& output,
                    const std::string& options, int32_t mode, int32_t sameLines) {
   std::string before = ReadFile(output);
+  // The verdict-only twin must agree on every pair the tests compare, and
+  // write nothing and count no fault. Big inputs are left to MatchPair
+  // alone: the twin runs the same comparison, and comparing them twice
+  // would only slow the suite down.
+  const bool small = FileSize(path1) + FileSize(path2) < (std::uintmax_t{1} << 20);
+  const int32_t faults = OutputFaultCount();
+  int32_t verdict = -1;
+  if (small) {
+    verdict = PairVerdict(path1.c_str(), path2.c_str(), options.c_str(), mode, sameLines);
+    EXPECT_EQ(ReadFile(output), before) << "PairVerdict wrote to the output file";
+    EXPECT_EQ(OutputFaultCount(), faults) << "PairVerdict counted an output fault";
+  }
   int32_t result = MatchPair(path1.c_str(), path2.c_str(), output.c_str(), options.c_str(), mode, sameLines);
+  if (small) EXPECT_EQ(verdict, result) << "PairVerdict and MatchPair disagree on " << path1 << " " << path2;
   std::string after = ReadFile(output);
   return {result, after.size() >= before.size() ? after.substr(before.size()) : after};
 }

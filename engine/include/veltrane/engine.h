@@ -48,6 +48,14 @@ extern "C" {
 VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                                int32_t mode, int32_t same_lines);
 
+/* The verdict MatchPair would give for the same arguments, and nothing
+ * else: no record is written anywhere and OutputFaultCount does not change.
+ * The files are read now, never taken from what PrefetchPair read ahead.
+ * For a caller that must know how a pair stands at this moment, such as a
+ * delete of a file that an earlier run found the same as another. */
+VELTRANE_API int32_t PairVerdict(const char* file1, const char* file2, const char* options, int32_t mode,
+                                 int32_t same_lines);
+
 /* Write the engine's version text, NUL-ended, into buffer, which holds at
  * least 256 bytes. Returns the length written. */
 VELTRANE_API int32_t DllVer(char* buffer);
