@@ -90,6 +90,7 @@ CompareOutcome RunCompare(const CompareInputs& typed, const CompareEnvironment& 
   host.SetInputsEnabled(false);
   const std::string options = BuildOptionString(inputs);
   state.SubFolderMode = inputs.subFolder;
+  state.Setup = {inputs.place1, inputs.place2, options, sameLineCount, environment.extensions};
   const int faultsBefore = EngineOutputFaults();
 
   WalkContext context{state, environment.extensions, host, comparer};

@@ -15,6 +15,11 @@ void EngineComparer::Expect(const std::string& file1, const std::string& file2) 
   ::PrefetchPair(file1.c_str(), file2.c_str());
 }
 
+int VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
+               int sameLines) {
+  return ::PairVerdict(file1.c_str(), file2.c_str(), engineOptions.c_str(), mode, sameLines);
+}
+
 std::string GetEngineVersion() {
   char buffer[256];
   std::memset(buffer, 0, sizeof buffer);

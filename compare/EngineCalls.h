@@ -36,6 +36,11 @@ class EngineComparer : public PairComparer {
   void Expect(const std::string& file1, const std::string& file2) override;
 };
 
+// The verdict the engine gives for the pair as it stands now (0 same, 1 and
+// 2 open errors, other: differ), with nothing written anywhere.
+int VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
+               int sameLines);
+
 // The engine's version text when it has at least 4 characters, else "".
 std::string GetEngineVersion();
 

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "compare/EngineCalls.h"
+#include "compare/Walk.h"
+#include "platform/FileBelowPlace.h"
 #include "platform/FileSystem.h"
 
 namespace veltrane::compare {
@@ -34,41 +37,127 @@ std::string FrxCompanion(std::string_view path) {
 
 namespace {
 
-// Deletes an existing regular file; false when there was none to delete.
-bool DeleteIfExists(const std::string& path, std::vector<Refusal>& refusals) {
-  if (!platform::FileExists(path)) return false;
-  const platform::Status status = platform::DeleteFile(path);
-  if (status.ok()) return true;
-  // Gone between the test and the delete: nothing left to do.
-  if (status.systemError != ENOENT) refusals.push_back({path, status.description});
-  return false;
+using platform::FileBelowPlace;
+using platform::FileIdentity;
+
+bool IsFile(FileBelowPlace::Kind kind) {
+  return kind == FileBelowPlace::Kind::RegularFile || kind == FileBelowPlace::Kind::LinkToRegularFile;
+}
+
+enum class Step { Deleted, NotThere, Refused };
+
+// The last checks and the delete itself, on an entry already opened.
+Step Remove(FileBelowPlace& entry, const std::string& path, const FileIdentity& identity,
+            std::vector<Refusal>& refusals) {
+  if (entry.WriteProtected()) {
+    refusals.push_back({path, "it is write-protected"});
+    return Step::Refused;
+  }
+  const platform::Status status = entry.Delete(identity);
+  if (status.ok()) return Step::Deleted;
+  // Gone between the checks and the delete: nothing left to do.
+  if (status.systemError == ENOENT) return Step::NotThere;
+  refusals.push_back(
+      {path, status.systemError == ESTALE ? "it was replaced while it was checked" : status.description});
+  return Step::Refused;
+}
+
+// A path as typed: its folder as named, the file itself never followed.
+Step DeleteTyped(const std::string& path, std::vector<Refusal>& refusals) {
+  FileBelowPlace entry;
+  FileIdentity identity;
+  const platform::Status opened = entry.Open(path, path);
+  if (!opened.ok() || !IsFile(entry.EntryKind()) || !entry.Identity(identity)) return Step::NotThere;
+  return Remove(entry, path, identity, refusals);
+}
+
+// One file of a recorded pair: the file, its counterpart, and the pair in
+// the order the run compared it.
+struct PairFile {
+  std::string path;
+  std::string place;
+  std::string counterpart;
+  std::string file1;
+  std::string file2;
+};
+
+// Why a file may not go under StillTheSame; "" when it may.
+std::string NotTheSameNow(const PairFile& file, const FileIdentity& identity, const RunSetup& run) {
+  const std::string& other = file.counterpart;
+  if (!platform::FileExists(other)) return "its counterpart " + other + " is gone, so no copy would remain";
+  if (platform::IdentityOf(other) == identity)
+    return "it is the very file it was compared with, so no copy would remain";
+  const EngineMode how = ChooseEngineMode(file.file1, run.optionText, run.extensions);
+  const int verdict = VerdictNow(file.file1, file.file2, how.engineOptions, how.mode, run.sameLineCount);
+  if (verdict == 1 || verdict == 2) return "it could not be compared with " + other + " again";
+  if (verdict != 0) return "it is no longer the same as " + other + ", so its content would be lost";
+  // The engine opened the path; the delete acts on the entry found below
+  // the place. They must be one file.
+  if (platform::IdentityOf(file.path) != identity) return "it was replaced while it was checked";
+  return {};
+}
+
+// Why a file may not go under NoCounterpart; "" when it may.
+std::string HasCounterpartNow(const PairFile& file) {
+  const platform::Status nothing = platform::NothingAt(file.counterpart);
+  if (nothing.ok()) return {};
+  if (nothing.systemError == EEXIST) return "its counterpart " + file.counterpart + " exists now";
+  return "it cannot be told whether its counterpart " + file.counterpart + " exists: " + nothing.description;
+}
+
+Step DeletePairFile(DeleteRule rule, const PairFile& file, const RunSetup& run, std::vector<Refusal>& refusals) {
+  FileBelowPlace entry;
+  const platform::Status opened = entry.Open(file.place, file.path);
+  if (!opened.ok()) {
+    if (opened.systemError == ENOENT) return Step::NotThere;
+    if (entry.LinkOnTheWay())
+      refusals.push_back({file.path, "a folder on its way from " + file.place + " is a link now"});
+    else if (opened.systemError == EINVAL)
+      refusals.push_back({file.path, "it does not lie in the compared place " + file.place});
+    else
+      refusals.push_back({file.path, opened.description});
+    return Step::Refused;
+  }
+  FileIdentity identity;
+  if (!IsFile(entry.EntryKind()) || !entry.Identity(identity)) return Step::NotThere;
+  const std::string why =
+      rule == DeleteRule::StillTheSame ? NotTheSameNow(file, identity, run) : HasCounterpartNow(file);
+  if (!why.empty()) {
+    refusals.push_back({file.path, why});
+    return Step::Refused;
+  }
+  return Remove(entry, file.path, identity, refusals);
 }
 
 }  // namespace
 
 bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals) {
-  if (!DeleteIfExists(path, refusals)) return false;
+  if (DeleteTyped(path, refusals) != Step::Deleted) return false;
   if (withFrx) {
     const std::string companion = FrxCompanion(path);
-    if (!companion.empty()) DeleteIfExists(companion, refusals);
+    if (!companion.empty()) DeleteTyped(companion, refusals);
   }
   return true;
 }
 
-bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx, std::vector<Refusal>& refusals) {
-  const bool ofThePair = pair != nullptr && (path == pair->path1 || path == pair->path2);
-  if (ofThePair && platform::FileExists(path)) {
-    const std::string& counterpart = path == pair->path1 ? pair->path2 : pair->path1;
-    if (!platform::FileExists(counterpart)) {
-      refusals.push_back({path, "its counterpart " + counterpart + " is gone, so no copy would remain"});
-      return false;
-    }
-    if (platform::SameFile(pair->path1, pair->path2)) {
-      refusals.push_back({path, "it is the very file it was compared with, so no copy would remain"});
-      return false;
-    }
+bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
+                  bool withFrx, std::vector<Refusal>& refusals) {
+  const bool first = pair != nullptr && path == pair->path1;
+  if (!first && (pair == nullptr || path != pair->path2)) return DeleteStep(path, withFrx, refusals);
+  const PairFile file{path, first ? run.place1 : run.place2, first ? pair->path2 : pair->path1, pair->path1,
+                      pair->path2};
+  if (DeletePairFile(rule, file, run, refusals) != Step::Deleted) return false;
+  const std::string companion = withFrx ? FrxCompanion(path) : std::string();
+  if (companion.empty()) return true;
+  // The companions pair up as the run would have paired them by name.
+  const std::string companion1 = FrxCompanion(pair->path1), companion2 = FrxCompanion(pair->path2);
+  if (companion1.empty() || companion2.empty()) {
+    refusals.push_back({companion, "it has no counterpart to be checked against"});
+    return true;
   }
-  return DeleteStep(path, withFrx, refusals);
+  const PairFile companionFile{companion, file.place, first ? companion2 : companion1, companion1, companion2};
+  DeletePairFile(rule, companionFile, run, refusals);
+  return true;
 }
 
 bool WriteReportCopy(const std::string& path, std::string_view text) {

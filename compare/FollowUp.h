@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compare/RunReport.h"
+#include "compare/RunState.h"
 
 namespace veltrane::compare {
 
@@ -57,19 +58,35 @@ struct Refusal {
 // place of its last three characters; "" for any other path.
 std::string FrxCompanion(std::string_view path);
 
-// Deletes path for good when it names an existing regular file; then, when
-// that delete succeeded and withFrx is set, the ".frx" companion of a ".frm"
-// path when it exists. A path that names no file (any more) is passed over
-// silently; a delete the file system refuses is appended to refusals.
-// Returns whether path itself was deleted.
+// Deletes a path the user typed, for good, when it names a regular file
+// (or a link to one, which goes as a link); then, when that delete
+// succeeded and withFrx is set, the ".frx" companion of a ".frm" path in
+// the same way. A path that names no such file (any more) is passed over
+// silently; a write-protected file is not deleted, and a delete that is
+// refused is appended to refusals with its reason. Returns whether path
+// itself was deleted.
 bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals);
 
-// The delete step of the delete-same dialog: as DeleteStep, except that a
-// path of the pair is refused, not deleted, when no copy would remain: when
-// its counterpart no longer exists (deleted from the other side meanwhile),
-// or when both paths name one file. A path that is not one of the pair's (a
-// typed one) is deleted as DeleteStep does. pair may be nullptr.
-bool DeleteSameStep(const std::string& path, const CandidatePair* pair, bool withFrx, std::vector<Refusal>& refusals);
+// What must hold, right before the delete, for a file of a recorded pair.
+enum class DeleteRule {
+  // Delete Same Files: the counterpart is there, is another file, and the
+  // engine finds the two the same now, compared as the run compared them.
+  StillTheSame,
+  // Delete Non Exist Files: nothing at all is at the counterpart's path.
+  NoCounterpart,
+};
+
+// The delete step of the delete dialogs. When path is one of pair's two
+// paths, it is deleted only under rule, and only when every folder on its
+// way down from its place (run.place1 or run.place2) is still a folder, not
+// a link; its ".frx" companion (withFrx, a ".frm" path) goes under the same
+// rule with the companion of its counterpart. A write-protected file is
+// never deleted. Whatever is refused is appended to refusals with its
+// reason; a file that is gone is passed over silently. Any other path (one
+// the user typed; pair may be nullptr) is deleted as DeleteStep does.
+// Returns whether path itself was deleted.
+bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
+                  bool withFrx, std::vector<Refusal>& refusals);
 
 // The report copy a dialog leaves on disk: text followed by CR LF, written
 // anew. Returns false when it cannot be written; the dialogs work on without

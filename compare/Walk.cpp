@@ -35,6 +35,13 @@ std::string_view PairExtension(std::string_view file1) {
   return file1.substr(dot + 1);
 }
 
+EngineMode ChooseEngineMode(std::string_view file1, const std::string& optionText,
+                            const settings::TextExtensions& extensions) {
+  if (!optionText.empty() && optionText[0] == 'b') return {1, {}};
+  if (!optionText.empty() && optionText[0] == 't') return {0, optionText.substr(1) + "  "};
+  return {extensions.Contains(PairExtension(file1)) ? 0 : 1, optionText};
+}
+
 namespace {
 
 // One level of the walk: its own copies of the inputs, its handle and count.
@@ -154,18 +161,8 @@ class Walker {
     const std::string pairText = PairText(file1, file2, options_);
     context_.host.ShowProgress(pairText);
 
-    int mode;
-    std::string engineOptions;
-    if (!options_.empty() && options_[0] == 'b') {
-      mode = 1;
-    } else if (!options_.empty() && options_[0] == 't') {
-      mode = 0;
-      engineOptions = options_.substr(1) + "  ";
-    } else {
-      mode = context_.extensions.Contains(PairExtension(file1)) ? 0 : 1;
-      engineOptions = options_;
-    }
-    const int result = context_.comparer.Compare({file1, file2, output_, engineOptions, mode, sameLines_});
+    const EngineMode how = ChooseEngineMode(file1, options_, context_.extensions);
+    const int result = context_.comparer.Compare({file1, file2, output_, how.engineOptions, how.mode, sameLines_});
 
     // One look at the file only for an open error: is it there after all?
     const bool unreadable =

@@ -50,6 +50,16 @@ struct WalkContext {
 // whole path when that dot is neither the first nor the last character.
 std::string_view PairExtension(std::string_view file1);
 
+// How the engine is asked about a pair: mode 0 text or 1 binary, and the
+// engine's option letters. A leading "b" or "t" of the option text forces
+// the mode; otherwise the pair is text when its extension is in the list.
+struct EngineMode {
+  int mode = 1;
+  std::string engineOptions;
+};
+EngineMode ChooseEngineMode(std::string_view file1, const std::string& optionText,
+                            const settings::TextExtensions& extensions);
+
 // Walks one first place against one second place with one pattern. Returns
 // the number of pairs handed to the engine at this level (subfolders not
 // included). Subfolders are walked with an explicit stack, so a deep tree

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #if !defined(_WIN32)
@@ -433,11 +434,24 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes, bool dura
   if (!WriteAll(file.Get(), bytes) || (durable && !FlushFileBuffers(file.Get()))) return LastStatus();
   return {};
 #else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Status::FromErrno(errno);
+  const std::string_view name = FileNamePart(path);
+  if (name.empty()) return Status::FromErrno(EISDIR);
+  // A name nobody can guess, created exclusively and never through a link;
+  // the permission bits are 0666 less the umask, as for any new file.
+  std::string temporary;
+  int fd = -1;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = std::string(FolderPart(path)) + "." + std::string(name) + "." + std::to_string(random()) + ".new";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Status::FromErrno(errno);
+  }
+  if (fd < 0) return Status::FromErrno(EEXIST);
   int error = WriteAll(fd, bytes);
   if (error == 0 && durable && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
   return Status::FromErrno(error);
 #endif
 }
@@ -485,6 +499,39 @@ std::string ExecutableFolder() {
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return CurrentFolder();
   return WithSeparator(self.parent_path().string());
+#endif
+}
+
+Status CacheFolder(std::string& folder) {
+  folder.clear();
+#if defined(_WIN32)
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (local == nullptr || *local == '\0') return Status::FromErrno(ENOENT);
+  const std::string path = WithSeparator(local) + "veltrane";
+  std::error_code ec;
+  fs::create_directory(path, ec);
+  if (!fs::is_directory(fs::symlink_status(path, ec))) return Status::FromErrno(ENOTDIR);
+  folder = path + kSeparator;
+  return {};
+#else
+  std::string base;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/')
+    base = xdg;
+  else if (home != nullptr && home[0] == '/')
+    base = WithSeparator(home) + ".cache";
+  else
+    return Status::FromErrno(ENOENT);
+  if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return Status::FromErrno(errno);
+  const std::string path = WithSeparator(base) + "veltrane";
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Status::FromErrno(errno);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Status::FromErrno(errno);
+  if (!S_ISDIR(info.st_mode)) return Status::FromErrno(ENOTDIR);
+  if (info.st_uid != ::geteuid()) return Status::FromErrno(EACCES);
+  folder = path + kSeparator;
+  return {};
 #endif
 }
 

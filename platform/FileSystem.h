@@ -67,8 +67,11 @@ Status CreateFolder(const std::string& path);
 // Read a whole file into bytes.
 Status ReadWholeFile(const std::string& path, std::string& bytes);
 
-// Create the file anew (empty) and write bytes to it. With durable, the data
-// is flushed to the disk before the call returns.
+// Writes bytes as a new file beside path and renames it over path, so that
+// a link, a FIFO or a device of that name is replaced as a name, never
+// written through or opened, and path holds the old or the new bytes in
+// full at every moment. Fails on a folder of that name. With durable, the
+// data is flushed to the disk before the rename.
 Status WriteWholeFile(const std::string& path, std::string_view bytes, bool durable = false);
 
 // Flush a folder's entries (renames, links) to the disk. No-op where the
@@ -80,6 +83,14 @@ std::string CurrentFolder();
 
 // The folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
+
+// The program's own folder for scratch files, with a trailing separator:
+// "veltrane" in $XDG_CACHE_HOME when that is an absolute path, else in
+// ~/.cache; on Windows in the local application data folder. Made (0700,
+// and ~/.cache with it when missing) on first use. Fails when it cannot be
+// made, or when what stands there is no folder of this user's own: a link
+// there is refused, never followed.
+Status CacheFolder(std::string& folder);
 
 // The user's home folder with a trailing separator ($HOME; the executable's
 // folder when it is unset).

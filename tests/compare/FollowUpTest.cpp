@@ -179,7 +179,7 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
     ASSERT_EQ(walk.Size(), 3u) << second;
     std::vector<Refusal> refusals;
     for (std::string path = walk.Next(true); !path.empty(); path = walk.Next(true))
-      EXPECT_FALSE(DeleteSameStep(path, walk.Current(), true, refusals));
+      EXPECT_FALSE(DeleteChosen(DeleteRule::StillTheSame, path, walk.Current(), state.Setup, true, refusals));
     EXPECT_EQ(refusals.size(), 3u);
     EXPECT_EQ(walk.Current(), nullptr);
     for (const char* kept : {"a/one.txt", "a/two.frm", "a/two.frx"}) EXPECT_TRUE(platform::FileExists(tree.Path(kept)));
@@ -190,16 +190,16 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
   CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
   std::vector<Refusal> refusals;
   const std::string first = walk.Next(false);
-  EXPECT_TRUE(DeleteSameStep(first, walk.Current(), false, refusals));
+  EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, first, walk.Current(), state.Setup, false, refusals));
   EXPECT_TRUE(refusals.empty());
   walk.Restart();
   const std::string second = walk.Next(true);
-  EXPECT_FALSE(DeleteSameStep(second, walk.Current(), false, refusals));
+  EXPECT_FALSE(DeleteChosen(DeleteRule::StillTheSame, second, walk.Current(), state.Setup, false, refusals));
   EXPECT_TRUE(platform::FileExists(tree.Path("d/own.txt")));
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0].reason, "its counterpart " + tree.Path("c/own.txt") + " is gone, so no copy would remain");
   // A typed path is the user's own choice.
-  EXPECT_TRUE(DeleteSameStep(tree.Path("d/own.txt"), nullptr, false, refusals));
+  EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, tree.Path("d/own.txt"), nullptr, state.Setup, false, refusals));
 }
 
 TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {

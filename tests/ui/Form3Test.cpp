@@ -1,5 +1,8 @@
 // The Delete Same Files dialog after real runs on temporary trees, on the
 // offscreen platform.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -8,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 
 #include "FollowUpTestSupport.h"
 #include "ui/common/Twips.h"
@@ -29,6 +34,95 @@ void AddSamePairs(testsupport::TempTree& tree, int count) {
     const std::string name = "s" + std::to_string(i) + ".txt";
     tree.Add({{"a/" + name, name}, {"b/" + name, name}});
   }
+}
+
+// What happens to the tree after the run and before Delete All, what must
+// still be there afterwards, and the refusal that must be listed.
+struct LateChange {
+  const char* name;
+  bool secondSide;                                   // Folder Change pressed first
+  bool withFrx;                                      // " with  *.frx" ticked
+  std::function<void(testsupport::TempTree&)> then;  // after the run
+  std::vector<std::string> kept;
+  std::string reason;  // a piece of the one refusal listed
+};
+
+void Replace(testsupport::TempTree& tree, const std::string& relative, const std::string& content) {
+  std::filesystem::remove(tree.Path(relative));
+  tree.Add(relative, content);
+}
+
+void FolderBecomesLink(testsupport::TempTree& tree, const std::string& folder) {
+  std::filesystem::rename(tree.Path(folder), tree.Path(folder + ".moved"));
+  std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path(folder));
+}
+
+const std::vector<LateChange>& LateChanges() {
+  static const std::vector<LateChange> cases = {
+      {"first-side folder turned into a link",
+       false,
+       false,
+       [](auto& t) { FolderBecomesLink(t, "a/sub"); },
+       {"outside/x.txt", "a/sub.moved/x.txt", "b/sub/x.txt"},
+       "a folder on its way from"},
+      {"second-side folder turned into a link",
+       true,
+       false,
+       [](auto& t) { FolderBecomesLink(t, "b/sub"); },
+       {"outside/x.txt", "b/sub.moved/x.txt", "a/sub/x.txt"},
+       "a folder on its way from"},
+      {"counterpart edited",
+       false,
+       false,
+       [](auto& t) { Replace(t, "b/sub/x.txt", "edited\n"); },
+       {"a/sub/x.txt", "b/sub/x.txt"},
+       "is no longer the same as"},
+      {"candidate edited",
+       false,
+       false,
+       [](auto& t) { Replace(t, "a/sub/x.txt", "new work\n"); },
+       {"a/sub/x.txt"},
+       "is no longer the same as"},
+      {"counterpart made unreadable",
+       false,
+       false,
+       [](auto& t) {
+         std::filesystem::remove(t.Path("b/sub/x.txt"));
+         std::filesystem::create_directory(t.Path("b/sub/x.txt"));
+       },
+       {"a/sub/x.txt"},
+       "is gone"},
+      {"write-protected",
+       false,
+       false,
+       [](auto& t) { ::chmod(t.Path("a/sub/x.txt").c_str(), 0444); },
+       {"a/sub/x.txt"},
+       "it is write-protected"},
+      {"companion is its own counterpart",
+       false,
+       true,
+       [](auto& t) {
+         t.Add("a/sub/m.frx", "x");
+         std::filesystem::create_symlink(t.Path("a/sub/m.frx"), t.Path("b/sub/m.frx"));
+       },
+       {"a/sub/m.frx"},
+       "it is the very file it was compared with"},
+      {"companion differs",
+       false,
+       true,
+       [](auto& t) {
+         t.Add({{"a/sub/m.frx", "x"}, {"b/sub/m.frx", "y"}});
+       },
+       {"a/sub/m.frx", "b/sub/m.frx"},
+       "is no longer the same as"},
+      {"companion without counterpart",
+       false,
+       true,
+       [](auto& t) { t.Add("a/sub/m.frx", "x"); },
+       {"a/sub/m.frx"},
+       "is gone, so no copy would remain"},
+  };
+  return cases;
 }
 
 bool ActionsEnabled(const QWidget* d) {
@@ -69,6 +163,8 @@ class Form3Test : public QObject {
   void bothSidesAreNeverDeleted();
   void nameThatIsNotUtf8();
   void unwritableReportCopy();
+  void checkedAgainRightBeforeTheDelete_data();
+  void checkedAgainRightBeforeTheDelete();
 };
 
 void Form3Test::controls_data() {
@@ -225,16 +321,13 @@ void Form3Test::reopenedDialogKeepsTheSide() {
 void Form3Test::frxRule() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  // The .frx files exist on the first side only, so they are no candidates.
-  f.tree.Add({{"a/Main.frm", "f"},
-              {"b/Main.frm", "f"},
-              {"a/Main.frx", "x"},
-              {"a/Up.FRM", "F"},
-              {"b/Up.FRM", "F"},
-              {"a/Up.frx", "x"},
-              {"a/Up.FRX", "x"}});
+  // The .frx files come after the run, so they are no candidates; a/Main.frx
+  // has its same counterpart.
+  f.tree.Add({{"a/Main.frm", "f"}, {"b/Main.frm", "f"}, {"a/Up.FRM", "F"}, {"b/Up.FRM", "F"}});
   f.Run();
+  f.tree.Add({{"a/Main.frx", "x"}, {"b/Main.frx", "x"}, {"a/Up.frx", "x"}, {"a/Up.FRX", "x"}});
   ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
   Find<QCheckBox>(&dialog, "Check2")->setChecked(true);
   Click(&dialog, "Command1");
   QVERIFY(!platform::FileExists(f.tree.Path("a/Main.frm")));
@@ -243,6 +336,8 @@ void Form3Test::frxRule() {
   QVERIFY(platform::FileExists(f.tree.Path("a/Up.frx")));
   QVERIFY(platform::FileExists(f.tree.Path("a/Up.FRX")));
   QVERIFY(platform::FileExists(f.tree.Path("b/Main.frm")));
+  QVERIFY(platform::FileExists(f.tree.Path("b/Main.frx")));
+  QVERIFY(f.messages.shown.empty());
 }
 
 void Form3Test::typedCandidate() {
@@ -464,6 +559,35 @@ void Form3Test::unwritableReportCopy() {
   Click(&dialog, "Command2");
   QVERIFY(!platform::FileExists(f.tree.Path("a/s1.txt")));
   QVERIFY(f.messages.shown.empty());
+}
+
+void Form3Test::checkedAgainRightBeforeTheDelete_data() {
+  QTest::addColumn<int>("row");
+  for (std::size_t i = 0; i < LateChanges().size(); ++i) QTest::newRow(LateChanges()[i].name) << static_cast<int>(i);
+}
+
+// The run found the pairs the same; what changed since decides, right
+// before each delete, whether the file may go.
+void Form3Test::checkedAgainRightBeforeTheDelete() {
+  QFETCH(int, row);
+  const LateChange& change = LateChanges()[static_cast<std::size_t>(row)];
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  f.tree.Add({{"a/sub/x.txt", "same\n"}, {"b/sub/x.txt", "same\n"}, {"outside/x.txt", "same\n"}});
+  if (change.withFrx) f.tree.Add({{"a/sub/m.frm", "f"}, {"b/sub/m.frm", "f"}});
+  f.Run(true);
+  change.then(f.tree);
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  if (change.secondSide) Click(&dialog, "Command5");
+  Find<QCheckBox>(&dialog, "Check2")->setChecked(change.withFrx);
+  Click(&dialog, "Command1");
+  for (const std::string& kept : change.kept)
+    QVERIFY2(std::filesystem::exists(std::filesystem::symlink_status(f.tree.Path(kept))), kept.c_str());
+  // A ".frm" whose pair is untouched goes; only its companion is kept.
+  if (change.withFrx) QVERIFY(!platform::FileExists(f.tree.Path("a/sub/m.frm")));
+  QCOMPARE(f.messages.shown.size(), std::size_t(1));
+  QVERIFY2(f.messages.shown[0].find(change.reason) != std::string::npos, f.messages.shown[0].c_str());
 }
 
 QTEST_MAIN(Form3Test)

@@ -1,11 +1,16 @@
 // The Delete Non Exist Files dialog after real runs on temporary trees, on
 // the offscreen platform.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 
 #include "FollowUpTestSupport.h"
 #include "ui/common/Twips.h"
@@ -25,6 +30,57 @@ namespace {
 void AddMissingPairs(testsupport::TempTree& tree, int count) {
   tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/s.txt", "s"}, {"b/s.txt", "s"}});
   for (int i = 1; i <= count; ++i) tree.Add("a/m" + std::to_string(i) + ".txt", "m");
+}
+
+// What happens to the tree after the run and before Delete All, what must
+// still be there afterwards, and the refusal that must be listed.
+struct LateChange {
+  const char* name;
+  bool withFrx;
+  std::function<void(testsupport::TempTree&)> then;  // after the run
+  std::vector<std::string> kept;
+  std::string reason;  // a piece of the one refusal listed
+};
+
+const std::vector<LateChange>& LateChanges() {
+  static const std::vector<LateChange> cases = {
+      {"first-side folder turned into a link",
+       false,
+       [](auto& t) {
+         std::filesystem::rename(t.Path("a/sub"), t.Path("a/sub.moved"));
+         std::filesystem::create_directory_symlink(t.Path("outside"), t.Path("a/sub"));
+       },
+       {"outside/y.txt", "a/sub.moved/y.txt"},
+       "a folder on its way from"},
+      {"counterpart appeared", false, [](auto& t) { t.Add("b/sub/y.txt", "late"); }, {"a/sub/y.txt"}, "exists now"},
+      {"counterpart is there but cannot be opened",
+       false,
+       [](auto& t) { ::mkfifo(t.Path("b/sub/y.txt").c_str(), 0644); },
+       {"a/sub/y.txt"},
+       "exists now"},
+      {"counterpart's folder cannot be searched",
+       false,
+       [](auto& t) {
+         std::filesystem::remove_all(t.Path("b/sub"));
+         ::symlink("loop", t.Path("b/sub").c_str());
+         ::symlink("sub", t.Path("b/loop").c_str());
+       },
+       {"a/sub/y.txt"},
+       "it cannot be told whether its counterpart"},
+      {"write-protected",
+       false,
+       [](auto& t) { ::chmod(t.Path("a/sub/y.txt").c_str(), 0444); },
+       {"a/sub/y.txt"},
+       "it is write-protected"},
+      {"companion has a counterpart",
+       true,
+       [](auto& t) {
+         t.Add({{"a/sub/m.frx", "x"}, {"b/sub/m.frx", "x"}});
+       },
+       {"a/sub/m.frx", "b/sub/m.frx"},
+       "exists now"},
+  };
+  return cases;
 }
 
 bool ActionsEnabled(const QWidget* d, bool enabled) {
@@ -54,6 +110,8 @@ class Form4Test : public QObject {
   void secondSideHasNoEffect();
   void hostileNames();
   void refusedDeleteIsListedOnce();
+  void checkedAgainRightBeforeTheDelete_data();
+  void checkedAgainRightBeforeTheDelete();
 };
 
 void Form4Test::controls_data() {
@@ -174,7 +232,6 @@ void Form4Test::frxRuleAndTypedCandidate() {
   f.tree.Add({{"a/Main.frm", "f"},
               {"a/Up.FRM", "F"},
               {"a/t.txt", "t"},
-              {"b/Main.frx", "x"},
               {"b/Up.frx", "x"},
               {"a/other.txt", "o"},
               {"b/other.txt", "o"}});
@@ -182,6 +239,7 @@ void Form4Test::frxRuleAndTypedCandidate() {
   // The companions come beside the candidates after the run.
   f.tree.Add({{"a/Main.frx", "x"}, {"a/Up.frx", "x"}});
   ui::Form4 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
   Find<QCheckBox>(&dialog, "Check2")->setChecked(true);
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/t.txt"));
   // A typed path is what gets deleted.
@@ -197,6 +255,7 @@ void Form4Test::frxRuleAndTypedCandidate() {
   Click(&dialog, "Command2");
   QVERIFY(!platform::FileExists(f.tree.Path("a/Main.frm")));
   QVERIFY(!platform::FileExists(f.tree.Path("a/Main.frx")));
+  QVERIFY(f.messages.shown.empty());
 }
 
 void Form4Test::deleteAllAfterTwoSkips() {
@@ -257,8 +316,9 @@ void Form4Test::hostileNames() {
 void Form4Test::refusedDeleteIsListedOnce() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  f.tree.Add({{"a/m.frm", "f"}, {"a/m.frx", "x"}, {"b/m.frx", "x"}, {"a/n.txt", "n"}});
-  f.Run();  // File2 lines: n.txt, m.frm
+  f.tree.Add({{"a/m.frm", "f"}, {"a/n.txt", "n"}});
+  f.Run();                     // File2 lines: n.txt, m.frm
+  f.tree.Add("a/m.frx", "x");  // a companion, no candidate
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
     return op == platform::FileOp::Delete && (path == f.tree.Path("a/n.txt") || path == f.tree.Path("a/m.frx")) ? EPERM
                                                                                                                 : 0;
@@ -271,6 +331,34 @@ void Form4Test::refusedDeleteIsListedOnce() {
   QCOMPARE(f.messages.shown, (std::vector<std::string>{" Delete Non Exist Files/Veltrane|Could not delete:\n" +
                                                        f.tree.Path("a/n.txt") + ": Operation not permitted\n" +
                                                        f.tree.Path("a/m.frx") + ": Operation not permitted"}));
+}
+
+void Form4Test::checkedAgainRightBeforeTheDelete_data() {
+  QTest::addColumn<int>("row");
+  for (std::size_t i = 0; i < LateChanges().size(); ++i) QTest::newRow(LateChanges()[i].name) << static_cast<int>(i);
+}
+
+// The run found no counterpart; what changed since decides, right before
+// each delete, whether the file may go.
+void Form4Test::checkedAgainRightBeforeTheDelete() {
+  QFETCH(int, row);
+  const LateChange& change = LateChanges()[static_cast<std::size_t>(row)];
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  f.tree.Add({{"a/sub/y.txt", "only here"}, {"b/sub/", ""}, {"outside/y.txt", "never compared"}});
+  if (change.withFrx) f.tree.Add("a/sub/m.frm", "f");
+  f.Run(true);
+  change.then(f.tree);
+  ui::Form4 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Find<QCheckBox>(&dialog, "Check2")->setChecked(change.withFrx);
+  Click(&dialog, "Command1");
+  for (const std::string& kept : change.kept)
+    QVERIFY2(std::filesystem::exists(std::filesystem::symlink_status(f.tree.Path(kept))), kept.c_str());
+  // The ".frm" itself has no counterpart and goes; only its companion is kept.
+  if (change.withFrx) QVERIFY(!platform::FileExists(f.tree.Path("a/sub/m.frm")));
+  QCOMPARE(f.messages.shown.size(), std::size_t(1));
+  QVERIFY2(f.messages.shown[0].find(change.reason) != std::string::npos, f.messages.shown[0].c_str());
 }
 
 QTEST_MAIN(Form4Test)

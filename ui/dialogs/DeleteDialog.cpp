@@ -77,7 +77,8 @@ std::string DeleteDialog::InputFileName() {
 }
 
 void DeleteDialog::DeleteCandidate(std::vector<compare::Refusal>& refusals) {
-  setup_.deleteStep(candidate_.Read(text1_), walk_.Current(), check2_->isChecked(), refusals);
+  compare::DeleteChosen(setup_.rule, candidate_.Read(text1_), walk_.Current(), module_.RunState.Setup,
+                        check2_->isChecked(), refusals);
 }
 
 void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {

@@ -40,9 +40,8 @@ struct DeleteDialogSetup {
   bool folderChange;
   TwipsPlace command5;     // used only with folderChange
   compare::LineKind kind;  // whose pairs are offered
-  // Deletes one candidate (pair: the recorded pair it came from, or nullptr).
-  bool (*deleteStep)(const std::string& path, const compare::CandidatePair* pair, bool withFrx,
-                     std::vector<compare::Refusal>& refusals);
+  // What must hold for a candidate of a recorded pair right before it goes.
+  compare::DeleteRule rule;
   const char* endOfList;     // shown in Text1 once the list is used up
   const char* messageTitle;  // of the box listing refused deletes
 };

@@ -4,11 +4,6 @@ namespace veltrane::ui {
 
 namespace {
 
-bool DeleteSame(const std::string& path, const compare::CandidatePair* pair, bool withFrx,
-                std::vector<compare::Refusal>& refusals) {
-  return compare::DeleteSameStep(path, pair, withFrx, refusals);
-}
-
 const DeleteDialogSetup kSetup{
     .objectName = "Form3",
     .title = "Delete Same Files",
@@ -24,7 +19,7 @@ const DeleteDialogSetup kSetup{
     .folderChange = true,
     .command5 = {6015, 585, 1575, 495},
     .kind = compare::LineKind::Same,
-    .deleteStep = DeleteSame,
+    .rule = compare::DeleteRule::StillTheSame,
     .endOfList = " No Same File!!",
     .messageTitle = " Delete Same Files/Veltrane",
 };

@@ -4,12 +4,6 @@ namespace veltrane::ui {
 
 namespace {
 
-// The second file is not there to compare with, so the pair plays no part.
-bool DeleteFirstFile(const std::string& path, const compare::CandidatePair* /*pair*/, bool withFrx,
-                     std::vector<compare::Refusal>& refusals) {
-  return compare::DeleteStep(path, withFrx, refusals);
-}
-
 const DeleteDialogSetup kSetup{
     .objectName = "Form4",
     .title = "Delete Non Exist Files",
@@ -25,7 +19,7 @@ const DeleteDialogSetup kSetup{
     .folderChange = false,
     .command5 = {},
     .kind = compare::LineKind::File2OpenError,
-    .deleteStep = DeleteFirstFile,
+    .rule = compare::DeleteRule::NoCounterpart,
     .endOfList = " No Non-Exist File!!",
     .messageTitle = " Delete Non Exist Files/Veltrane",
 };
