@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/FileBelowPlace.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -159,6 +160,25 @@ void CopyInto(const std::string& destination, const std::string& source, CopyOut
 }
 
 }  // namespace
+
+std::string DestinationRefusal(const std::string& destination, const std::string& place1) {
+  if (destination.empty() || place1.empty()) return {};
+  const bool folderPlace = platform::EndsWithSeparator(place1);
+  std::string guarded = folderPlace ? place1 : std::string(platform::FolderPart(place1));
+  if (guarded.empty()) guarded = ".";
+  bool refused = false;
+  if (folderPlace) {
+    refused = platform::LiesWithin(destination, guarded);
+  } else {
+    const platform::FileIdentity folder = platform::IdentityOf(guarded);
+    refused = folder.exists && platform::IdentityOf(destination) == folder;
+  }
+  if (!refused) return {};
+  return "Nothing was copied: " + destination +
+         (folderPlace ? " is the first compared folder or lies inside it, "
+                      : " is the folder of the first compared file, ") +
+         "where a copy could replace a compared file. Choose a destination outside " + guarded + ".";
+}
 
 CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources, bool withFrx) {
   CopyOutcome outcome;

@@ -31,6 +31,13 @@ inline constexpr const char* kDefaultDestinationName = "Modify";
 // the user typed) is taken apart by the readers' rules.
 std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles);
 
+// Why nothing may be copied into destination, or "" when the copy may go
+// ahead: destination is the folder of the first place (place1 as the run
+// named it) or lies inside it, told by the folders' identities, so a copy
+// could land on a compared file. A first place that is one file guards its
+// own folder only.
+std::string DestinationRefusal(const std::string& destination, const std::string& place1);
+
 struct CopyOutcome {
   bool destinationMissing = false;  // the folder neither existed nor could be made
   std::string destinationReason;    // why it could not be made

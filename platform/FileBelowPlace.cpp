@@ -78,6 +78,19 @@ Status NothingAt(const std::string& path) {
 #endif
 }
 
+bool LiesWithin(const std::string& path, const std::string& folder) {
+  const FileIdentity target = IdentityOf(folder);
+  if (!target.exists) return false;
+  // The nearest part of path that exists, and of that the folder.
+  std::string start = path;
+  while (!start.empty() && !IdentityOf(start).exists) {
+    while (EndsWithSeparator(start) && start.size() > 1) start.pop_back();
+    start = std::string(FolderPart(start));
+  }
+  if (!start.empty() && !FolderExists(start)) start = std::string(FolderPart(start));
+  return FolderLiesWithin(start, target, /*anyDepth=*/true);
+}
+
 FileBelowPlace::~FileBelowPlace() {
 #if !defined(_WIN32)
   if (folder_ >= 0) ::close(folder_);

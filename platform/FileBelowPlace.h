@@ -22,6 +22,13 @@ namespace veltrane::platform {
 // answer open (a folder on the way that cannot be searched, ...).
 Status NothingAt(const std::string& path);
 
+// Whether path names folder itself or lies inside it, told by the folders'
+// identities, not by spelling: links, "..", other spellings of one folder
+// and mounts of it elsewhere are seen through. A path that does not exist
+// yet counts where its nearest existing parent lies. false when folder is
+// no folder.
+bool LiesWithin(const std::string& path, const std::string& folder);
+
 class FileBelowPlace {
  public:
   enum class Kind {

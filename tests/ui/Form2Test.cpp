@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
+#include <filesystem>
 
 #include "FollowUpTestSupport.h"
 #include "ui/common/PathBox.h"
@@ -62,6 +63,8 @@ class Form2Test : public QObject {
   void emptyAndRelativeDestinations();
   void unwritableTempFile();
   void openedDuringARun();
+  void destinationInTheFirstPlace_data();
+  void destinationInTheFirstPlace();
 };
 
 void Form2Test::controls_data() {
@@ -414,6 +417,51 @@ void Form2Test::openedDuringARun() {
   QVERIFY(platform::FileExists(f.tree.Path("Modify/d2.txt")));
   QVERIFY(!platform::FileExists(f.tree.Path("Modify/d3.txt")));
   QCOMPARE(f.module.RunState.Report.LineCount(), std::size_t(3));
+}
+
+void Form2Test::destinationInTheFirstPlace_data() {
+  QTest::addColumn<QString>("destination");  // relative to the tree
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("the first folder") << "a" << true;
+  QTest::newRow("the first folder, trailing separator") << "a/" << true;
+  QTest::newRow("a subfolder of it") << "a/sub" << true;
+  QTest::newRow("a new folder inside it") << "a/new" << true;
+  QTest::newRow("another spelling") << "b/../a/./sub" << true;
+  QTest::newRow("a link to it") << "alias" << true;
+  QTest::newRow("a folder inside a link to it") << "alias/sub/new" << true;
+  QTest::newRow("the second folder") << "b" << false;
+  QTest::newRow("beside the first folder") << "a-copies" << false;
+}
+
+// With Sub Folder set, a/sub/d.txt copied into a/ would replace a/d.txt, a
+// differing file and its only copy: such a destination is refused before
+// anything is copied or made, by identity rather than by spelling.
+void Form2Test::destinationInTheFirstPlace() {
+  QFETCH(QString, destination);
+  QFETCH(bool, refused);
+  uitest::RunFixture f;
+  f.tree.Add({{"a/d.txt", "a top"}, {"b/d.txt", "b top"}, {"a/sub/d.txt", "a sub"}, {"b/sub/d.txt", "b sub"}});
+  std::filesystem::create_directory_symlink(f.tree.Path("a"), f.tree.Path("alias"));
+  f.Run(true);
+  ui::Form2 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  const std::string target = f.tree.Path(destination.toStdString());
+  Find<QLineEdit>(&dialog, "Text1(0)")->setText(QString::fromStdString(target));
+  Click(&dialog, "Command1");
+  QCOMPARE(ReadFile(f.tree.Path("a/d.txt")), std::string("a top"));
+  QCOMPARE(ReadFile(f.tree.Path("a/sub/d.txt")), std::string("a sub"));
+  QVERIFY(Find<QPushButton>(&dialog, "Command1")->isEnabled());
+  if (refused) {
+    QVERIFY(!std::filesystem::exists(f.tree.Path("a/new")));
+    QVERIFY(!std::filesystem::exists(f.tree.Path("a/sub/new")));
+    QCOMPARE(f.messages.shown.size(), std::size_t(1));
+    QVERIFY2(f.messages.shown[0].find("Nothing was copied: " + target) != std::string::npos,
+             f.messages.shown[0].c_str());
+  } else {
+    // The first files land there; the one compared last (a/d.txt) wins.
+    QCOMPARE(ReadFile(target + "/d.txt"), std::string("a top"));
+    QVERIFY(f.messages.shown.empty());
+  }
 }
 
 QTEST_MAIN(Form2Test)

@@ -58,10 +58,19 @@ void Form2::Load() {
 }
 
 void Form2::Command1_Click() {
+  const std::string destination = destination_.Read(text1_);
+  // The first place of the run that wrote the report; before any run, the
+  // one the main window names.
+  const std::string& place1 = module_.RunState.Setup.place1;
+  const std::string refusal =
+      compare::DestinationRefusal(destination, place1.empty() ? ToBytes(main_->compareFile1Text()) : place1);
+  if (!refusal.empty()) {
+    messages_->Show(refusal, kMessageTitle);
+    return;
+  }
   QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   command1_->setEnabled(false);
   text1_->setEnabled(false);
-  const std::string destination = destination_.Read(text1_);
   compare::CopyOutcome outcome;
   {
     WaitCursor wait;
