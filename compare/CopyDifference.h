@@ -17,7 +17,7 @@ namespace veltrane::compare {
 // drive ("D:") gives its root ("D:\").
 std::string BaseFolder(std::string_view compareFile1);
 
-// The copy dialog's scratch file, in the base folder.
+// The copy dialog's scratch file (see WriteReportCopy).
 inline constexpr const char* kCopyReportCopy = "Temp.txt";
 // Appended to the base folder for the preset destination.
 inline constexpr const char* kDefaultDestinationName = "Modify";

@@ -160,12 +160,15 @@ bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair*
   return true;
 }
 
-bool WriteReportCopy(const std::string& path, std::string_view text) {
+std::string WriteReportCopy(std::string_view name, std::string_view text) {
+  std::string folder;
+  if (!platform::CacheFolder(folder).ok()) return {};
   std::string bytes;
   bytes.reserve(text.size() + kLineEnd.size());
   bytes += text;
   bytes += kLineEnd;
-  return platform::WriteWholeFile(path, bytes).ok();
+  const std::string path = folder + std::string(name);
+  return platform::WriteWholeFile(path, bytes).ok() ? path : std::string();
 }
 
 std::string RefusalMessage(std::string_view headline, const std::vector<Refusal>& refusals, std::size_t maxListed) {

@@ -88,12 +88,13 @@ enum class DeleteRule {
 bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
                   bool withFrx, std::vector<Refusal>& refusals);
 
-// The report copy a dialog leaves on disk: text followed by CR LF, written
-// anew. Returns false when it cannot be written; the dialogs work on without
-// it.
-bool WriteReportCopy(const std::string& path, std::string_view text);
+// The report copy a dialog leaves for the user: text followed by CR LF,
+// written anew as name in the program's cache folder (never in a compared
+// or working folder, never through a link). Returns the path written, or
+// "" when it cannot be written; the dialogs work on without it.
+std::string WriteReportCopy(std::string_view name, std::string_view text);
 
-// The scratch file of the delete dialogs, in the working folder.
+// The scratch file of the delete dialogs.
 inline constexpr const char* kDeleteReportCopy = "delete.txt";
 
 // One message for the refusals of an action: headline, then one line per

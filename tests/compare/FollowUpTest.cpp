@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "CacheHome.h"
 #include "FollowUpRun.h"
 #include "PosixOnWindows.h"
 #include "TempTree.h"
@@ -202,16 +205,42 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
   EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, tree.Path("d/own.txt"), nullptr, state.Setup, false, refusals));
 }
 
-TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLf) {
+TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLfInTheCacheFolder) {
+  testsupport::CacheHome cache;
   RunMixedTree();
-  const std::string path = tree.Path("delete.txt");
-  ASSERT_TRUE(WriteReportCopy(path, state.Report.Text()));
+  const std::string path = cache.ScratchPath("delete.txt");
+  ASSERT_EQ(WriteReportCopy("delete.txt", state.Report.Text()), path);
   EXPECT_EQ(ReadFile(path), state.Report.Text() + "\r\n");
-  ASSERT_TRUE(WriteReportCopy(path, ""));
+  ASSERT_EQ(WriteReportCopy("delete.txt", ""), path);
   EXPECT_EQ(ReadFile(path), "\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(cache.tree().Path("veltrane").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
   platform::SetFaultHook(
       [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Write ? EROFS : 0; });
-  EXPECT_FALSE(WriteReportCopy(path, "x"));
+  EXPECT_EQ(WriteReportCopy("delete.txt", "x"), "");
+}
+
+// The cache folder is the user's own: a link in its place, or one that
+// belongs to nobody the program runs as, is never written through.
+TEST_F(FollowUpTest, ReportCopyNeverGoesThroughALinkedCacheFolder) {
+  testsupport::CacheHome cache;
+  tree.Add("elsewhere/");
+  std::filesystem::create_directory_symlink(tree.Path("elsewhere"), cache.tree().Path("veltrane"));
+  EXPECT_EQ(WriteReportCopy("delete.txt", "report"), "");
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("elsewhere/delete.txt")));
+}
+
+TEST_F(FollowUpTest, CacheFolderFallsBackToHomeForARelativeSetting) {
+  testsupport::CacheHome cache;
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+  ::setenv("HOME", tree.Root().c_str(), 1);
+  std::string folder;
+  const platform::Status status = platform::CacheFolder(folder);
+  ::setenv("HOME", home.c_str(), 1);
+  ASSERT_TRUE(status.ok()) << status.description;
+  EXPECT_EQ(folder, tree.Path(".cache/veltrane/"));
 }
 
 }  // namespace

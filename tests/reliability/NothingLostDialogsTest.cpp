@@ -77,7 +77,7 @@ class NothingLostDialogsTest : public QObject {
 };
 
 void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
-  uitest::WorkingFolder folder;  // delete.txt goes there, not into the tree
+  uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
   f.Run(true);
@@ -196,8 +196,7 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
     else
       after.erase(copy);
   }
-  QVERIFY(after.count("Temp.txt"));  // the report copy, left beside a/
-  after.erase("Temp.txt");
+  QVERIFY(platform::FileExists(f.cache.ScratchPath("Temp.txt")));  // the report copy, out of the tree
   QCOMPARE(QString::fromStdString(Differences(before, after)), QString());
   QVERIFY(f.messages.shown.empty());
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -228,6 +229,25 @@ TEST_F(PutConfigTest, UnwritableFolderIsReported) {
   EXPECT_EQ(PutConfig(cfg, Sample(), box), 4);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "Error 4: Cannot write file: " + cfg + ".new (No such file or directory)");
+}
+
+// Whatever stands at veltrane.cfg.new beforehand is replaced as a name: a
+// link there is never written through, a FIFO never opened.
+TEST_F(PutConfigTest, NewFileNeverFollowsWhatStandsAtItsName) {
+  WriteBytes(temp.Path("victim.txt"), "keep me");
+  for (const char* entry : {"link", "fifo"}) {
+    const std::string newFile = Cfg() + ".new";
+    std::filesystem::remove(newFile);
+    if (std::string(entry) == "link")
+      std::filesystem::create_symlink(temp.Path("victim.txt"), newFile);
+    else
+      ASSERT_EQ(::mkfifo(newFile.c_str(), 0644), 0);
+    ASSERT_EQ(PutConfig(Cfg(), Sample(), box), 0) << entry;
+    EXPECT_EQ(ReadBytes(temp.Path("victim.txt")), "keep me") << entry;
+    EXPECT_TRUE(ReadBytes(Cfg()).ends_with("txt, csv\r\n")) << entry;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(newFile))) << entry;
+  }
+  EXPECT_TRUE(box.shown.empty());
 }
 
 }  // namespace

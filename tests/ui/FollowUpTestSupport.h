@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheHome.h"
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
@@ -52,6 +53,7 @@ struct RunFixture {
     main.compareFile1 = QString::fromStdString(tree.Path("a/"));
   }
 
+  testsupport::CacheHome cache;  // the dialogs' scratch files go there
   testsupport::TempTree tree;
   ui::Module1 module;
   compare::FollowUpRun run{module.RunState};

@@ -57,6 +57,7 @@ struct MainFixture {
   }
 
   uitest::WorkingFolder folder;
+  testsupport::CacheHome cache;
   testsupport::TempTree tree;
   ui::Module1 module;
   uitest::RecordingBox messages;

@@ -63,6 +63,7 @@ class Form2Test : public QObject {
   void emptyAndRelativeDestinations();
   void unwritableTempFile();
   void openedDuringARun();
+  void reportCopyStaysOutOfTheComparedFolder();
   void destinationInTheFirstPlace_data();
   void destinationInTheFirstPlace();
 };
@@ -176,7 +177,7 @@ void Form2Test::copiesTheDifferentFirstFiles() {
   dialog.setMessageBox(f.messages);
   QCOMPARE(BoxText(&dialog, "Text1(0)").toStdString(), f.tree.Path("Modify"));
   Click(&dialog, "Command1");
-  QCOMPARE(ReadFile(f.tree.Path("Temp.txt")), f.run.host.box + "\r\n");
+  QCOMPARE(ReadFile(f.cache.ScratchPath("Temp.txt")), f.run.host.box + "\r\n");
   QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("a1"));
   QCOMPARE(ReadFile(f.tree.Path("Modify/d2.frm")), std::string("a2"));
   for (const char* absent : {"Modify/d2.frx", "Modify/m.txt", "Modify/s.txt"})
@@ -264,7 +265,7 @@ void Form2Test::typedAndEmptiedReportBox() {
   f.main.ownBox.clear();
   Find<QLineEdit>(&dialog, "Text1(0)")->setText(QString::fromStdString(f.tree.Path("Empty")));
   Click(&dialog, "Command1");
-  QCOMPARE(ReadFile(f.tree.Path("Temp.txt")), std::string("\r\n"));
+  QCOMPARE(ReadFile(f.cache.ScratchPath("Temp.txt")), std::string("\r\n"));
   QVERIFY(platform::FolderExists(f.tree.Path("Empty")));
   QVERIFY(!platform::FileExists(f.tree.Path("Empty/d1.txt")));
 }
@@ -367,7 +368,7 @@ void Form2Test::emptyAndRelativeDestinations() {
   Find<QLineEdit>(&dialog, "Text1(0)")->clear();
   Click(&dialog, "Command1");
   QVERIFY(touched.empty());
-  QCOMPARE(ReadFile(folder.Path("Temp.txt")), f.run.host.box + "\r\n");
+  QCOMPARE(ReadFile(f.cache.ScratchPath("Temp.txt")), f.run.host.box + "\r\n");
   Find<QLineEdit>(&dialog, "Text1(0)")->setText(QStringLiteral("Modify"));
   Click(&dialog, "Command1");
   QCOMPARE(ReadFile(folder.Path("Modify/d1.txt")), std::string("a1"));
@@ -379,12 +380,12 @@ void Form2Test::unwritableTempFile() {
   AddMixedTree(f.tree);
   f.Run();
   platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
-    return op == platform::FileOp::Write && path == f.tree.Path("Temp.txt") ? EROFS : 0;
+    return op == platform::FileOp::Write && path == f.cache.ScratchPath("Temp.txt") ? EROFS : 0;
   });
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   Click(&dialog, "Command1");
-  QVERIFY(!platform::FileExists(f.tree.Path("Temp.txt")));
+  QVERIFY(!platform::FileExists(f.cache.ScratchPath("Temp.txt")));
   QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("a1"));
   QVERIFY(f.messages.shown.empty());
 }
@@ -417,6 +418,27 @@ void Form2Test::openedDuringARun() {
   QVERIFY(platform::FileExists(f.tree.Path("Modify/d2.txt")));
   QVERIFY(!platform::FileExists(f.tree.Path("Modify/d3.txt")));
   QCOMPARE(f.module.RunState.Report.LineCount(), std::size_t(3));
+}
+
+// A one-file compare puts the base folder inside the compared folder: the
+// user's own Temp.txt there stays as it is, and a link in the cache folder
+// is replaced, not written through.
+void Form2Test::reportCopyStaysOutOfTheComparedFolder() {
+  uitest::RunFixture f;
+  f.tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/Temp.txt", "the user's own"}, {"victim.txt", "keep me"}});
+  f.run.Run(f.tree.Path("a/d.txt"), f.tree.Path("b/d.txt"), f.tree.Path("out.txt"));
+  f.main.compareFile1 = QString::fromStdString(f.tree.Path("a/d.txt"));
+  std::filesystem::create_directories(f.cache.ScratchPath(""));
+  std::filesystem::create_symlink(f.tree.Path("victim.txt"), f.cache.ScratchPath("Temp.txt"));
+  ui::Form2 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  QCOMPARE(dialog.baseFolder(), f.tree.Path("a/"));
+  Click(&dialog, "Command1");
+  QCOMPARE(ReadFile(f.tree.Path("a/Modify/d.txt")), std::string("1"));
+  QCOMPARE(ReadFile(f.tree.Path("a/Temp.txt")), std::string("the user's own"));
+  QCOMPARE(ReadFile(f.tree.Path("victim.txt")), std::string("keep me"));
+  QCOMPARE(ReadFile(f.cache.ScratchPath("Temp.txt")), f.run.host.box + "\r\n");
+  QVERIFY(f.messages.shown.empty());
 }
 
 void Form2Test::destinationInTheFirstPlace_data() {

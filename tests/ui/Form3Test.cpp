@@ -163,6 +163,8 @@ class Form3Test : public QObject {
   void bothSidesAreNeverDeleted();
   void nameThatIsNotUtf8();
   void unwritableReportCopy();
+  void reportCopyReplacesWhatStandsAtItsName_data();
+  void reportCopyReplacesWhatStandsAtItsName();
   void checkedAgainRightBeforeTheDelete_data();
   void checkedAgainRightBeforeTheDelete();
 };
@@ -240,7 +242,7 @@ void Form3Test::candidatesInReportOrderAndReportCopy() {
   AddSamePairs(f.tree, 2);
   f.Run();
   ui::Form3 dialog(f.module, f.main);
-  QCOMPARE(ReadFile(folder.Path("delete.txt")), f.module.RunState.Report.Text() + "\r\n");
+  QCOMPARE(ReadFile(f.cache.ScratchPath("delete.txt")), f.module.RunState.Report.Text() + "\r\n");
   // Compared last, listed first; different and missing pairs never come.
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s2.txt"));
   QCOMPARE(dialog.InputFileName(), f.tree.Path("a/s1.txt"));
@@ -399,7 +401,7 @@ void Form3Test::emptyReportFocusesFolderChange() {
   uitest::WorkingFolder folder;
   uitest::RunFixture f;  // no run yet
   ui::Form3 dialog(f.module, f.main);
-  QCOMPARE(ReadFile(folder.Path("delete.txt")), std::string("\r\n"));
+  QCOMPARE(ReadFile(f.cache.ScratchPath("delete.txt")), std::string("\r\n"));
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QCOMPARE(BoxText(&dialog, "Text1"), QString(" No Same File!!"));
@@ -549,16 +551,51 @@ void Form3Test::unwritableReportCopy() {
   uitest::RunFixture f;
   AddSamePairs(f.tree, 1);
   f.Run();
-  platform::SetFaultHook([](platform::FileOp op, const std::string& path) {
-    return op == platform::FileOp::Write && path == "delete.txt" ? EROFS : 0;
+  platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+    return op == platform::FileOp::Write && path == f.cache.ScratchPath("delete.txt") ? EROFS : 0;
   });
   ui::Form3 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
-  QVERIFY(!platform::FileExists(folder.Path("delete.txt")));
+  QVERIFY(!platform::FileExists(f.cache.ScratchPath("delete.txt")));
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s1.txt"));
   Click(&dialog, "Command2");
   QVERIFY(!platform::FileExists(f.tree.Path("a/s1.txt")));
   QVERIFY(f.messages.shown.empty());
+}
+
+void Form3Test::reportCopyReplacesWhatStandsAtItsName_data() {
+  QTest::addColumn<QString>("entry");  // what stands at delete.txt in the cache folder
+  QTest::newRow("a link to the user's file") << "link";
+  QTest::newRow("a FIFO nobody reads") << "fifo";
+  QTest::newRow("a folder") << "folder";
+}
+
+// The report copy goes to the cache folder as a new file renamed over its
+// name: a link there is replaced, not written through; a FIFO neither
+// blocks the dialog nor gets the report; a folder is left alone. The user's
+// own delete.txt in the working folder is never touched.
+void Form3Test::reportCopyReplacesWhatStandsAtItsName() {
+  QFETCH(QString, entry);
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddSamePairs(f.tree, 1);
+  f.Run();
+  folder.tree().Add({{"delete.txt", "the user's own"}, {"victim.txt", "keep me"}});
+  std::filesystem::create_directories(f.cache.ScratchPath(""));
+  const std::string scratch = f.cache.ScratchPath("delete.txt");
+  if (entry == "link") std::filesystem::create_symlink(folder.Path("victim.txt"), scratch);
+  if (entry == "fifo") QCOMPARE(::mkfifo(scratch.c_str(), 0644), 0);
+  if (entry == "folder") std::filesystem::create_directory(scratch);
+  ui::Form3 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s1.txt"));
+  QCOMPARE(ReadFile(folder.Path("victim.txt")), std::string("keep me"));
+  QCOMPARE(ReadFile(folder.Path("delete.txt")), std::string("the user's own"));
+  if (entry == "folder")
+    QVERIFY(std::filesystem::is_directory(scratch));
+  else
+    QCOMPARE(ReadFile(scratch), f.module.RunState.Report.Text() + "\r\n");
+  QVERIFY(!std::filesystem::is_symlink(scratch));
 }
 
 void Form3Test::checkedAgainRightBeforeTheDelete_data() {

@@ -179,7 +179,7 @@ void Form4Test::candidatesAreFile2LinesInReportOrder() {
   AddMissingPairs(f.tree, 2);
   f.Run();
   ui::Form4 dialog(f.module, f.main);
-  QCOMPARE(ReadFile(folder.Path("delete.txt")), f.module.RunState.Report.Text() + "\r\n");
+  QCOMPARE(ReadFile(f.cache.ScratchPath("delete.txt")), f.module.RunState.Report.Text() + "\r\n");
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/m2.txt"));
   QCOMPARE(dialog.InputFileName(), f.tree.Path("a/m1.txt"));
   QCOMPARE(dialog.InputFileName(), std::string());

@@ -47,7 +47,7 @@ void DeleteDialog::SetTabOrder() {
 void DeleteDialog::Load() {
   PlaceBelowMainWindow(this, *main_);
   // The copy is for the user; candidates come from the run's record, so a
-  // working folder that cannot be written changes nothing here.
+  // copy that cannot be written changes nothing here.
   compare::WriteReportCopy(compare::kDeleteReportCopy, module_.RunState.Report.Text());
   walk_ = compare::CandidateWalk(compare::PairsOfKind(module_.RunState.Report, setup_.kind));
   if (InputFileName().empty()) SetActionsEnabled(false);

@@ -63,7 +63,8 @@ class DeleteDialog : public QDialog {
 
  protected:
   // Load runs here: the dialog is placed below the main window, the report
-  // copy "delete.txt" is written, and the first candidate is shown.
+  // copy "delete.txt" is written into the cache folder, and the first
+  // candidate is shown.
   DeleteDialog(ui::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
                QWidget* parent);
 

@@ -75,9 +75,9 @@ void Form2::Command1_Click() {
   {
     WaitCursor wait;
     const std::string box = main_->reportBoxText();
-    // Left on disk for the user; the copy works from the box text itself,
-    // so a base folder that cannot be written changes nothing.
-    compare::WriteReportCopy(baseFolder_ + compare::kCopyReportCopy, box);
+    // Left for the user; the copy works from the box text itself, so a copy
+    // that cannot be written changes nothing.
+    compare::WriteReportCopy(compare::kCopyReportCopy, box);
     const auto sources = compare::CopySources(box, module_.RunState.Report, check1_->isChecked());
     outcome = compare::CopyDifferentFiles(destination, sources, check2_->isChecked());
   }
