@@ -1,6 +1,7 @@
 #include "compare/CopyDifference.h"
 
 #include <cerrno>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,90 +61,133 @@ std::vector<std::string_view> Pieces(std::string_view text) {
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// The recorded lines, looked up by their text.
+// The recorded lines, looked up by their text as the box gives it back.
 class RecordIndex {
  public:
-  explicit RecordIndex(const RunReport& report) {
+  RecordIndex(const RunReport& report, ReadBack shown) {
     for (std::size_t i = 0; i < report.LineCount(); ++i) {
       const ReportLine& line = report.Newest(i);
-      byText_[line.text].records.push_back(&line);
-      if (!HoldsLineBreak(line.text)) continue;
-      const auto pieces = Pieces(line.text);
+      std::string_view key = line.text;
+      if (shown != nullptr) key = shownTexts_.emplace_back(shown(line.text));
+      Matches& matches = byText_[key];
+      // Two different lines the box shows alike: a box line of that text
+      // could stand for either.
+      if (!matches.records.empty() && matches.records.front()->text != line.text) matches.ambiguous = true;
+      matches.records.push_back(&line);
+      if (!HoldsLineBreak(key)) continue;
+      const auto pieces = Pieces(key);
       broken_[pieces.front()].push_back({&line, pieces});
       for (auto piece : pieces) fragments_.insert(piece);
     }
   }
 
-  // The record a box line stands for, or nullptr. Identical lines are
-  // handed out in report order, as they stand in the box.
-  const ReportLine* Exact(std::string_view line) {
+  struct Found {
+    const ReportLine* record = nullptr;
+    bool ambiguous = false;  // the text stands for more than one recorded line
+    bool copyKind = false;   // one of those would be copied
+    std::size_t lines = 1;   // box lines it takes
+  };
+
+  // The record a box line stands for. Identical lines are handed out in
+  // report order, as they stand in the box.
+  Found Exact(std::string_view line, bool openErrFiles) {
+    Found result;
     const auto found = byText_.find(line);
-    if (found == byText_.end()) return nullptr;
+    if (found == byText_.end()) return result;
     Matches& matches = found->second;
+    if (matches.ambiguous) {
+      result.ambiguous = true;
+      for (const ReportLine* record : matches.records) result.copyKind |= IsCopied(*record, openErrFiles);
+      return result;
+    }
     const std::size_t index = matches.used < matches.records.size() ? matches.used++ : matches.records.size() - 1;
-    return matches.records[index];
+    result.record = matches.records[index];
+    return result;
   }
 
-  // A recorded line with line breaks that lines[at...] spell out; count
-  // tells how many box lines it takes.
-  const ReportLine* Broken(const std::vector<std::string_view>& lines, std::size_t at, std::size_t& count) const {
+  // A recorded line with line breaks that lines[at...] spell out.
+  Found Broken(const std::vector<std::string_view>& lines, std::size_t at, bool openErrFiles) const {
+    Found result;
     const auto found = broken_.find(lines[at]);
-    if (found == broken_.end()) return nullptr;
+    if (found == broken_.end()) return result;
     for (const BrokenLine& candidate : found->second) {
       const auto& pieces = candidate.pieces;
       if (at + pieces.size() > lines.size()) continue;
       bool all = true;
       for (std::size_t k = 1; k < pieces.size() && all; ++k) all = lines[at + k] == pieces[k];
-      if (all) {
-        count = pieces.size();
-        return candidate.record;
+      if (!all) continue;
+      if (result.record != nullptr && result.record->text != candidate.record->text) result.ambiguous = true;
+      result.copyKind |= IsCopied(*candidate.record, openErrFiles);
+      if (result.record == nullptr || pieces.size() > result.lines) {
+        result.record = candidate.record;
+        result.lines = pieces.size();
       }
     }
-    return nullptr;
+    if (result.ambiguous) result.record = nullptr;
+    return result;
   }
 
   bool IsFragment(std::string_view line) const { return fragments_.count(line) > 0; }
+
+  static bool IsCopied(const ReportLine& record, bool openErrFiles) {
+    return record.kind == LineKind::Different || (openErrFiles && record.kind == LineKind::File2OpenError);
+  }
 
  private:
   struct Matches {
     std::vector<const ReportLine*> records;
     std::size_t used = 0;
+    bool ambiguous = false;
   };
   struct BrokenLine {
     const ReportLine* record;
     std::vector<std::string_view> pieces;
   };
+  std::deque<std::string> shownTexts_;  // the keys, when the box reads back
   std::unordered_map<std::string_view, Matches> byText_;
   std::unordered_map<std::string_view, std::vector<BrokenLine>> broken_;
   std::unordered_set<std::string_view> fragments_;
 };
 
+// U+FFFD: what the box shows for a byte that is not UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 }  // namespace
 
-std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles) {
-  RecordIndex index(report);
+std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles,
+                                     ReadBack shown, std::vector<Refusal>* passedOver) {
+  RecordIndex index(report, shown);
   const std::vector<std::string_view> lines = BoxLines(boxText);
   std::vector<std::string> sources;
-  auto takeRecord = [&](const ReportLine& record) {
-    if (record.kind == LineKind::Different || (openErrFiles && record.kind == LineKind::File2OpenError))
-      sources.push_back(record.path1);
+  auto passOver = [&](std::string_view line, const char* reason) {
+    if (passedOver != nullptr) passedOver->push_back({std::string(line), reason});
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (const ReportLine* record = index.Exact(lines[i])) {
-      takeRecord(*record);
+    RecordIndex::Found found = index.Exact(lines[i], openErrFiles);
+    if (found.record == nullptr && !found.ambiguous) found = index.Broken(lines, i, openErrFiles);
+    if (found.ambiguous) {
+      if (found.copyKind) passOver(lines[i], "it reads alike for more than one compared file");
+      i += found.lines - 1;
       continue;
     }
-    std::size_t count = 0;
-    if (const ReportLine* record = index.Broken(lines, i, count)) {
-      takeRecord(*record);
-      i += count - 1;
+    if (found.record != nullptr) {
+      if (RecordIndex::IsCopied(*found.record, openErrFiles)) sources.push_back(found.record->path1);
+      i += found.lines - 1;
       continue;
     }
     // A piece of a file name that holds a line break is no line of its own.
     if (index.IsFragment(lines[i])) continue;
+    // A line the run did not write names a file only by its very bytes.
     const ParsedLine parsed = ParseReportLine(lines[i]);
-    if (parsed.path1.empty()) continue;
-    if (parsed.token == "Different" || (openErrFiles && parsed.token == "File2")) sources.push_back(parsed.path1);
+    if (parsed.token != "Different" && !(openErrFiles && parsed.token == "File2")) continue;
+    if (parsed.path1.empty())
+      passOver(lines[i], "no file name can be taken from it");
+    else if (parsed.path1.find(kReplacementCharacter) != std::string::npos)
+      passOver(lines[i], "it holds a character the box could not show, so its file cannot be told");
+    else if (!platform::FileExists(parsed.path1))
+      passOver(lines[i], "it names no file");
+    else
+      sources.push_back(parsed.path1);
   }
   return sources;
 }
@@ -198,12 +242,20 @@ CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector
 }
 
 std::string CopyRefusalMessage(const std::string& destination, const CopyOutcome& outcome) {
-  if (outcome.refusals.empty()) return {};
-  std::string headline;
-  if (outcome.destinationMissing)
-    headline = "Could not create the folder " + destination + ": " + outcome.destinationReason + "\n";
-  headline += "Could not copy to " + destination + ":";
-  return RefusalMessage(headline, outcome.refusals);
+  std::string message;
+  if (!outcome.refusals.empty()) {
+    std::string headline;
+    if (outcome.destinationMissing)
+      headline = "Could not create the folder " + destination + ": " + outcome.destinationReason + "\n";
+    headline += "Could not copy to " + destination + ":";
+    message = RefusalMessage(headline, outcome.refusals);
+  }
+  if (!outcome.passedOver.empty()) {
+    if (!message.empty()) message += "\n";
+    message += RefusalMessage("Passed over these lines of the report box, which name no compared file exactly:",
+                              outcome.passedOver);
+  }
+  return message;
 }
 
 }  // namespace veltrane::compare

@@ -22,14 +22,25 @@ inline constexpr const char* kCopyReportCopy = "Temp.txt";
 // Appended to the base folder for the preset destination.
 inline constexpr const char* kDefaultDestinationName = "Modify";
 
+// What a text put into the report box reads back as, when the box gives
+// its document back instead of the bytes it was given; nullptr when it
+// gives those bytes.
+using ReadBack = std::string (*)(std::string_view);
+
 // The first files of the box's "Different" lines, and of its "File2" lines
 // when openErrFiles, from the top of the box downwards. The box text is cut
-// into lines at CR LF. A line that is exactly a line the run wrote stands for
-// that pair's recorded paths; so does a run of consecutive lines that
-// together make up a recorded line whose file names hold line breaks, and
-// the pieces of such a line never count on their own. Any other line (one
-// the user typed) is taken apart by the readers' rules.
-std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles);
+// into lines at CR LF. A line that reads exactly as a line the run wrote
+// (after shown, when the box reads back) stands for that pair's recorded
+// paths; so does a run of consecutive lines that together make up a
+// recorded line whose file names hold line breaks, and the pieces of such
+// a line never count on their own. Any other line (one the user typed or
+// changed) is taken apart by the readers' rules, and its first path counts
+// only when those very bytes name an existing file. A line that could
+// stand for more than one recorded line, or that names no file exactly, is
+// never guessed at: it is passed over and, when passedOver is given, listed
+// there with the reason.
+std::vector<std::string> CopySources(std::string_view boxText, const RunReport& report, bool openErrFiles,
+                                     ReadBack shown = nullptr, std::vector<Refusal>* passedOver = nullptr);
 
 // Why nothing may be copied into destination, or "" when the copy may go
 // ahead: destination is the folder of the first place (place1 as the run
@@ -42,6 +53,7 @@ struct CopyOutcome {
   bool destinationMissing = false;  // the folder neither existed nor could be made
   std::string destinationReason;    // why it could not be made
   std::vector<Refusal> refusals;    // copies the file system refused
+  std::vector<Refusal> passedOver;  // box lines that name no compared file exactly
 };
 
 // Creates the destination folder (one level; an existing one is used) and

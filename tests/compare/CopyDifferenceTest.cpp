@@ -107,6 +107,7 @@ TEST_F(CopySourcesTest, PiecesOfABrokenNameNeverCountOnTheirOwn) {
 }
 
 TEST_F(CopySourcesTest, TypedLinesAreTakenApartByTheReadersRules) {
+  tree.Add("a/typed.txt", "t");  // after the run: a file no run compared
   const std::string box =
       "Compare  1 pair files.\r\n"
       "Different <" +

@@ -37,6 +37,7 @@ class FakeMain : public ui::MainWindowView {
   QRect windowFrameGeometry() const override { return frame; }
   QString compareFile1Text() const override { return compareFile1; }
   std::string reportBoxText() const override { return box ? *box : ownBox; }
+  bool reportBoxTextIsExact() const override { return true; }
 
   QRect frame{200, 150, 613, 339};
   QString compareFile1;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "FollowUpTestSupport.h"
@@ -74,6 +75,7 @@ class FollowUpWithForm1Test : public QObject {
 
   void deleteDialogsAfterARun();
   void copyFromTheReportBoxAsShownAndEdited();
+  void copyAfterOnlyTheSummaryLineIsRemoved();
   void openedDuringARunSeesTheReportSoFar();
   void exitClosesTheOpenDialog();
 };
@@ -149,6 +151,57 @@ void FollowUpWithForm1Test::copyFromTheReportBoxAsShownAndEdited() {
     QVERIFY2(!platform::FileExists(f.tree.Path(std::string("Modify/") + absent)), absent);
   }
   QVERIFY(f.messages.shown.empty());
+}
+
+// Once edited, the box is read back from its document. A no-break space,
+// a line separator (U+2028) or a byte that is not UTF-8 in a name must not
+// make a line name another file: a line that reads as a line the run wrote
+// copies that pair's file, and one that could stand for two is passed over
+// and listed, never guessed.
+void FollowUpWithForm1Test::copyAfterOnlyTheSummaryLineIsRemoved() {
+  MainFixture f;
+  const std::string noBreak =
+      "a\xC2\xA0"
+      "b.txt";
+  const std::string separator =
+      "x\xE2\x80\xA8"
+      "Different <victim.txt>";
+  f.tree.Add({{"a/" + noBreak, "n1"},
+              {"b/" + noBreak, "n2"},
+              {"a/a b.txt", "same"},  // what a blank in place of the no-break space names
+              {"b/a b.txt", "same"},
+              {"a/\xFF.txt", "f1"},
+              {"b/\xFF.txt", "f2"},
+              {"a/\xEF\xBF\xBD.txt", "same"},  // what U+FFFD in place of the byte names
+              {"b/\xEF\xBF\xBD.txt", "same"},
+              {"a/" + separator, "s1"},
+              {"b/" + separator, "s2"},
+              {"a/y\xFE.txt", "e1"},  // two differing names the box shows alike
+              {"b/y\xFE.txt", "e2"},
+              {"a/y\xFD.txt", "d1"},
+              {"b/y\xFD.txt", "d2"}});
+  platform::WriteWholeFile("victim.txt", "v");  // in the working folder
+  f.Compare();
+  auto* box = Find<QPlainTextEdit>(&f.form, "Text2");
+  QTextCursor cursor(box->document());
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+  QVERIFY(cursor.selectedText().startsWith("Compare "));
+  cursor.removeSelectedText();
+  QVERIFY(!f.form.reportBoxTextIsExact());
+  f.WithDialog<ui::Form2>("Command5", [&](ui::Form2& dialog) { Click(&dialog, "Command1"); });
+  QCOMPARE(ReadFile(f.tree.Path("Modify/" + noBreak)), std::string("n1"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/\xFF.txt")), std::string("f1"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/" + separator)), std::string("s1"));
+  for (const std::string& absent : {std::string("a b.txt"), std::string("\xEF\xBF\xBD.txt"), std::string("victim.txt"),
+                                    std::string("y\xFE.txt"), std::string("y\xFD.txt")})
+    QVERIFY2(!std::filesystem::exists(f.tree.Path("Modify/" + absent)), absent.c_str());
+  QCOMPARE(f.messages.shown.size(), std::size_t(1));
+  const std::string& message = f.messages.shown[0];
+  QVERIFY2(message.find("Passed over") != std::string::npos, message.c_str());
+  // Both lines, as the box shows them.
+  const std::string shown = f.tree.Path("a/y\xEF\xBF\xBD.txt");
+  const std::size_t first = message.find(shown);
+  QVERIFY(first != std::string::npos && message.find(shown, first + 1) != std::string::npos);
 }
 
 void FollowUpWithForm1Test::openedDuringARunSeesTheReportSoFar() {

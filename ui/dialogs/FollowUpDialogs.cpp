@@ -17,6 +17,7 @@ class Form1View : public MainWindowView {
   QRect windowFrameGeometry() const override { return main_.frameGeometry(); }
   QString compareFile1Text() const override { return main_.text1Text(0); }
   std::string reportBoxText() const override { return main_.reportBoxText(); }
+  bool reportBoxTextIsExact() const override { return main_.reportBoxTextIsExact(); }
 
  private:
   Form1& main_;

@@ -39,6 +39,9 @@ class MainWindowView {
   virtual QString compareFile1Text() const = 0;
   // The report box as shown: bytes, CR LF line ends.
   virtual std::string reportBoxText() const = 0;
+  // Whether that text is the bytes the box was given, rather than its
+  // document read back (ReportBox::AsReadBack).
+  virtual bool reportBoxTextIsExact() const = 0;
 };
 
 // Form1 seen through MainWindowView.
@@ -52,6 +55,7 @@ inline std::unique_ptr<MainWindowView> BorrowView(const MainWindowView& view) {
     QRect windowFrameGeometry() const override { return view_.windowFrameGeometry(); }
     QString compareFile1Text() const override { return view_.compareFile1Text(); }
     std::string reportBoxText() const override { return view_.reportBoxText(); }
+    bool reportBoxTextIsExact() const override { return view_.reportBoxTextIsExact(); }
 
    private:
     const MainWindowView& view_;

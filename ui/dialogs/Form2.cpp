@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "ui/common/PathBox.h"
+#include "ui/main/ReportBox.h"
 
 namespace veltrane::ui {
 
@@ -78,8 +79,12 @@ void Form2::Command1_Click() {
     // Left for the user; the copy works from the box text itself, so a copy
     // that cannot be written changes nothing.
     compare::WriteReportCopy(compare::kCopyReportCopy, box);
-    const auto sources = compare::CopySources(box, module_.RunState.Report, check1_->isChecked());
+    std::vector<compare::Refusal> passedOver;
+    const auto sources =
+        compare::CopySources(box, module_.RunState.Report, check1_->isChecked(),
+                             main_->reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack, &passedOver);
     outcome = compare::CopyDifferentFiles(destination, sources, check2_->isChecked());
+    outcome.passedOver = std::move(passedOver);
   }
   command1_->setEnabled(true);
   text1_->setEnabled(true);

@@ -202,6 +202,7 @@ QString Form1::text1Text(int index) const {
 }
 
 std::string Form1::reportBoxText() const { return text2_->Text(); }
+bool Form1::reportBoxTextIsExact() const { return text2_->TextIsExact(); }
 
 void Form1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -40,6 +40,8 @@ class Form1 : public QWidget {
   QString text1Text(int index) const;
   // The report box as shown, CR LF line ends, as bytes.
   std::string reportBoxText() const;
+  // Whether reportBoxText() is the bytes the box was given (see ReportBox).
+  bool reportBoxTextIsExact() const;
   bool isRunning() const { return running_; }
 
   // Hides every control group whose threshold lies above level.

@@ -67,10 +67,14 @@ bool ReportBox::ShowsReportLines() const {
   return report_ != nullptr && report_->Generation() == shownGeneration_ && report_->LineCount() >= shownLines_;
 }
 
-std::string ReportBox::Text() const {
+bool ReportBox::TextIsExact() const {
   // An edited document is always current; so is one whose report lines
   // were cleared behind the box, as far as it was synced.
-  if (editedByUser_ || (shownLines_ > 0 && !ShowsReportLines())) return ReadDocument();
+  return !editedByUser_ && !(shownLines_ > 0 && !ShowsReportLines());
+}
+
+std::string ReportBox::Text() const {
+  if (!TextIsExact()) return ReadDocument();
   std::string text;
   text.reserve(head_.size() + (report_ != nullptr ? report_->TextSize() : 0));
   text += head_;
@@ -86,15 +90,35 @@ std::string ReportBox::DocumentText() {
   return ReadDocument();
 }
 
-std::string ReportBox::ReadDocument() const {
-  const std::string lines = ToBytes(toPlainText());
+namespace {
+
+// Block breaks as CR LF; every other character as it stands. The raw text
+// is read, not the plain text, which would turn a no-break space into a
+// blank and a line separator (U+2028) into a line break, so that a line of
+// a name holding one would no longer name its file.
+std::string WithCrLfBlocks(const QString& raw) {
+  QString lines = raw;
+  lines.replace(QChar::ParagraphSeparator, u'\n');
+  const std::string bytes = ToBytes(lines);
   std::string text;
-  text.reserve(lines.size() + lines.size() / 16);
-  for (const char c : lines) {
+  text.reserve(bytes.size() + bytes.size() / 16);
+  for (const char c : bytes) {
     if (c == '\n') text += '\r';
     text += c;
   }
   return text;
+}
+
+}  // namespace
+
+std::string ReportBox::ReadDocument() const { return WithCrLfBlocks(document()->toRawText()); }
+
+std::string ReportBox::AsReadBack(std::string_view text) {
+  // The document makes one block break of CR LF, CR, LF and U+2029 alike.
+  QString shown = ToQt(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(u'\r', u'\n');
+  return WithCrLfBlocks(shown);
 }
 
 void ReportBox::Clear() {

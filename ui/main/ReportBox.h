@@ -37,6 +37,13 @@ class ReportBox : public QPlainTextEdit {
 
   // The box's text as shown, as bytes with CR LF line ends.
   std::string Text() const;
+  // Whether Text() gives the bytes the box was given, not its document read
+  // back: a byte that is not UTF-8 reads back as U+FFFD, and a line break
+  // inside a name as CR LF.
+  bool TextIsExact() const;
+  // What the document gives back for text put into it (AsReadBack of its
+  // own result is itself).
+  static std::string AsReadBack(std::string_view text);
   // The text read back from the document, brought up to date first (what
   // Text() gives after an edit).
   std::string DocumentText();
