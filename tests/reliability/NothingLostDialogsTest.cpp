@@ -5,6 +5,7 @@
 // platform, clicked as a user clicks them.
 #include <QCheckBox>
 #include <QTest>
+#include <filesystem>
 #include <set>
 
 #include "FollowUpTestSupport.h"
@@ -74,6 +75,7 @@ class NothingLostDialogsTest : public QObject {
   void deletingBothSidesKeepsOneCopy();
   void deleteNonExistFilesRemovesOnlyFilesWithoutPartner();
   void copyDifferentFilesWritesOnlyIntoItsDestination();
+  void changesAfterTheRunLoseNothing();
 };
 
 void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
@@ -199,6 +201,69 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
   QVERIFY(platform::FileExists(f.cache.ScratchPath("Temp.txt")));  // the report copy, out of the tree
   QCOMPARE(QString::fromStdString(Differences(before, after)), QString());
   QVERIFY(f.messages.shown.empty());
+}
+
+// Between the run and the deletes the tree changes under the dialogs:
+// folders turn into links out of the tree, pairs stop being the same, a
+// missing counterpart appears, companions are no copies, a file is made
+// write-protected. Delete All in both dialogs, with the ".frx" companions,
+// then removes exactly the files that still may go.
+void NothingLostDialogsTest::changesAfterTheRunLoseNothing() {
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  AddHostileTree(f.tree);
+  f.tree.Add({{"a/deep/x.txt", "same\n"},
+              {"b/deep/x.txt", "same\n"},
+              {"outside/x.txt", "same\n"},
+              {"a/edited.txt", "e"},
+              {"b/edited.txt", "e"},
+              {"a/work.txt", "w"},
+              {"b/work.txt", "w"},
+              {"a/ro.txt", "r"},
+              {"b/ro.txt", "r"},
+              {"a/m.frm", "m"},
+              {"b/m.frm", "m"},
+              {"a/p.frm", "p"},
+              {"b/p.frm", "p"},
+              {"a/late.txt", "only here"},
+              {"a/gone/y.txt", "only here"},
+              {"b/gone/", ""},
+              {"outside2/y.txt", "never compared"},
+              {"a/n.frm", "n"}});
+  f.Run(true);
+  auto gone = PathsOfKind(f, compare::LineKind::Same, false);
+  for (const auto& path : PathsOfKind(f, compare::LineKind::File2OpenError, false)) gone.insert(path);
+  gone.insert("a/form.frx");  // the companion of a/form.frm, no counterpart
+
+  // The changes, and what each keeps.
+  std::filesystem::rename(f.tree.Path("a/deep"), f.tree.Path("a/deep.moved"));
+  reliability::MakeSymlink("../outside", f.tree.Path("a/deep"));
+  std::filesystem::rename(f.tree.Path("a/gone"), f.tree.Path("a/gone.moved"));
+  reliability::MakeSymlink("../outside2", f.tree.Path("a/gone"));
+  f.tree.Add({{"b/edited.txt", "edited"}, {"a/work.txt", "new work"}, {"b/late.txt", "late"}});
+  reliability::SetMode(f.tree.Path("a/ro.txt"), 0444);
+  f.tree.Add({{"a/m.frx", "x"}, {"a/p.frx", "x"}, {"b/p.frx", "y"}, {"a/n.frx", "x"}, {"b/n.frx", "x"}});
+  reliability::MakeSymlink(f.tree.Path("a/m.frx"), f.tree.Path("b/m.frx"));
+  for (const char* kept : {"a/edited.txt", "a/work.txt", "a/ro.txt", "a/late.txt"}) gone.erase(kept);
+  const TreeState before = Snapshot(f.tree.Root());
+
+  {
+    ui::Form3 same(f.module, f.main);
+    same.setMessageBox(f.messages);
+    Find<QCheckBox>(&same, "Check2")->setChecked(true);
+    Click(&same, "Command1");
+  }
+  ui::Form4 nonExist(f.module, f.main);
+  nonExist.setMessageBox(f.messages);
+  Find<QCheckBox>(&nonExist, "Check2")->setChecked(true);
+  Click(&nonExist, "Command1");
+
+  QCOMPARE(QString::fromStdString(Differences(Without(before, gone), Snapshot(f.tree.Root()))), QString());
+  QCOMPARE(f.messages.shown.size(), std::size_t{2});
+  const std::string told = f.messages.shown[0] + f.messages.shown[1];
+  for (const char* kept : {"a/deep/x.txt", "a/edited.txt", "a/work.txt", "a/ro.txt", "a/m.frx", "a/p.frx", "a/late.txt",
+                           "a/gone/y.txt", "a/n.frx"})
+    QVERIFY2(told.find(f.tree.Path(kept) + ": ") != std::string::npos, kept);
 }
 
 QTEST_MAIN(NothingLostDialogsTest)
