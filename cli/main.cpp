@@ -9,7 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleHost.h"
 #include "compare/CompareCommand.h"
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "platform/Console.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"

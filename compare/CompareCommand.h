@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
 #include "platform/Status.h"

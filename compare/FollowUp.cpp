@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "compare/Walk.h"
 #include "platform/FileBelowPlace.h"
 #include "platform/FileSystem.h"

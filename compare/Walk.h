@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
 #include "platform/Directory.h"

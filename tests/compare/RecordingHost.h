@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RecordingMessageBox.h"
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
 

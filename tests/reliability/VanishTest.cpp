@@ -14,7 +14,7 @@
 #include "Hostile.h"
 #include "TempTree.h"
 #include "compare/CompareCommand.h"
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "platform/Path.h"
 
 namespace veltrane::reliability {

@@ -12,7 +12,7 @@
 #include <QResizeEvent>
 
 #include "compare/CompareCommand.h"
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"

@@ -1,4 +1,4 @@
-#include "compare/EngineCalls.h"
+#include "compare/PairComparer.h"
 
 #include <cstring>
 
