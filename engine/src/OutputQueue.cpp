@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "OutputRecord.h"
+#include "Parallel.h"
 
 namespace veltrane::engine {
 namespace {
@@ -37,11 +37,9 @@ class Writer {
     if (!started_) {
       // Records go to the queue only once its writer runs, or they would
       // wait there for ever.
-      try {
-        std::thread([this] { Work(); }).detach();
-      } catch (...) {
-        return false;
-      }
+      HelperThread writer;
+      if (!writer.Start([this] { Work(); })) return false;
+      writer.Detach();
       started_ = true;
 #if !defined(_WIN32)
       std::atexit([] { Writer::Instance().Drain(); });

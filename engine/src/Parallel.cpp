@@ -1,8 +1,63 @@
 #include "Parallel.h"
 
+#include <pthread.h>
+
 #include <exception>
+#include <new>
+#include <thread>
+#include <vector>
 
 namespace veltrane::engine {
+
+namespace {
+
+constexpr std::size_t kHelperStackBytes = std::size_t{2} << 20;
+
+void* RunBody(void* body) {
+  const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+  (*owned)();
+  return nullptr;
+}
+
+}  // namespace
+
+struct HelperThread::Handle {
+  pthread_t thread;
+};
+
+HelperThread::HelperThread() noexcept = default;
+
+HelperThread::HelperThread(HelperThread&& other) noexcept : handle_(std::move(other.handle_)) {}
+
+HelperThread::~HelperThread() { Join(); }
+
+bool HelperThread::Start(std::function<void()> body) noexcept {
+  Join();
+  std::unique_ptr<Handle> handle(new (std::nothrow) Handle);
+  std::unique_ptr<std::function<void()>> owned(new (std::nothrow) std::function<void()>(std::move(body)));
+  if (handle == nullptr || owned == nullptr) return false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kHelperStackBytes);
+  const int started = pthread_create(&handle->thread, &attributes, RunBody, owned.get());
+  pthread_attr_destroy(&attributes);
+  if (started != 0) return false;
+  owned.release();  // the thread owns it now
+  handle_ = std::move(handle);
+  return true;
+}
+
+void HelperThread::Join() noexcept {
+  if (handle_ == nullptr) return;
+  pthread_join(handle_->thread, nullptr);
+  handle_.reset();
+}
+
+void HelperThread::Detach() noexcept {
+  if (handle_ == nullptr) return;
+  pthread_detach(handle_->thread);
+  handle_.reset();
+}
 
 unsigned HelperThreads(unsigned wanted) {
   // Asked once: the query reads a file under /sys on Linux, a cost that
@@ -23,7 +78,7 @@ void RunJobs(unsigned count, const std::function<void(unsigned)>& job) {
   }
   // Everything that can fail to allocate is set up before the first thread.
   std::vector<std::exception_ptr> failures(count);
-  std::vector<std::thread> helpers;
+  std::vector<HelperThread> helpers;
   std::vector<unsigned> runHere;
   helpers.reserve(count);
   runHere.reserve(count);
@@ -35,16 +90,16 @@ void RunJobs(unsigned count, const std::function<void(unsigned)>& job) {
     }
   };
   for (unsigned index = 1; index < count; ++index) {
-    try {
-      helpers.emplace_back(guarded, index);
-    } catch (...) {
-      // No thread (or no memory for its start): the job runs here.
+    // No thread (or no memory for its start): the job runs here.
+    HelperThread helper;
+    if (helper.Start([&guarded, index] { guarded(index); }))
+      helpers.push_back(std::move(helper));
+    else
       runHere.push_back(index);
-    }
   }
   guarded(0);
   for (unsigned index : runHere) guarded(index);
-  for (std::thread& helper : helpers) helper.join();
+  for (HelperThread& helper : helpers) helper.Join();
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 }

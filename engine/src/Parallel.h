@@ -2,10 +2,34 @@
 #pragma once
 
 #include <functional>
-#include <thread>
-#include <vector>
+#include <memory>
 
 namespace veltrane::engine {
+
+// A thread of the engine's own, with a stack of a few MiB. The default stack
+// (8 MiB of address space each on Linux, which the C library keeps mapped
+// for reuse after the thread ends) is what ran out first when a run was
+// held to an address-space limit; the engine's jobs need little stack.
+class HelperThread {
+ public:
+  HelperThread() noexcept;
+  HelperThread(HelperThread&& other) noexcept;
+  HelperThread& operator=(HelperThread&&) = delete;
+  ~HelperThread();  // joins a thread still running
+
+  // Runs body on a new thread; false, with nothing run, when no thread (or
+  // no memory for one) could be had. body must not throw.
+  bool Start(std::function<void()> body) noexcept;
+  // Waits for a started thread to end; nothing when none runs.
+  void Join() noexcept;
+  // Lets a started thread run on alone; it must never end while the
+  // program does (the engine's service threads wait for work for ever).
+  void Detach() noexcept;
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
 
 // How many threads a job that scales with the input may use (at least 1).
 unsigned HelperThreads(unsigned wanted);

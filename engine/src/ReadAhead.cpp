@@ -13,11 +13,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "InputFile.h"
+#include "Parallel.h"
 
 namespace veltrane::engine {
 namespace {
@@ -141,11 +141,9 @@ class ReadAheadPool {
   // again at the next hint, as memory may have come back.
   bool StartHelpers() {
     while (helpers_ < kHelpers) {
-      try {
-        std::thread([this] { Work(); }).detach();
-      } catch (...) {
-        break;
-      }
+      HelperThread helper;
+      if (!helper.Start([this] { Work(); })) break;
+      helper.Detach();
       ++helpers_;
     }
     return helpers_ > 0;
