@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   std::size_t stillSame = 0;
   for (const auto& pair : pairs) {
     const compare::EngineMode how = compare::ChooseEngineMode(pair.path1, state.Setup.optionText, extensions);
-    stillSame +=
-        compare::VerdictNow(pair.path1, pair.path2, how.engineOptions, how.mode, state.Setup.sameLineCount) == 0;
+    stillSame += compare::VerdictNow(pair.path1, pair.path2, how.engineOptions, how.mode, state.Setup.sameLineCount) ==
+                 compare::PairResult::Same;
   }
   const double again = Seconds(start);
   std::vector<compare::Refusal> refusals;

@@ -1,4 +1,5 @@
 // veltrane-cli: runs the Compare command with its inputs taken from options.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,36 +66,23 @@ settings::Settings StartupSettings() {
 }
 
 struct KindCounts {
-  long long same = 0, different = 0, file1 = 0, file2 = 0, noFiles = 0;
+  std::array<long long, compare::kLineKinds.size()> byKind{};  // in the order of kLineKinds
   long long unreadable = 0;  // of the open errors: a file there that could not be opened or read
+  long long Of(compare::LineKind kind) const { return byKind[compare::RowOf(kind)]; }
   std::string Line() const {
-    return std::to_string(same) + " same, " + std::to_string(different) + " different, " + std::to_string(file1) +
-           " file 1 open error, " + std::to_string(file2) + " file 2 open error, " + std::to_string(noFiles) +
-           " no files, " + std::to_string(unreadable) + " unreadable";
+    std::string line;
+    for (std::size_t i = 0; i < byKind.size(); ++i)
+      line += std::to_string(byKind[i]) + " " + std::string(compare::kLineKinds[i].count) + ", ";
+    return line + std::to_string(unreadable) + " unreadable";
   }
 };
 
 KindCounts CountKinds(const compare::RunReport& report) {
   KindCounts counts;
   for (std::size_t i = 0; i < report.LineCount(); ++i) {
-    if (report.Oldest(i).unreadable) ++counts.unreadable;
-    switch (report.Oldest(i).kind) {
-      case compare::LineKind::Same:
-        ++counts.same;
-        break;
-      case compare::LineKind::Different:
-        ++counts.different;
-        break;
-      case compare::LineKind::File1OpenError:
-        ++counts.file1;
-        break;
-      case compare::LineKind::File2OpenError:
-        ++counts.file2;
-        break;
-      case compare::LineKind::NoFiles:
-        ++counts.noFiles;
-        break;
-    }
+    const compare::ReportLine& line = report.Oldest(i);
+    if (line.unreadable) ++counts.unreadable;
+    ++counts.byKind[compare::RowOf(line.kind)];
   }
   return counts;
 }
@@ -138,7 +126,7 @@ int main(int argc, char** argv) {
   if (outcome.kind != compare::CompareOutcome::Kind::Completed) return kExitTrouble;
 
   const KindCounts counts = CountKinds(state.Report);
-  int status = counts.same == state.PairCount ? kExitSame : kExitDifferent;
+  int status = counts.Of(compare::LineKind::Same) == state.PairCount ? kExitSame : kExitDifferent;
   if (!line.quiet) {
     const bool colour = cli::ColourWanted(line.colour, platform::StandardOutputTakesColour(), std::getenv("NO_COLOR"),
                                           std::getenv("TERM"));

@@ -179,7 +179,9 @@ std::vector<std::string> CopySources(std::string_view boxText, const RunReport& 
     if (index.IsFragment(lines[i])) continue;
     // A line the run did not write names a file only by its very bytes.
     const ParsedLine parsed = ParseReportLine(lines[i]);
-    if (parsed.token != "Different" && !(openErrFiles && parsed.token == "File2")) continue;
+    if (parsed.token != WordsOf(LineKind::Different).token &&
+        !(openErrFiles && parsed.token == WordsOf(LineKind::File2OpenError).token))
+      continue;
     if (parsed.path1.empty())
       passOver(lines[i], "no file name can be taken from it");
     else if (parsed.path1.find(kReplacementCharacter) != std::string::npos)

@@ -88,9 +88,10 @@ std::string NotTheSameNow(const PairFile& file, const FileIdentity& identity, co
   if (platform::IdentityOf(other) == identity)
     return "it is the very file it was compared with, so no copy would remain";
   const EngineMode how = ChooseEngineMode(file.file1, run.optionText, run.extensions);
-  const int verdict = VerdictNow(file.file1, file.file2, how.engineOptions, how.mode, run.sameLineCount);
-  if (verdict == 1 || verdict == 2) return "it could not be compared with " + other + " again";
-  if (verdict != 0) return "it is no longer the same as " + other + ", so its content would be lost";
+  const PairResult verdict = VerdictNow(file.file1, file.file2, how.engineOptions, how.mode, run.sameLineCount);
+  if (verdict == PairResult::File1OpenError || verdict == PairResult::File2OpenError)
+    return "it could not be compared with " + other + " again";
+  if (verdict != PairResult::Same) return "it is no longer the same as " + other + ", so its content would be lost";
   // The engine opened the path; the delete acts on the entry found below
   // the place. They must be one file.
   if (platform::IdentityOf(file.path) != identity) return "it was replaced while it was checked";

@@ -6,18 +6,18 @@
 
 namespace veltrane::compare {
 
-int EngineComparer::Compare(const PairRequest& pair) {
-  return ::MatchPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(), pair.mode,
-                     pair.sameLines);
+PairResult EngineComparer::Compare(const PairRequest& pair) {
+  return PairResultOf(::MatchPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(),
+                                  pair.engineOptions.c_str(), pair.mode, pair.sameLines));
 }
 
 void EngineComparer::Expect(const std::string& file1, const std::string& file2) {
   ::PrefetchPair(file1.c_str(), file2.c_str());
 }
 
-int VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
-               int sameLines) {
-  return ::PairVerdict(file1.c_str(), file2.c_str(), engineOptions.c_str(), mode, sameLines);
+PairResult VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
+                      int sameLines) {
+  return PairResultOf(::PairVerdict(file1.c_str(), file2.c_str(), engineOptions.c_str(), mode, sameLines));
 }
 
 std::string GetEngineVersion() {

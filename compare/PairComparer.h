@@ -2,6 +2,8 @@
 // The program's side of the comparison engine library.
 #include <string>
 
+#include "compare/PairResult.h"
+
 namespace veltrane::compare {
 
 // One pair as the walk hands it to the engine.
@@ -18,8 +20,7 @@ struct PairRequest {
 class PairComparer {
  public:
   virtual ~PairComparer() = default;
-  // 0 same, 1 file 1 cannot be opened, 2 file 2 cannot be opened, other: differ.
-  virtual int Compare(const PairRequest& pair) = 0;
+  virtual PairResult Compare(const PairRequest& pair) = 0;
   // A hint: this pair will soon be compared, in the order of the hints, so
   // its files may be read ahead. Changes no result.
   virtual void Expect(const std::string& file1, const std::string& file2) {
@@ -31,15 +32,15 @@ class PairComparer {
 // Calls the engine library directly.
 class EngineComparer : public PairComparer {
  public:
-  int Compare(const PairRequest& pair) override;
+  PairResult Compare(const PairRequest& pair) override;
   // The engine reads the files of coming pairs ahead on helper threads.
   void Expect(const std::string& file1, const std::string& file2) override;
 };
 
-// The verdict the engine gives for the pair as it stands now (0 same, 1 and
-// 2 open errors, other: differ), with nothing written anywhere.
-int VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
-               int sameLines);
+// The verdict the engine gives for the pair as it stands now, with nothing
+// written anywhere.
+PairResult VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
+                      int sameLines);
 
 // The engine's version text when it has at least 4 characters, else "".
 std::string GetEngineVersion();

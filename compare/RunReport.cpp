@@ -19,48 +19,14 @@ std::string PairText(std::string_view file1, std::string_view file2, std::string
   return text;
 }
 
-LineKind KindOfResult(int engineResult) {
-  switch (engineResult) {
-    case 0:
-      return LineKind::Same;
-    case 1:
-      return LineKind::File1OpenError;
-    case 2:
-      return LineKind::File2OpenError;
-    default:
-      return LineKind::Different;
-  }
-}
-
-namespace {
-
-constexpr std::string_view kNoFilesHead = "No Files ";
-
-std::string_view HeadOf(LineKind kind) {
-  switch (kind) {
-    case LineKind::Same:
-      return "  Same ";
-    case LineKind::File1OpenError:
-      return "File1 Open Err. ";
-    case LineKind::File2OpenError:
-      return "File2 Open Err.";
-    case LineKind::NoFiles:
-      return kNoFilesHead;
-    default:
-      return "Different ";
-  }
-}
-
-}  // namespace
-
-std::string ResultLine(int engineResult, std::string_view pairText) {
-  std::string line(HeadOf(KindOfResult(engineResult)));
+std::string ResultLine(PairResult result, std::string_view pairText) {
+  std::string line(WordsOf(KindOf(result)).head);
   line += pairText;
   return line;
 }
 
 std::string NoFilesLine(std::string_view folder) {
-  std::string line(kNoFilesHead);
+  std::string line(WordsOf(LineKind::NoFiles).head);
   line += folder;
   return line;
 }
@@ -70,7 +36,7 @@ std::string TextWithQuotedPaths(const ReportLine& line) {
   const bool quoted1 = path1 != line.path1;
   if (line.kind == LineKind::NoFiles) return quoted1 ? NoFilesLine(path1) : line.text;
   const std::string path2 = text::QuotePathIfNeeded(line.path2);
-  const std::string_view head = HeadOf(line.kind);
+  const std::string_view head = WordsOf(line.kind).head;
   const std::size_t pairLength = line.path1.size() + line.path2.size() + std::string_view("<> and <>").size();
   if ((!quoted1 && path2 == line.path2) || line.text.size() < head.size() + pairLength) return line.text;
   std::string text(head);

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace veltrane::compare {
+#include "compare/PairResult.h"
 
-enum class LineKind { Same, File1OpenError, File2OpenError, Different, NoFiles };
+namespace veltrane::compare {
 
 struct ReportLine {
   LineKind kind;
@@ -31,10 +31,8 @@ struct ReportLine {
 // not empty.
 std::string PairText(std::string_view file1, std::string_view file2, std::string_view options);
 
-// The result line for an engine result: 0 "  Same ", 1 "File1 Open Err. ",
-// 2 "File2 Open Err.", any other "Different ", followed by the pair text.
-std::string ResultLine(int engineResult, std::string_view pairText);
-LineKind KindOfResult(int engineResult);
+// The result's line head (kLineKinds) followed by the pair text.
+std::string ResultLine(PairResult result, std::string_view pairText);
 
 // "No Files " and the subfolder's path with its trailing separator.
 std::string NoFilesLine(std::string_view folder);

@@ -162,13 +162,13 @@ class Walker {
     context_.host.ShowProgress(pairText);
 
     const EngineMode how = ChooseEngineMode(file1, options_, context_.extensions);
-    const int result = context_.comparer.Compare({file1, file2, output_, how.engineOptions, how.mode, sameLines_});
+    const PairResult result =
+        context_.comparer.Compare({file1, file2, output_, how.engineOptions, how.mode, sameLines_});
 
     // One look at the file only for an open error: is it there after all?
-    const bool unreadable =
-        (result == 1 && platform::MayBeRegularFile(file1)) || (result == 2 && platform::MayBeRegularFile(file2));
-    context_.state.Report.Prepend(
-        {KindOfResult(result), ResultLine(result, pairText), file1, std::move(file2), unreadable});
+    const bool unreadable = (result == PairResult::File1OpenError && platform::MayBeRegularFile(file1)) ||
+                            (result == PairResult::File2OpenError && platform::MayBeRegularFile(file2));
+    context_.state.Report.Prepend({KindOf(result), ResultLine(result, pairText), file1, std::move(file2), unreadable});
     context_.host.ShowReport();
     ++context_.state.PairCount;
     ++level.count;

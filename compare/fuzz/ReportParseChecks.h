@@ -51,11 +51,9 @@ inline bool SplittingReconstructs(std::string_view text) {
 inline bool ResultLineReadsBack(int result, std::string_view file1, std::string_view file2, std::string_view options) {
   if (file1.find_first_of("<>") != std::string_view::npos || file2.find_first_of("<>") != std::string_view::npos)
     return true;
-  const std::string line = ResultLine(result, PairText(file1, file2, options));
-  const ParsedLine parsed = ParseReportLine(line);
-  static constexpr std::string_view kTokens[] = {"Same", "File1", "File2", "Different"};
-  const auto kind = static_cast<int>(KindOfResult(result));
-  return parsed.token == kTokens[kind] && parsed.path1 == file1 && parsed.path2 == file2;
+  const PairResult pairResult = PairResultOf(result);
+  const ParsedLine parsed = ParseReportLine(ResultLine(pairResult, PairText(file1, file2, options)));
+  return parsed.token == WordsOf(KindOf(pairResult)).token && parsed.path1 == file1 && parsed.path2 == file2;
 }
 
 }  // namespace veltrane::compare::checks

@@ -49,13 +49,13 @@ struct RecordedPair {
   std::string file1, file2, options;
   int mode;
   int sameLines;
-  int result;
+  PairResult result;
 };
 
 class RecordingComparer : public PairComparer {
  public:
-  int Compare(const PairRequest& pair) override {
-    const int result = engine_.Compare(pair);
+  PairResult Compare(const PairRequest& pair) override {
+    const PairResult result = engine_.Compare(pair);
     pairs.push_back({pair.file1, pair.file2, pair.engineOptions, pair.mode, pair.sameLines, result});
     if (afterPair) afterPair(pairs.size());
     return result;

@@ -9,11 +9,11 @@ TEST(RunReport, EveryLineKindHasItsExactText) {
   const std::string pair = PairText("a/x.bas", "b/x.bas", "");
   EXPECT_EQ(pair, "<a/x.bas> and <b/x.bas>");
   EXPECT_EQ(PairText("a", "b", "tusc/"), "<a> and <b> /tusc/");
-  EXPECT_EQ(ResultLine(0, pair), "  Same <a/x.bas> and <b/x.bas>");
-  EXPECT_EQ(ResultLine(1, pair), "File1 Open Err. <a/x.bas> and <b/x.bas>");
-  EXPECT_EQ(ResultLine(2, pair), "File2 Open Err.<a/x.bas> and <b/x.bas>");
-  EXPECT_EQ(ResultLine(3, pair), "Different <a/x.bas> and <b/x.bas>");
-  EXPECT_EQ(ResultLine(-7, pair), "Different <a/x.bas> and <b/x.bas>");
+  EXPECT_EQ(ResultLine(PairResultOf(0), pair), "  Same <a/x.bas> and <b/x.bas>");
+  EXPECT_EQ(ResultLine(PairResultOf(1), pair), "File1 Open Err. <a/x.bas> and <b/x.bas>");
+  EXPECT_EQ(ResultLine(PairResultOf(2), pair), "File2 Open Err.<a/x.bas> and <b/x.bas>");
+  EXPECT_EQ(ResultLine(PairResultOf(3), pair), "Different <a/x.bas> and <b/x.bas>");
+  EXPECT_EQ(ResultLine(PairResultOf(-7), pair), "Different <a/x.bas> and <b/x.bas>");
   EXPECT_EQ(NoFilesLine("a/sub/"), "No Files a/sub/");
   EXPECT_EQ(SummaryLine(12), "Compare  12 pair files.");
   EXPECT_EQ(SummaryLine(0), "Compare  0 pair files.");
@@ -50,7 +50,8 @@ TEST_P(TextWithQuotedPathsTest, QuotesOnlyPathsThatHoldAControlCharacter) {
 }
 
 ReportLine Result(int result, const std::string& file1, const std::string& file2, const std::string& options = "") {
-  return {KindOfResult(result), ResultLine(result, PairText(file1, file2, options)), file1, file2};
+  return {KindOf(PairResultOf(result)), ResultLine(PairResultOf(result), PairText(file1, file2, options)), file1,
+          file2};
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,7 @@ class QuietHost : public compare::CommandHost {
 // afterwards would show as a stale verdict.
 class MeddlingComparer : public compare::PairComparer {
  public:
-  int Compare(const compare::PairRequest& pair) override {
+  compare::PairResult Compare(const compare::PairRequest& pair) override {
     if (auto it = before.find(pair.file1); it != before.end()) it->second();
     return engine_.Compare(pair);
   }
