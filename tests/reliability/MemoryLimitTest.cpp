@@ -47,8 +47,10 @@ TEST(MemoryLimit, RunsUnderAnyLimitEndWithAnHonestReportAndWholeRecords) {
   }
   // Limits from just enough for the program to start (below about 8 MB
   // it cannot even load) up to enough for the line tables; the places
-  // where memory runs out move with them.
-  for (int megabytes = 16; megabytes <= 120; megabytes += 8) {
+  // where memory runs out move with them, and with the threads' timing, so
+  // each limit is tried a few times.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const int megabytes = 16 + 8 * (attempt % 14);
     SCOPED_TRACE("limit " + std::to_string(megabytes) + " MB");
     const std::string output = tree.Path("out.txt");
     const auto result = testsupport::RunProgram(
