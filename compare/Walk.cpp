@@ -11,22 +11,22 @@ namespace veltrane::compare {
 using platform::EndsWithSeparator;
 using platform::kSeparator;
 
-std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind, bool literal) {
-  const int wanted = kind;
+std::optional<FoundEntry> FindEntry(const std::string& searchPath, FindHandle& handle, int wantedKinds, bool literal) {
   if (!handle.IsOpen()) {
     handle.search =
         literal ? platform::DirectorySearch::StartLiteral(searchPath) : platform::DirectorySearch::Start(searchPath);
-    if (!handle.IsOpen()) return {};
+    if (!handle.IsOpen()) return std::nullopt;
   }
   platform::DirectoryEntry entry;
   while (handle.search->Next(entry)) {
+    EntryKind kind;
     if (entry.isFolder)
       kind = (entry.name == "." || entry.name == "..") ? DotFolder : SubFolder;
     else
       kind = entry.isRegularFile ? ArchiveFile : PlainFile;
-    if (kind & wanted) return std::move(entry.name);
+    if (kind & wantedKinds) return FoundEntry{std::move(entry.name), kind};
   }
-  return {};
+  return std::nullopt;
 }
 
 std::string_view PairExtension(std::string_view file1) {
@@ -134,19 +134,21 @@ class Walker {
   void FileLoop(Level& level) {
     announcedEnd_ = 0;
     while (true) {
-      int kind = ArchiveFile;
       std::string file1;
       std::string name;
       if (EndsWithSeparator(level.first)) {
-        name = FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, kind);
-        if (name.empty()) return;
+        auto found =
+            FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, ArchiveFile);
+        if (!found) return;
+        name = std::move(found->name);
         file1 = level.first + name;
         AnnounceUpcoming(level);
       } else {
         // One file: the entry found only shows that it exists.
         level.pattern.clear();
-        name = FindEntry(level.first, level.handle, kind, /*literal=*/true);
-        if (name.empty()) return;
+        auto found = FindEntry(level.first, level.handle, ArchiveFile, /*literal=*/true);
+        if (!found) return;
+        name = std::move(found->name);
         file1 = level.first;
       }
       if (!IsOutput(level, name)) ComparePair(level, file1);
@@ -174,15 +176,15 @@ class Walker {
     ++level.count;
   }
 
-  // One step of the subfolder loop (steps 4a to 4d); false ends the loop.
+  // The next subfolder of the first place and its namesake in the second;
+  // false when none is left or subfolders are not walked.
   bool NextSubfolder(Level& level, std::string& sub1, std::string& sub2) {
     if (!context_.state.SubFolderMode) return false;
-    int kind = SubFolder;
     if (!EndsWithSeparator(level.first)) level.first += kSeparator;
-    const std::string name = FindEntry(level.first + "*.*", level.handle, kind);
-    if (name.empty()) return false;
-    sub1 = level.first + name;
-    sub2 = EndsWithSeparator(level.second) ? level.second + name : level.second;
+    const auto found = FindEntry(level.first + "*.*", level.handle, SubFolder);
+    if (!found) return false;
+    sub1 = level.first + found->name;
+    sub2 = EndsWithSeparator(level.second) ? level.second + found->name : level.second;
     sub1 += kSeparator;
     sub2 += kSeparator;
     return true;

@@ -3,6 +3,7 @@
 // namesake in a second place, hands each pair to the engine and prepends one
 // result line per pair to the report.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "compare/PairComparer.h"
@@ -13,8 +14,7 @@
 
 namespace veltrane::compare {
 
-// Kinds of directory entries, used both as a mask of wanted kinds and as the
-// kind of the entry found.
+// Kinds of directory entries; FindEntry takes a mask of the wanted ones.
 enum EntryKind : int {
   ArchiveFile = 1,  // a regular file: the only kind ever compared
   SubFolder = 2,    // a folder other than "." and ".."
@@ -29,14 +29,19 @@ struct FindHandle {
   void Close() { search.reset(); }
 };
 
-// Returns the name of the next entry whose kind is in the mask given in
-// kind, and writes that entry's kind to kind (for every entry examined).
+struct FoundEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// Returns the next entry whose kind is in wantedKinds (a mask of EntryKind).
 // With no handle open, starts listing searchPath; when that fails the handle
-// stays none and the result is "". With a handle open, searchPath is not
-// used; at the end of the listing the result is "" and the handle stays open.
-// With literal, searchPath names one entry, wildcard characters included
-// (the single-file form: a place "a/*.txt" is that file or nothing).
-std::string FindEntry(const std::string& searchPath, FindHandle& handle, int& kind, bool literal = false);
+// stays none and the result is none. With a handle open, searchPath is not
+// used; at the end of the listing the result is none and the handle stays
+// open. With literal, searchPath names one entry, wildcard characters
+// included (the single-file form: a place "a/*.txt" is that file or nothing).
+std::optional<FoundEntry> FindEntry(const std::string& searchPath, FindHandle& handle, int wantedKinds,
+                                    bool literal = false);
 
 // What every call of the walk shares.
 struct WalkContext {

@@ -47,10 +47,9 @@ std::vector<std::pair<std::string, int>> ListAll(const std::string& searchPath, 
   std::vector<std::pair<std::string, int>> found;
   FindHandle handle;
   for (;;) {
-    int kind = mask;
-    const std::string name = FindEntry(searchPath, handle, kind);
-    if (name.empty()) break;
-    found.emplace_back(name, kind);
+    const auto entry = FindEntry(searchPath, handle, mask);
+    if (!entry) break;
+    found.emplace_back(entry->name, entry->kind);
   }
   return found;
 }
@@ -86,11 +85,12 @@ TEST(FindEntry, LiteralPathAndFailures) {
   EXPECT_TRUE(ListAll(tree.Path("one.txt/*.*"), ArchiveFile).empty());
 
   FindHandle handle;
-  int kind = ArchiveFile;
-  EXPECT_EQ(FindEntry(tree.Path("missing/*.*"), handle, kind), "");
+  EXPECT_FALSE(FindEntry(tree.Path("missing/*.*"), handle, ArchiveFile));
   EXPECT_FALSE(handle.IsOpen());
-  EXPECT_EQ(FindEntry(tree.Path("one.txt"), handle, kind), "one.txt");
-  EXPECT_EQ(FindEntry("ignored", handle, kind), "");
+  const auto one = FindEntry(tree.Path("one.txt"), handle, ArchiveFile);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->name, "one.txt");
+  EXPECT_FALSE(FindEntry("ignored", handle, ArchiveFile));
   EXPECT_TRUE(handle.IsOpen());  // the caller closes it
 }
 
