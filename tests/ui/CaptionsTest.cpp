@@ -115,9 +115,10 @@ struct Windows {
   Windows() {
     auto form1 = std::make_unique<ui::Form1>(module, messages);
     ui::Form1& main = *form1;
-    byName["Form2"] = std::make_unique<ui::Form2>(module, main);
-    byName["Form3"] = std::make_unique<ui::Form3>(module, main);
-    byName["Form4"] = std::make_unique<ui::Form4>(module, main);
+    mainView = ui::ViewOfMainWindow(main);
+    byName["Form2"] = std::make_unique<ui::Form2>(module, *mainView);
+    byName["Form3"] = std::make_unique<ui::Form3>(module, *mainView);
+    byName["Form4"] = std::make_unique<ui::Form4>(module, *mainView);
     byName["Form5"] = std::make_unique<ui::Form5>(module, messages, main.frame2());
     byName["Form1"] = std::move(form1);
   }
@@ -132,6 +133,7 @@ struct Windows {
   testsupport::WorkingFolder folder;
   ui::Module1 module;
   testsupport::RecordingMessageBox<> messages;
+  std::unique_ptr<ui::MainWindowView> mainView;  // outlives the dialogs, which go first
   std::map<QString, std::unique_ptr<QWidget>> byName;
 };
 

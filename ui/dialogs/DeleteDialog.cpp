@@ -4,9 +4,9 @@ namespace veltrane::ui {
 
 using namespace followup;
 
-DeleteDialog::DeleteDialog(ui::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
+DeleteDialog::DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup,
                            QWidget* parent)
-    : QDialog(parent), setup_(setup), module_(module), main_(std::move(main)), messages_(this) {
+    : QDialog(parent), setup_(setup), module_(module), main_(main), messages_(this) {
   CreateControls();
   SetTabOrder();
   Load();
@@ -29,11 +29,11 @@ void DeleteDialog::CreateControls() {
   if (setup_.folderChange) command5_ = MakeDialogButton(this, "Command5", setup_.command5, "Folder Change");
   command4_ = MakeDialogButton(this, "Command4", setup_.command4, "Close");
 
-  connect(command1_, &QPushButton::clicked, this, &DeleteDialog::Command1_Click);
-  connect(command2_, &QPushButton::clicked, this, &DeleteDialog::Command2_Click);
-  connect(command3_, &QPushButton::clicked, this, &DeleteDialog::Command3_Click);
-  connect(command4_, &QPushButton::clicked, this, &DeleteDialog::Command4_Click);
-  if (command5_ != nullptr) connect(command5_, &QPushButton::clicked, this, &DeleteDialog::Command5_Click);
+  connect(command1_, &QPushButton::clicked, this, &DeleteDialog::Command1Click);
+  connect(command2_, &QPushButton::clicked, this, &DeleteDialog::Command2Click);
+  connect(command3_, &QPushButton::clicked, this, &DeleteDialog::Command3Click);
+  connect(command4_, &QPushButton::clicked, this, &DeleteDialog::Command4Click);
+  if (command5_ != nullptr) connect(command5_, &QPushButton::clicked, this, &DeleteDialog::Command5Click);
 }
 
 void DeleteDialog::SetTabOrder() {
@@ -45,7 +45,7 @@ void DeleteDialog::SetTabOrder() {
 }
 
 void DeleteDialog::Load() {
-  PlaceBelowMainWindow(this, *main_);
+  PlaceBelowMainWindow(this, main_);
   // The copy is for the user; candidates come from the run's record, so a
   // copy that cannot be written changes nothing here.
   compare::WriteReportCopy(compare::kDeleteReportCopy, module_.RunState.Report.Text());
@@ -85,7 +85,7 @@ void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {
   if (!refusals.empty()) messages_->Show(compare::RefusalMessage("Could not delete:", refusals), setup_.messageTitle);
 }
 
-void DeleteDialog::Command1_Click() {
+void DeleteDialog::Command1Click() {
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
   {
@@ -99,7 +99,7 @@ void DeleteDialog::Command1_Click() {
   TellRefusals(refusals);
 }
 
-void DeleteDialog::Command2_Click() {
+void DeleteDialog::Command2Click() {
   QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
@@ -114,13 +114,13 @@ void DeleteDialog::Command2_Click() {
   TellRefusals(refusals);
 }
 
-void DeleteDialog::Command3_Click() {
+void DeleteDialog::Command3Click() {
   if (InputFileName().empty()) SetEnableBTN(false);
 }
 
-void DeleteDialog::Command4_Click() { close(); }
+void DeleteDialog::Command4Click() { close(); }
 
-void DeleteDialog::Command5_Click() {
+void DeleteDialog::Command5Click() {
   module_.SecondSide = module_.SecondSide == 0 ? 1 : 0;
   walk_.Restart();
   SetActionsEnabled(!InputFileName().empty());

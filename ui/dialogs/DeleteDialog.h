@@ -65,8 +65,7 @@ class DeleteDialog : public QDialog {
   // Load runs here: the dialog is placed below the main window, the report
   // copy "delete.txt" is written into the cache folder, and the first
   // candidate is shown.
-  DeleteDialog(ui::Module1& module, std::unique_ptr<MainWindowView> main, const DeleteDialogSetup& setup,
-               QWidget* parent);
+  DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup, QWidget* parent);
 
  private:
   void CreateControls();
@@ -76,15 +75,15 @@ class DeleteDialog : public QDialog {
   void DeleteCandidate(std::vector<compare::Refusal>& refusals);
   void TellRefusals(const std::vector<compare::Refusal>& refusals);
 
-  void Command1_Click();  // Delete All
-  void Command2_Click();  // Delete 1 File
-  void Command3_Click();  // Skip
-  void Command4_Click();  // Close
-  void Command5_Click();  // Folder Change
+  void Command1Click();  // Delete All
+  void Command2Click();  // Delete 1 File
+  void Command3Click();  // Skip
+  void Command4Click();  // Close
+  void Command5Click();  // Folder Change
 
   const DeleteDialogSetup setup_;
   ui::Module1& module_;
-  std::unique_ptr<MainWindowView> main_;
+  const MainWindowView& main_;
   followup::DialogMessageBox messages_;
   compare::CandidateWalk walk_{{}};
   followup::ShownPath candidate_;

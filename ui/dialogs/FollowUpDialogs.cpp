@@ -33,17 +33,14 @@ struct OpenDialogs {
 
 std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main) { return std::make_unique<Form1View>(main); }
 
-Form2::Form2(ui::Module1& module, Form1& main, QWidget* parent) : Form2(module, ViewOfMainWindow(main), parent) {}
-Form3::Form3(ui::Module1& module, Form1& main, QWidget* parent) : Form3(module, ViewOfMainWindow(main), parent) {}
-Form4::Form4(ui::Module1& module, Form1& main, QWidget* parent) : Form4(module, ViewOfMainWindow(main), parent) {}
-
 void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   auto open = std::make_shared<OpenDialogs>();
   // Direct connections: the button's click returns once the dialog closed.
   QObject::connect(
       &main, &Form1::deleteSameRequested, &main,
       [&main, &module, open] {
-        Form3 dialog(module, main);
+        const Form1View view(main);
+        Form3 dialog(module, view);
         open->form3 = &dialog;
         dialog.exec();
       },
@@ -51,14 +48,16 @@ void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   QObject::connect(
       &main, &Form1::deleteNonExistRequested, &main,
       [&main, &module] {
-        Form4 dialog(module, main);
+        const Form1View view(main);
+        Form4 dialog(module, view);
         dialog.exec();
       },
       Qt::DirectConnection);
   QObject::connect(
       &main, &Form1::copyDifferenceRequested, &main,
       [&main, &module, open] {
-        Form2 dialog(module, main);
+        const Form1View view(main);
+        Form2 dialog(module, view);
         open->form2 = &dialog;
         dialog.exec();
       },

@@ -47,22 +47,6 @@ class MainWindowView {
 // Form1 seen through MainWindowView.
 std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main);
 
-// A view that forwards to one that lives longer than the dialog.
-inline std::unique_ptr<MainWindowView> BorrowView(const MainWindowView& view) {
-  class Borrowed : public MainWindowView {
-   public:
-    explicit Borrowed(const MainWindowView& view) : view_(view) {}
-    QRect windowFrameGeometry() const override { return view_.windowFrameGeometry(); }
-    QString compareFile1Text() const override { return view_.compareFile1Text(); }
-    std::string reportBoxText() const override { return view_.reportBoxText(); }
-    bool reportBoxTextIsExact() const override { return view_.reportBoxTextIsExact(); }
-
-   private:
-    const MainWindowView& view_;
-  };
-  return std::make_unique<Borrowed>(view);
-}
-
 // Opens Form3, Form4 and Form2 modally on the main window's requests, and
 // closes Form2, then Form3, when the main window asks before it closes.
 void ConnectFollowUpDialogs(Form1& main, ui::Module1& module);

@@ -15,10 +15,7 @@ constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
 }  // namespace
 
 Form2::Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent)
-    : Form2(module, BorrowView(main), parent) {}
-
-Form2::Form2(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
-    : QDialog(parent), module_(module), main_(std::move(main)), messages_(this) {
+    : QDialog(parent), module_(module), main_(main), messages_(this) {
   CreateControls();
   SetTabOrder();
   Load();
@@ -41,9 +38,9 @@ void Form2::CreateControls() {
   label2_2_ = MakeLabel(this, "Label2(2)", {4815, 990, 1200, 285}, " with  *.frx", kLeftCaption);
   command2_ = MakeDialogButton(this, "Command2", {7110, 990, 1665, 495}, "Close");
 
-  connect(command1_, &QPushButton::clicked, this, &Form2::Command1_Click);
-  connect(command2_, &QPushButton::clicked, this, &Form2::Command2_Click);
-  connect(text1_, &PathBox::filesDropped, this, &Form2::Text1_OLEDragDrop);
+  connect(command1_, &QPushButton::clicked, this, &Form2::Command1Click);
+  connect(command2_, &QPushButton::clicked, this, &Form2::Command2Click);
+  connect(text1_, &PathBox::filesDropped, this, &Form2::Text1OLEDragDrop);
 }
 
 void Form2::SetTabOrder() {
@@ -52,19 +49,19 @@ void Form2::SetTabOrder() {
 }
 
 void Form2::Load() {
-  PlaceBelowMainWindow(this, *main_);
-  baseFolder_ = compare::BaseFolder(ToBytes(main_->compareFile1Text()));
+  PlaceBelowMainWindow(this, main_);
+  baseFolder_ = compare::BaseFolder(ToBytes(main_.compareFile1Text()));
   destination_.Show(text1_, baseFolder_ + compare::kDefaultDestinationName);
   command1_->setFocus();
 }
 
-void Form2::Command1_Click() {
+void Form2::Command1Click() {
   const std::string destination = destination_.Read(text1_);
   // The first place of the run that wrote the report; before any run, the
   // one the main window names.
   const std::string& place1 = module_.RunState.Setup.place1;
   const std::string refusal =
-      compare::DestinationRefusal(destination, place1.empty() ? ToBytes(main_->compareFile1Text()) : place1);
+      compare::DestinationRefusal(destination, place1.empty() ? ToBytes(main_.compareFile1Text()) : place1);
   if (!refusal.empty()) {
     messages_->Show(refusal, kMessageTitle);
     return;
@@ -75,14 +72,14 @@ void Form2::Command1_Click() {
   compare::CopyOutcome outcome;
   {
     WaitCursor wait;
-    const std::string box = main_->reportBoxText();
+    const std::string box = main_.reportBoxText();
     // Left for the user; the copy works from the box text itself, so a copy
     // that cannot be written changes nothing.
     compare::WriteReportCopy(compare::kCopyReportCopy, box);
     std::vector<compare::Refusal> passedOver;
     const auto sources =
         compare::CopySources(box, module_.RunState.Report, check1_->isChecked(),
-                             main_->reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack, &passedOver);
+                             main_.reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack, &passedOver);
     outcome = compare::CopyDifferentFiles(destination, sources, check2_->isChecked());
     outcome.passedOver = std::move(passedOver);
   }
@@ -93,9 +90,9 @@ void Form2::Command1_Click() {
   if (!message.empty()) messages_->Show(message, kMessageTitle);
 }
 
-void Form2::Command2_Click() { close(); }
+void Form2::Command2Click() { close(); }
 
-void Form2::Text1_OLEDragDrop(const QStringList& paths) {
+void Form2::Text1OLEDragDrop(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const std::string path = PathToBytes(paths.front());
   module_.DroppedPaths[0] = path;

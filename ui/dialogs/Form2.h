@@ -26,8 +26,8 @@ class Form2 : public QDialog {
   Q_OBJECT
  public:
   // Load runs here: the dialog is placed below the main window and the
-  // destination is preset to BaseFolder + "Modify".
-  Form2(ui::Module1& module, Form1& main, QWidget* parent = nullptr);
+  // destination is preset to BaseFolder + "Modify". main must outlive the
+  // dialog.
   Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form2() override;
 
@@ -39,17 +39,16 @@ class Form2 : public QDialog {
   const std::string& baseFolder() const { return baseFolder_; }
 
  private:
-  Form2(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
   void CreateControls();
   void SetTabOrder();
   void Load();
 
-  void Command1_Click();  // Copy
-  void Command2_Click();  // Close
-  void Text1_OLEDragDrop(const QStringList& paths);
+  void Command1Click();  // Copy
+  void Command2Click();  // Close
+  void Text1OLEDragDrop(const QStringList& paths);
 
   ui::Module1& module_;
-  std::unique_ptr<MainWindowView> main_;
+  const MainWindowView& main_;
   followup::DialogMessageBox messages_;
   std::string baseFolder_;
   followup::ShownPath destination_;

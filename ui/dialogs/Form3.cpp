@@ -27,10 +27,7 @@ const DeleteDialogSetup kSetup{
 }  // namespace
 
 Form3::Form3(ui::Module1& module, const MainWindowView& main, QWidget* parent)
-    : Form3(module, BorrowView(main), parent) {}
-
-Form3::Form3(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent)
-    : DeleteDialog(module, std::move(main), kSetup, parent) {}
+    : DeleteDialog(module, main, kSetup, parent) {}
 
 Form3::~Form3() = default;
 

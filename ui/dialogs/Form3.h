@@ -7,7 +7,6 @@
 // Change". InputFileName shows the first or second path of the next "Same"
 // pair, as SecondSide says, and " No Same File!!" at the end of the list.
 #include <QDialog>
-#include <memory>
 
 #include "ui/common/Module1.h"
 #include "ui/dialogs/DeleteDialog.h"
@@ -18,12 +17,9 @@ namespace veltrane::ui {
 class Form3 : public DeleteDialog {
   Q_OBJECT
  public:
-  Form3(ui::Module1& module, Form1& main, QWidget* parent = nullptr);
+  // main must outlive the dialog.
   Form3(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form3() override;
-
- private:
-  Form3(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
 };
 
 }  // namespace veltrane::ui

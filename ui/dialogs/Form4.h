@@ -7,7 +7,6 @@
 // shows the first path of the next "File2" pair, and " No Non-Exist File!!"
 // at the end of the list.
 #include <QDialog>
-#include <memory>
 
 #include "ui/common/Module1.h"
 #include "ui/dialogs/DeleteDialog.h"
@@ -18,12 +17,9 @@ namespace veltrane::ui {
 class Form4 : public DeleteDialog {
   Q_OBJECT
  public:
-  Form4(ui::Module1& module, Form1& main, QWidget* parent = nullptr);
+  // main must outlive the dialog.
   Form4(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form4() override;
-
- private:
-  Form4(ui::Module1& module, std::unique_ptr<MainWindowView> main, QWidget* parent);
 };
 
 }  // namespace veltrane::ui

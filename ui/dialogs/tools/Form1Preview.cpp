@@ -47,9 +47,10 @@ class QuietBox : public veltrane::platform::MessageBox {
 std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::ui::Module1& module,
                                     veltrane::platform::MessageBox& messages, veltrane::ui::Form1& form) {
   using namespace veltrane::ui;
-  if (name == "Form2") return std::make_unique<Form2>(module, form);
-  if (name == "Form3") return std::make_unique<Form3>(module, form);
-  if (name == "Form4") return std::make_unique<Form4>(module, form);
+  static const std::unique_ptr<MainWindowView> view = ViewOfMainWindow(form);  // outlives every dialog
+  if (name == "Form2") return std::make_unique<Form2>(module, *view);
+  if (name == "Form3") return std::make_unique<Form3>(module, *view);
+  if (name == "Form4") return std::make_unique<Form4>(module, *view);
   return std::make_unique<Form5>(module, messages, form.frame2(), &form);
 }
 
