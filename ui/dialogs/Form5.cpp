@@ -93,11 +93,11 @@ void Form5::CreateControls() {
 
   for (int i = 0; i < static_cast<int>(text1_.size()); ++i)
     connect(text1_[static_cast<std::size_t>(i)], &PathBox::filesDropped, this,
-            [this, i](const QStringList& paths) { Text1_OLEDragDrop(i, paths); });
-  connect(command1_, &QPushButton::clicked, this, &Form5::Command1_Click);
-  connect(command2_, &QPushButton::clicked, this, &Form5::Command2_Click);
-  connect(command3_, &QPushButton::clicked, this, &Form5::Command3_Click);
-  connect(command4_, &QPushButton::clicked, this, &Form5::Command4_Click);
+            [this, i](const QStringList& paths) { Text1OLEDragDrop(i, paths); });
+  connect(command1_, &QPushButton::clicked, this, &Form5::Command1Click);
+  connect(command2_, &QPushButton::clicked, this, &Form5::Command2Click);
+  connect(command3_, &QPushButton::clicked, this, &Form5::Command3Click);
+  connect(command4_, &QPushButton::clicked, this, &Form5::Command4Click);
 }
 
 void Form5::SetTabOrder() {
@@ -154,7 +154,7 @@ bool Form5::TakeExtension(std::string& extension) {
   return true;
 }
 
-void Form5::Command1_Click() {
+void Form5::Command1Click() {
   std::string extension;
   if (!TakeExtension(extension)) return;
   const int stored = settings::PutType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
@@ -162,14 +162,14 @@ void Form5::Command1_Click() {
   if (stored != 0) ShowTypeList();
 }
 
-void Form5::Command2_Click() {
+void Form5::Command2Click() {
   std::string extension;
   if (!TakeExtension(extension)) return;
   settings::KillType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
   ShowTypeList();
 }
 
-void Form5::Command3_Click() {
+void Form5::Command3Click() {
   if (!messages_.Confirm("Save to File", " Save/Veltrane")) return;
   settings::Settings& s = module_.Settings;
   s.OutputDrive = Trimmed(text2_[1]->text());
@@ -183,9 +183,9 @@ void Form5::Command3_Click() {
   accept();
 }
 
-void Form5::Command4_Click() { reject(); }
+void Form5::Command4Click() { reject(); }
 
-void Form5::Text1_OLEDragDrop(int index, const QStringList& paths) {
+void Form5::Text1OLEDragDrop(int index, const QStringList& paths) {
   if (paths.isEmpty()) return;
   text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
 }

@@ -51,11 +51,11 @@ class Form5 : public QDialog {
   void Load();
   void Unload();
 
-  void Command1_Click();  // Add
-  void Command2_Click();  // Remove
-  void Command3_Click();  // Save
-  void Command4_Click();  // Close
-  void Text1_OLEDragDrop(int index, const QStringList& paths);
+  void Command1Click();  // Add
+  void Command2Click();  // Remove
+  void Command3Click();  // Save
+  void Command4Click();  // Close
+  void Text1OLEDragDrop(int index, const QStringList& paths);
 
   // The extension Add and Remove work on; false (after the message) when
   // the Add/Remove box is empty.
