@@ -47,12 +47,12 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
   const std::string different = RecordHeader("Different", false, path1, path2);
   TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
   switch (CompareText(request, record)) {
-    case TextVerdict::kSame:
+    case TextVerdict::Same:
       record.Append(RecordHeader("Same", false, path1, path2));
       return VELTRANE_SAME;
-    case TextVerdict::kDifferent:
+    case TextVerdict::Different:
       return VELTRANE_DIFFERENT;
-    case TextVerdict::kNoMemory:
+    case TextVerdict::NoMemory:
       break;
   }
   // Not enough memory for the line tables: settle the verdict byte by byte.

@@ -331,7 +331,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
   const InputFile& file2 = *request.file2;
   try {
     // Equal bytes give equal lines under any options.
-    if (SameBytes(file1, file2)) return TextVerdict::kSame;
+    if (SameBytes(file1, file2)) return TextVerdict::Same;
 
     LineTable table1, table2;
     const unsigned threads = HelperThreads(12);
@@ -344,13 +344,13 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
       if (job == 0) built1 = BuildLineTable(file1, options, each, table1);
       if (job == 1 || !large) built2 = BuildLineTable(file2, options, each, table2);
     });
-    if (!built1 || !built2) return TextVerdict::kNoMemory;
+    if (!built1 || !built2) return TextVerdict::NoMemory;
     // Line indices are 32-bit inside the search.
-    if (table1.Count() >= (size_t{1} << 30) || table2.Count() >= (size_t{1} << 30)) return TextVerdict::kNoMemory;
+    if (table1.Count() >= (size_t{1} << 30) || table2.Count() >= (size_t{1} << 30)) return TextVerdict::NoMemory;
 
     // Without options, files whose lines differ in their line ends only
     // are the same.
-    if (!options.normalises() && DifferOnlyInLineEnds(file1, table1, file2, table2, options)) return TextVerdict::kSame;
+    if (!options.normalises() && DifferOnlyInLineEnds(file1, table1, file2, table2, options)) return TextVerdict::Same;
 
     Compared c1, c2;
     RunJobs(large ? 2 : 1, [&](unsigned job) {
@@ -366,17 +366,17 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     // Kept pairs are checked byte by byte, so a hash collision can only
     // cost minimality, never correctness.
     if (!VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2))
-      return TextVerdict::kSame;
+      return TextVerdict::Same;
     // A file that could not be read whole gets no diff: the caller tells.
-    if (!file1.Intact() || !file2.Intact()) return TextVerdict::kDifferent;
+    if (!file1.Intact() || !file2.Intact()) return TextVerdict::Different;
     record.Append(request.differentHeader);
     LineReader reader1(file1, table1), reader2(file2, table2);
     UnifiedInput input{request.path1, request.path2,        &table1, &table2, &state1, &state2, &reader1,
                        &reader2,      request.mergeDistance};
     WriteUnifiedDiff(input, record);
-    return TextVerdict::kDifferent;
+    return TextVerdict::Different;
   } catch (const std::bad_alloc&) {
-    return TextVerdict::kNoMemory;
+    return TextVerdict::NoMemory;
   }
 }
 

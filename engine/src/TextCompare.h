@@ -10,7 +10,7 @@
 
 namespace veltrane::engine {
 
-enum class TextVerdict { kSame, kDifferent, kNoMemory };
+enum class TextVerdict { Same, Different, NoMemory };
 
 struct TextRequest {
   const char* path1;
@@ -27,7 +27,7 @@ struct TextRequest {
 // alike; with options, lines are compared normalised and comment-only lines
 // are left out. When they differ, appends differentHeader and the unified
 // diff to record; without options that diff takes file 1 to file 2 byte for
-// byte (line ends included). On kSame nothing is appended.
+// byte (line ends included). On Same nothing is appended.
 TextVerdict CompareText(const TextRequest& request, OutputRecord& record);
 
 }  // namespace veltrane::engine

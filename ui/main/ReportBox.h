@@ -97,10 +97,9 @@ class ReportBox : public QPlainTextEdit {
   int documentHeadPositions_ = 0;
   std::size_t documentLines_ = 0;
   bool editedByUser_ = false;
-  int ownChanges_ = 0;
+  int ownChanges_ = 0;  // > 0 while the box edits its own document
   int wholeRenders_ = 0;
-  bool caretBackToStart_ =
-      false;  // the caret was at the start before own edits pushed it  // > 0 while the box edits its own document
+  bool caretBackToStart_ = false;  // the caret was at the start before own edits pushed it
 
   QTimer syncTimer_;
 };
