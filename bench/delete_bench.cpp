@@ -25,12 +25,6 @@ namespace {
 using namespace veltrane;
 using Clock = std::chrono::steady_clock;
 
-class SilentMessages : public platform::MessageBox {
- public:
-  void Show(const std::string&, const std::string&) override {}
-  bool Confirm(const std::string&, const std::string&) override { return true; }
-};
-
 class QuietHost : public compare::CommandHost {
  public:
   void ShowProgress(std::string_view) override {}
@@ -42,7 +36,7 @@ class QuietHost : public compare::CommandHost {
   platform::MessageBox& Messages() override { return messages_; }
 
  private:
-  SilentMessages messages_;
+  platform::KeptMessageBox<> messages_;
 };
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }

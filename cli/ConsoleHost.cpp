@@ -16,15 +16,6 @@ extern "C" void OnInterrupt(int) { interruptCount = interruptCount + 1; }
 
 }  // namespace
 
-void ConsoleMessages::Show(const std::string& text, const std::string&) {
-  std::fprintf(stderr, "veltrane-cli: %s\n", text.c_str());
-}
-
-bool ConsoleMessages::Confirm(const std::string& text, const std::string& title) {
-  Show(text, title);
-  return true;
-}
-
 ConsoleHost::ConsoleHost(compare::RunState& state, bool showProgress)
     : state_(state), showProgress_(showProgress && platform::StandardErrorIsTerminal()) {}
 

@@ -10,12 +10,6 @@
 
 namespace veltrane::cli {
 
-class ConsoleMessages : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string& title) override;
-  bool Confirm(const std::string& text, const std::string& title) override;
-};
-
 class ConsoleHost : public compare::CommandHost {
  public:
   // showProgress: whether the pair being compared is shown on stderr (only
@@ -43,7 +37,7 @@ class ConsoleHost : public compare::CommandHost {
   void ClearProgressLine();
 
   compare::RunState& state_;
-  ConsoleMessages messages_;
+  platform::StandardErrorMessageBox messages_{"veltrane-cli: "};
   bool boxShowsReport_ = false;  // otherwise the box is empty
   std::string summary_;
   bool showProgress_ = false;

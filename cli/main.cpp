@@ -42,26 +42,16 @@ bool WriteOut(const std::string& text) {
 }
 
 // Keeps the configuration reader's error box for one warning line.
-class CapturedBox : public platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string&) override { text_ = text; }
-  bool Confirm(const std::string& text, const std::string&) override {
-    text_ = text;
-    return false;
-  }
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 // The settings as the window starts with them, without the dialog: a missing
 // veltrane.cfg gives the defaults silently, an unreadable one a warning.
 settings::Settings StartupSettings() {
-  CapturedBox box;
+  platform::KeptMessageBox<> box;
+  box.confirmAnswer = false;
   settings::StartupSettings startup = settings::LoadStartupSettings(box);
-  if (startup.configUnreadable && !startup.configMissing)
-    Error(std::string(settings::kConfigFileName) + ": cannot be read (" + box.Text() + "); using the defaults");
+  if (startup.configUnreadable && !startup.configMissing) {
+    const std::string reason = box.shown.empty() ? std::string() : box.shown.back().text;
+    Error(std::string(settings::kConfigFileName) + ": cannot be read (" + reason + "); using the defaults");
+  }
   return std::move(startup.settings);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Modal message boxes, as the core asks for them. The window shows them as
-// real boxes; the command line and the tests capture them.
+// real boxes (ui/common/QtMessageBox); the command line writes them to
+// standard error; tests, tools and benchmarks keep them.
 #include <string>
+#include <vector>
 
 namespace veltrane::platform {
 
@@ -13,6 +15,48 @@ class MessageBox {
   virtual void Show(const std::string& text, const std::string& title) = 0;
   // A box with OK and Cancel; true for OK.
   virtual bool Confirm(const std::string& text, const std::string& title) = 0;
+};
+
+// Each box as one line on standard error, prefix first; a confirmation is
+// answered OK (no one is there to answer it).
+class StandardErrorMessageBox : public MessageBox {
+ public:
+  explicit StandardErrorMessageBox(std::string prefix = {}) : prefix_(std::move(prefix)) {}
+  void Show(const std::string& text, const std::string& title) override;
+  bool Confirm(const std::string& text, const std::string& title) override;
+
+ private:
+  std::string prefix_;
+};
+
+// One box as shown, text and title apart.
+struct ShownBox {
+  std::string text;
+  std::string title;
+  bool operator==(const ShownBox&) const = default;
+};
+
+inline void AddShown(std::vector<ShownBox>& shown, const std::string& text, const std::string& title) {
+  shown.push_back({text, title});
+}
+// As one "title|text" string, so that a whole list compares at once.
+inline void AddShown(std::vector<std::string>& shown, const std::string& text, const std::string& title) {
+  shown.push_back(title + "|" + text);
+}
+
+// Keeps every box instead of showing it, and answers a confirmation as told
+// beforehand (OK unless set). Record: ShownBox or std::string (AddShown).
+template <class Record = ShownBox>
+class KeptMessageBox : public MessageBox {
+ public:
+  void Show(const std::string& text, const std::string& title) override { AddShown(shown, text, title); }
+  bool Confirm(const std::string& text, const std::string& title) override {
+    AddShown(shown, text, title);
+    return confirmAnswer;
+  }
+
+  std::vector<Record> shown;  // oldest first
+  bool confirmAnswer = true;
 };
 
 }  // namespace veltrane::platform

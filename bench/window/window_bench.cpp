@@ -18,15 +18,7 @@
 #include "ui/common/Module1.h"
 #include "ui/main/Form1.h"
 
-namespace {
-
-class SilentBox : public veltrane::platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string&) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
-  bool Confirm(const std::string&, const std::string&) override { return true; }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -36,7 +28,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   veltrane::ui::InstallFontSubstitutes();
-  SilentBox box;
+  veltrane::platform::StandardErrorMessageBox box("box: ");
   veltrane::ui::Module1 module;
   veltrane::settings::StartupSettings startup = veltrane::settings::LoadStartupSettings(box);
   module.Settings = startup.settings;

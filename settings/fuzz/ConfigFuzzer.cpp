@@ -68,19 +68,13 @@ void FuzzConfig(const std::string& bytes) {
   for (int i = 0; i < read.Extensions.Count(); ++i) Check(again.Extensions[i] == read.Extensions[i]);
 }
 
-class SilentBox : public veltrane::platform::MessageBox {
- public:
-  void Show(const std::string&, const std::string&) override {}
-  bool Confirm(const std::string&, const std::string&) override { return true; }
-};
-
 // The input's first line is the extension, the rest the list text.
 void FuzzTypeList(const std::string& bytes) {
   const std::size_t split = bytes.find('\n');
   const std::string extension = bytes.substr(0, split);
   const std::string listText = split == std::string::npos ? std::string() : bytes.substr(split + 1);
   veltrane::settings::TextExtensions list;
-  SilentBox box;
+  veltrane::platform::KeptMessageBox<> box;
   const int put = veltrane::settings::PutType(extension, listText, list, box);
   Check(put >= 0 && put <= 34 && list.Count() <= 33);
   const std::string joined = veltrane::settings::JoinTypeList(list);

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "Hostile.h"
+#include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
@@ -26,15 +27,6 @@ using testsupport::TempTree;
 // A window stand-in that keeps nothing but the report in the run state.
 class QuietHost : public compare::CommandHost {
  public:
-  class NoBoxes : public platform::MessageBox {
-   public:
-    void Show(const std::string& text, const std::string&) override { shown += text + "\n"; }
-    bool Confirm(const std::string& text, const std::string& t) override {
-      Show(text, t);
-      return true;
-    }
-    std::string shown;
-  };
   void ShowProgress(std::string_view) override {}
   void ShowReport() override {}
   void ProcessEvents() override {}
@@ -42,7 +34,7 @@ class QuietHost : public compare::CommandHost {
   void PutSummaryOnTop(const std::string&) override {}
   void SetInputsEnabled(bool) override {}
   platform::MessageBox& Messages() override { return messages; }
-  NoBoxes messages;
+  testsupport::RecordingMessageBox<> messages;
 };
 
 // Runs a change of the tree just before the real engine sees a chosen pair,

@@ -34,15 +34,6 @@
 
 namespace {
 
-class QuietBox : public veltrane::platform::MessageBox {
- public:
-  void Show(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    Show(text, title);
-    return true;
-  }
-};
-
 // The dialog named (Form2 to Form5) as the main window's button would open it.
 std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::ui::Module1& module,
                                     veltrane::platform::MessageBox& messages, veltrane::ui::Form1& form) {
@@ -96,7 +87,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  QuietBox startupBox;
+  veltrane::platform::StandardErrorMessageBox startupBox;
   veltrane::ui::Module1 module;
   module.Settings = veltrane::settings::LoadStartupSettings(startupBox).settings;
   veltrane::ui::QtMessageBox messages;
