@@ -11,7 +11,7 @@ packages=(
   patch diffutils xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
+  packages+=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
     lintian devscripts)
 fi
 

@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks that every C and C++ source of the tree follows its .clang-format:
+# clang-format prints each line it would change, and the run fails.
+# Run as: cmake -DROOT=<tree> -DCLANG_FORMAT=<program> -P CheckFormat.cmake.
+# Pictures kept as C arrays (*.xpm.h) are data, not code, and are left out.
+if(NOT CLANG_FORMAT OR CLANG_FORMAT MATCHES "NOTFOUND$")
+  message(FATAL_ERROR "clang-format is not installed (scripts/install-deps.sh --test installs it)")
+endif()
+set(folders app bench cli compare engine platform settings tests text ui viewer)
+set(sources "")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${ROOT}/${folder}")
+    file(GLOB_RECURSE found "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.c")
+    list(APPEND sources ${found})
+  endif()
+endforeach()
+list(FILTER sources EXCLUDE REGEX "\\.xpm\\.h$")
+# The check's own fixture, unformatted on purpose.
+set(kept "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH relative "${ROOT}" "${source}")
+  if(NOT relative MATCHES "^tests/layers/unformatted/")
+    list(APPEND kept "${source}")
+  endif()
+endforeach()
+set(sources ${kept})
+list(LENGTH sources count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no sources found under ${ROOT}")
+endif()
+execute_process(COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${sources} WORKING_DIRECTORY "${ROOT}"
+                RESULT_VARIABLE result ERROR_VARIABLE complaints)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "sources that do not follow .clang-format (clang-format -i fixes them):\n${complaints}")
+endif()
+message(STATUS "${count} sources follow .clang-format")

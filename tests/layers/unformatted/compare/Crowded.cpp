@@ -1,0 +1,1 @@
+int  Crowded( int a ){return a+1;}
