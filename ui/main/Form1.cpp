@@ -188,8 +188,8 @@ void Form1::Load() {
   // is a difference of heights.
   baselineWindowHeight_ = PixelsToTwips(height());
   baselineFrameTop_ = PixelsToTwips(frame2_->y());
-  // Load asks the engine for its version once, as the program always has,
-  // and shows it nowhere: a missing or broken engine shows here first.
+  // Load asks the engine for its version once and discards it, as the
+  // program always has; nothing depends on the text.
   (void)compare::GetEngineVersion();
   setWindowTitle(QStringLiteral(" Veltrane") + QString(33, QLatin1Char(' ')));
   for (const char* entry : kFileTypeEntries) combo1_->addItem(QString::fromLatin1(entry));
