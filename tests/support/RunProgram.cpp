@@ -113,10 +113,14 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  return CollectUntilExit(pid, outPipe[0], errPipe[0]);
+}
+
+ProgramResult CollectUntilExit(int pid, int outFd, int errFd) {
   ProgramResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
+  int open = (outFd >= 0) + (errFd >= 0);
   char buffer[65536];
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) {
@@ -128,6 +132,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
       } else {
         ::close(fds[i].fd);
         fds[i].fd = -1;
@@ -135,6 +141,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
       }
     }
   }
+  for (const pollfd& fd : fds)
+    if (fd.fd >= 0) ::close(fd.fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -17,4 +17,11 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = "", const std::string& stdoutPath = "");
 
+#if !defined(_WIN32)
+// Reads the child's two outputs (outFd, errFd; -1 for none) into out and err
+// until each is closed or fails to read (a terminal's master reads EIO once
+// the last writer has closed), closes them, and waits for the child.
+ProgramResult CollectUntilExit(int pid, int outFd, int errFd);
+#endif
+
 }  // namespace veltrane::testsupport

@@ -33,6 +33,7 @@
 #include "ui/main/Form1.h"
 
 using namespace veltrane;
+using ui::ButtonOption;
 
 namespace {
 
@@ -164,18 +165,6 @@ class FontsInUse {
  private:
   QFont defaultFont_;
 };
-
-QStyleOptionButton ButtonOption(const QAbstractButton* button) {
-  QStyleOptionButton option;
-  option.initFrom(button);
-  option.text = button->text();
-  if (const auto* push = qobject_cast<const QPushButton*>(button)) {
-    if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
-    if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
-    if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
-  }
-  return option;
-}
 
 // Where a control draws its caption, and how it aligns it there.
 struct CaptionArea {

@@ -11,6 +11,18 @@
 
 namespace veltrane::ui {
 
+QStyleOptionButton ButtonOption(const QAbstractButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+    if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
+  }
+  return option;
+}
+
 namespace {
 
 // Condensed further, the letters read as another face; smaller still is the
@@ -31,18 +43,6 @@ struct Room {
   QRectF rect;
   Qt::Alignment alignment;
 };
-
-QStyleOptionButton ButtonOption(const QAbstractButton* button) {
-  QStyleOptionButton option;
-  option.initFrom(button);
-  option.text = button->text();
-  if (const auto* push = qobject_cast<const QPushButton*>(button)) {
-    if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
-    if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
-    if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
-  }
-  return option;
-}
 
 std::optional<Room> RoomOf(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control)) {

@@ -3,9 +3,16 @@
 // laid out for one face; the face actually used (a stand-in on most systems,
 // or the system's default font) may run wider or taller, and a label that
 // is too narrow cuts its caption at one end, a button at both.
+#include <QStyleOptionButton>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace veltrane::ui {
+
+// The style option a button or check box is drawn with: its state, font,
+// caption and, for a push button, its default and flat features.
+QStyleOptionButton ButtonOption(const QAbstractButton* button);
 
 // Narrows the font of a label, button or check box whose caption would be
 // cut in its place, until the caption fits the room the control draws it in
