@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #if !defined(_WIN32)
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,19 +96,7 @@ TEST(StopTest, InterruptInTheMiddleOfARunOfManyPairs) {
   const std::string outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
   const std::string details = tree.Path("out.txt");
 
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(tree.Root().c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execl(VELTRANE_CLI_PATH, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = StartCli({"--output", "out.txt", "a/", "b/"}, tree.Root(), outPath, errPath);
   // Ctrl-C as soon as the first record is in the output file.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (FileSize(details) == 0 && std::chrono::steady_clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
