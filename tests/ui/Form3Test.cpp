@@ -14,27 +14,19 @@
 #include <filesystem>
 #include <functional>
 
+#include "DeleteDialogTestSupport.h"
 #include "FollowUpTestSupport.h"
 #include "ui/common/Twips.h"
 #include "ui/dialogs/Form3.h"
 
 using namespace veltrane;
 using testsupport::ReadFile;
+using uitest::AddSamePairs;
 using uitest::BoxText;
 using uitest::Click;
 using uitest::Find;
 
 namespace {
-
-// s1..sN same in a/ and b/ (walk order s1 first), plus one different and one
-// missing pair.
-void AddSamePairs(testsupport::TempTree& tree, int count) {
-  tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/m.txt", "m"}});
-  for (int i = 1; i <= count; ++i) {
-    const std::string name = "s" + std::to_string(i) + ".txt";
-    tree.Add({{"a/" + name, name}, {"b/" + name, name}});
-  }
-}
 
 // What happens to the tree after the run and before Delete All, what must
 // still be there afterwards, and the refusal that must be listed.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "DeleteDialogTestSupport.h"
 #include "FollowUpTestSupport.h"
 #include "ui/common/Twips.h"
 #include "ui/dialogs/Form3.h"
@@ -19,18 +20,12 @@
 
 using namespace veltrane;
 using testsupport::ReadFile;
+using uitest::AddMissingPairs;
 using uitest::BoxText;
 using uitest::Click;
 using uitest::Find;
 
 namespace {
-
-// m1..mN on the first side only (walk order m1 first), plus a same and a
-// different pair.
-void AddMissingPairs(testsupport::TempTree& tree, int count) {
-  tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/s.txt", "s"}, {"b/s.txt", "s"}});
-  for (int i = 1; i <= count; ++i) tree.Add("a/m" + std::to_string(i) + ".txt", "m");
-}
 
 // What happens to the tree after the run and before Delete All, what must
 // still be there afterwards, and the refusal that must be listed.
