@@ -1,0 +1,67 @@
+#pragma once
+// Reads a stretch of a file front to back, line by line, in large blocks
+// (pread into one reused buffer, never a mapping).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ReadOnlyFile.h"
+#include "platform/Status.h"
+
+namespace veltrane::records {
+
+class LineStream {
+ public:
+  static constexpr std::size_t kBlock = 1 << 20;
+  // Lines are handed out up to this many bytes; the rest of a longer line is
+  // passed over.
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+
+  struct Line {
+    std::uint64_t offset = 0;
+    std::string_view text;  // without the line feed; valid until the next call
+    bool cut = false;       // the line is longer than text
+    bool ended = false;     // a line feed ends it (false for a last line without one)
+  };
+
+  // [start, end) of file; atLineStart tells whether start begins a line.
+  LineStream(const platform::ReadOnlyFile& file, std::uint64_t start, std::uint64_t end, bool atLineStart = true);
+
+  // The next line from the current position; false at the end of the data
+  // or on a read error (status()). With passOverRest false, a cut line
+  // leaves the stream inside it: call MoveTo before reading on.
+  bool Next(Line& line, bool passOverRest = true);
+
+  enum class Skip { Found, Limit, End };
+  // Moves to the start of the next line whose first byte is first (the
+  // current line counts when the position is at its start). Limit: nothing
+  // found before the offset limit; the position is then where the search
+  // stopped, possibly inside a line. End: nothing found before the end.
+  Skip SkipToLineStartingWith(char first, std::uint64_t limit);
+
+  // Goes on reading at offset, which begins a line.
+  void MoveTo(std::uint64_t offset);
+
+  std::uint64_t Position() const { return bufferOffset_ + pos_; }
+  bool AtLineStart() const { return atLineStart_; }
+  const platform::Status& status() const { return status_; }
+
+ private:
+  // Keeps buffer_[keep, size_) at the front and reads on behind it; false
+  // when nothing more could be read.
+  bool Fill(std::size_t keep);
+
+  const platform::ReadOnlyFile& file_;
+  std::uint64_t end_;
+  std::vector<char> buffer_;
+  std::uint64_t bufferOffset_;  // file offset of buffer_[0]
+  std::size_t size_ = 0;        // bytes held
+  std::size_t pos_ = 0;         // next byte to look at
+  bool atLineStart_;
+  std::string cutLine_;  // the handed-out part of a line passed over
+  platform::Status status_;
+};
+
+}  // namespace veltrane::records

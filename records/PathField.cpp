@@ -1,0 +1,116 @@
+#include "records/PathField.h"
+
+namespace veltrane::records {
+
+bool HoldsControl(std::string_view path) {
+  for (const char c : path)
+    if (IsControl(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+std::string PathField(std::string_view path) {
+  if (!HoldsControl(path)) return std::string(path);
+  static const char kOctal[] = "01234567";
+  std::string field = "\"";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n':
+        field += "\\n";
+        break;
+      case '\t':
+        field += "\\t";
+        break;
+      case '\\':
+        field += "\\\\";
+        break;
+      case '"':
+        field += "\\\"";
+        break;
+      default:
+        if (IsControl(byte)) {
+          field += '\\';
+          field += kOctal[byte >> 6];
+          field += kOctal[(byte >> 3) & 7];
+          field += kOctal[byte & 7];
+        } else {
+          field += c;
+        }
+    }
+  }
+  field += '"';
+  return field;
+}
+
+std::size_t QuotedFieldLength(std::string_view text, std::string* decoded, Quoting quoting) {
+  if (text.empty() || text[0] != '"') return 0;
+  std::string path;
+  bool controlEscaped = false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"') {
+      if (!controlEscaped && quoting == Quoting::Own) return 0;
+      if (decoded != nullptr) *decoded = std::move(path);
+      return i + 1;
+    }
+    if (IsControl(c)) return 0;
+    if (c != '\\') {
+      path += static_cast<char>(c);
+      continue;
+    }
+    if (++i == text.size()) return 0;
+    char byte = 0;
+    switch (text[i]) {
+      case '\\':
+        byte = '\\';
+        break;
+      case '"':
+        byte = '"';
+        break;
+      case 'a':
+        byte = '\a';
+        break;
+      case 'b':
+        byte = '\b';
+        break;
+      case 't':
+        byte = '\t';
+        break;
+      case 'n':
+        byte = '\n';
+        break;
+      case 'v':
+        byte = '\v';
+        break;
+      case 'f':
+        byte = '\f';
+        break;
+      case 'r':
+        byte = '\r';
+        break;
+      default: {
+        // One to three octal digits.
+        unsigned value = 0;
+        std::size_t digits = 0;
+        while (digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7') {
+          value = value * 8 + static_cast<unsigned>(text[i] - '0');
+          ++i, ++digits;
+        }
+        if (digits == 0 || value > 0xff) return 0;
+        --i;
+        byte = static_cast<char>(value);
+      }
+    }
+    controlEscaped |= IsControl(static_cast<unsigned char>(byte));
+    path += byte;
+  }
+  return 0;
+}
+
+std::string DecodePathField(std::string_view field, Quoting quoting) {
+  std::string decoded;
+  if (!field.empty() && QuotedFieldLength(field, &decoded, quoting) == field.size()) return decoded;
+  return std::string(field);
+}
+
+}  // namespace veltrane::records

@@ -1,0 +1,83 @@
+#pragma once
+// A record's header line, "=== <result> (<text|binary>): <file 1> <file 2>",
+// taken apart.
+//
+// The two paths are separated by one blank, and a raw path may hold blanks
+// itself, so a header alone does not always say where the first path ends.
+// The rule, in this order:
+//   1. A text record with differences repeats each path alone on its --- and
+//      +++ lines; the record index takes them from there (PathSplit::Exact).
+//   2. Only divisions into two valid fields count: a field is a quoted path
+//      (records/PathField.h) or a raw path; raw paths without control
+//      characters are preferred to raw paths with them (written before
+//      control characters were quoted). A quoted field fixes the division.
+//      When only one blank divides the header this way: PathSplit::Unique.
+//   3. Of several, those whose halves end in the same file name are the
+//      walk's own pairing (a folder run pairs files by name); of those the one
+//      whose halves share the longest ending: PathSplit::Paired.
+//   4. When no rule decides (a tie in 3, or two differently named files with
+//      blanks in their names): the division nearest the middle,
+//      PathSplit::Guessed. A reader that can look at the disk may then prefer
+//      the division whose two halves both name existing files
+//      (RefineSplitOnDisk).
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::records {
+
+enum class RecordKind : std::uint8_t {
+  Same,
+  Different,
+  File1OpenError,
+  File2OpenError,
+  Patch,  // a unified diff from another program (no "===" header)
+  Other,  // text that is not a record of a known form
+};
+
+enum class RecordMode : std::uint8_t { Text, Binary, None };
+
+enum class PathSplit : std::uint8_t { Exact, Unique, Paired, Guessed, None };
+
+// A path's place in a line; quoted when the field is a quoted path.
+struct PathSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  bool quoted = false;
+};
+
+struct HeaderFields {
+  RecordKind kind = RecordKind::Other;
+  RecordMode mode = RecordMode::None;
+  std::size_t restOffset = 0;  // where "<file 1> <file 2>" begins
+  PathSpan path1, path2;       // offsets within the line
+  PathSplit split = PathSplit::None;
+};
+
+inline constexpr std::string_view kHeaderMark = "=== ";
+
+// line: one line starting with "=== ", without its line end. False when it is
+// not a header of a known result and mode (fields then say Other).
+bool ParseHeaderLine(std::string_view line, HeaderFields& fields);
+
+// One way to divide "<file 1> <file 2>" at a blank.
+struct Division {
+  std::size_t blank = 0;  // position of the blank in the text divided
+  bool quoted1 = false, quoted2 = false;
+  PathSplit split = PathSplit::None;
+};
+
+// The blanks that divide rest into two valid fields: those with preferred
+// fields on both sides (step 2 above) when there are any, else the others.
+std::vector<Division> ValidDivisions(std::string_view rest);
+
+// The division the rule chooses; false when no blank divides rest into two
+// valid fields.
+bool ChooseDivision(std::string_view rest, Division& chosen);
+
+// For a guessed division: the one whose two decoded halves both name
+// existing files, when exactly one does; otherwise chosen is left as it is.
+void RefineSplitOnDisk(std::string_view rest, Division& chosen);
+
+}  // namespace veltrane::records

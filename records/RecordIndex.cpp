@@ -1,0 +1,387 @@
+#include "records/RecordIndex.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "records/LineStream.h"
+#include "records/PathField.h"
+
+namespace veltrane::records {
+
+namespace {
+
+constexpr std::uint64_t kFarOffset = UINT32_MAX;
+
+// A path field on a "--- " or "+++ " line of another program's diff: a
+// quoted field, or the text up to a tab (before a time stamp) without a
+// trailing CR.
+PathSpan ForeignField(std::string_view line, std::uint32_t lineOffset) {
+  std::string_view field = line.substr(4);
+  const std::size_t quoted = QuotedFieldLength(field, nullptr, Quoting::Foreign);
+  if (quoted > 0) return {lineOffset + 4, static_cast<std::uint32_t>(quoted), true};
+  field = field.substr(0, field.find('\t'));
+  if (!field.empty() && field.back() == '\r') field.remove_suffix(1);
+  return {lineOffset + 4, static_cast<std::uint32_t>(field.size()), false};
+}
+
+// The whole rest of a "--- " or "+++ " line of this system's records.
+PathSpan OwnField(std::string_view line, std::uint32_t lineOffset) {
+  const std::string_view field = line.substr(4);
+  const bool quoted = !field.empty() && QuotedFieldLength(field) == field.size();
+  return {lineOffset + 4, static_cast<std::uint32_t>(field.size()), quoted};
+}
+
+void SetPaths(RecordEntry& entry, const PathSpan& path1, const PathSpan& path2, PathSplit split) {
+  entry.path1Offset = path1.offset;
+  entry.path1Length = path1.length;
+  entry.path2Offset = path2.offset;
+  entry.path2Length = path2.length;
+  entry.flags = static_cast<std::uint8_t>((path1.quoted ? RecordEntry::kQuoted1 : 0) |
+                                          (path2.quoted ? RecordEntry::kQuoted2 : 0));
+  entry.split = split;
+}
+
+Quoting QuotingOf(const RecordEntry& entry) {
+  return entry.kind == RecordKind::Patch ? Quoting::Foreign : Quoting::Own;
+}
+
+}  // namespace
+
+// Entries in chunks, so that a growing index never copies itself whole nor
+// holds twice its size while it grows.
+class RecordIndex::Store {
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  RecordEntry& operator[](std::size_t index) { return chunks_[index / kChunk][index % kChunk]; }
+  const RecordEntry& operator[](std::size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+  void Reserve(std::size_t count) {
+    while (chunks_.size() * kChunk < count) chunks_.push_back(std::make_unique<RecordEntry[]>(kChunk));
+  }
+  void Clear() { chunks_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<RecordEntry[]>> chunks_;
+};
+
+// What a pass must know of the lines before it.
+struct ScanState {
+  bool ownRecords = false;  // a header line was met: only header lines start records
+  // A text record with differences: its --- and +++ lines still to come.
+  std::uint8_t headLinesLeft = 0;
+  std::string headerRest;  // its "<file 1> <file 2>"
+  PathSpan minusField;     // from its --- line
+  // Another program's diff.
+  UnifiedState unified;
+  bool minusPending = false;  // the last line was "--- " outside a hunk
+  std::uint64_t minusLine = 0;
+  std::string minusText;  // that line, for its path field
+  bool minusStartedRecord = false;
+  bool recordFromDiffLine = false;  // the current record began at a "diff " line
+  bool recordHasPaths = false;
+};
+
+struct RecordIndex::Snapshot {
+  std::uint64_t offset = 0;
+  bool atLineStart = true;
+  std::size_t count = 0;
+  RecordEntry last;
+  ScanState state;
+};
+
+struct RecordIndex::Scanner {
+  RecordIndex& index;
+  ScanState& state;
+
+  RecordEntry* Current() { return index.count_ > 0 ? &(*index.store_)[index.count_ - 1] : nullptr; }
+
+  RecordEntry& Start(std::uint64_t offset, RecordKind kind, RecordMode mode) {
+    index.store_->Reserve(index.count_ + 1);
+    RecordEntry& entry = (*index.store_)[index.count_++];
+    entry = RecordEntry{};
+    entry.offset = offset;
+    entry.kind = kind;
+    entry.mode = mode;
+    state.recordFromDiffLine = false;
+    state.recordHasPaths = false;
+    state.headLinesLeft = 0;
+    return entry;
+  }
+
+  void Header(const LineStream::Line& line) {
+    HeaderFields fields;
+    if (line.cut || !ParseHeaderLine(line.text, fields)) {
+      // Looks like a header but is none of the known results: a record of
+      // its own all the same, as no other line of a record starts so.
+      Start(line.offset, RecordKind::Other, RecordMode::None);
+      return;
+    }
+    RecordEntry& entry = Start(line.offset, fields.kind, fields.mode);
+    if (fields.split != PathSplit::None) SetPaths(entry, fields.path1, fields.path2, fields.split);
+    if (fields.kind == RecordKind::Different && fields.mode == RecordMode::Text) {
+      state.headLinesLeft = 2;
+      state.headerRest.assign(line.text.substr(fields.restOffset));
+    }
+  }
+
+  // The --- and +++ lines after a text difference header give each path alone.
+  void HeadLine(const LineStream::Line& line) {
+    RecordEntry& entry = *Current();
+    const std::uint64_t relative = line.offset - entry.offset;
+    if (line.cut || relative > kFarOffset) {
+      state.headLinesLeft = 0;
+      return;
+    }
+    if (state.headLinesLeft == 2) {
+      if (!line.text.starts_with("--- ")) {
+        state.headLinesLeft = 0;
+        return;
+      }
+      state.minusField = OwnField(line.text, static_cast<std::uint32_t>(relative));
+      state.headLinesLeft = 1;
+      return;
+    }
+    state.headLinesLeft = 0;
+    if (!line.text.starts_with("+++ ")) return;
+    const PathSpan plus = OwnField(line.text, static_cast<std::uint32_t>(relative));
+    // Only when they say what the header says: then the division is certain.
+    const std::size_t minusLength = state.minusField.length;
+    const std::string_view rest = state.headerRest;
+    if (rest.size() != minusLength + 1 + plus.length || rest[minusLength] != ' ' ||
+        rest.substr(minusLength + 1) != line.text.substr(4))
+      return;
+    SetPaths(entry, state.minusField, plus, PathSplit::Exact);
+  }
+
+  void Foreign(const LineStream::Line& line) {
+    if (state.minusPending) {
+      state.minusPending = false;
+      if (line.text.starts_with("+++ ")) {
+        RecordEntry* current = Current();
+        const bool attach =
+            current != nullptr && (state.minusStartedRecord || (state.recordFromDiffLine && !state.recordHasPaths));
+        RecordEntry& entry = attach ? *current : Start(state.minusLine, RecordKind::Patch, RecordMode::Text);
+        entry.kind = RecordKind::Patch;
+        entry.mode = RecordMode::Text;
+        const std::uint64_t minusRelative = state.minusLine - entry.offset;
+        const std::uint64_t plusRelative = line.offset - entry.offset;
+        if (plusRelative <= kFarOffset && !line.cut)
+          SetPaths(entry, ForeignField(state.minusText, static_cast<std::uint32_t>(minusRelative)),
+                   ForeignField(line.text, static_cast<std::uint32_t>(plusRelative)), PathSplit::Exact);
+        state.recordHasPaths = true;
+        state.unified = UnifiedState{};
+        return;
+      }
+    }
+    if (state.unified.InHunk()) {
+      const LineKind kind = state.unified.Take(line.text);
+      // A line that does not fit the hunk ends it and is looked at anew.
+      if (kind != LineKind::Text && kind != LineKind::OldFile && kind != LineKind::NewFile) return;
+    }
+    HeaderFields fields;
+    if (line.text.starts_with(kHeaderMark) && !line.cut && ParseHeaderLine(line.text, fields)) {
+      state.ownRecords = true;
+      Header(line);
+      return;
+    }
+    if (line.text.starts_with("diff ")) {
+      Start(line.offset, RecordKind::Patch, RecordMode::Text);
+      state.recordFromDiffLine = true;
+      state.unified = UnifiedState{};
+      return;
+    }
+    if (line.text.starts_with("--- ")) {
+      state.minusPending = true;
+      state.minusLine = line.offset;
+      state.minusText.assign(line.text);
+      state.minusStartedRecord = Current() == nullptr;
+      if (state.minusStartedRecord) Start(line.offset, RecordKind::Other, RecordMode::None);
+      return;
+    }
+    if (Current() == nullptr) {
+      HunkRange range;
+      const bool hunk = ParseHunkHeader(line.text, range);
+      Start(line.offset, hunk ? RecordKind::Patch : RecordKind::Other, hunk ? RecordMode::Text : RecordMode::None);
+    }
+    state.unified.Take(line.text);
+  }
+
+  void Take(const LineStream::Line& line) {
+    if (!state.ownRecords) {
+      Foreign(line);
+    } else if (line.text.starts_with(kHeaderMark)) {
+      Header(line);
+    } else if (state.headLinesLeft > 0) {
+      HeadLine(line);
+    }
+  }
+};
+
+RecordIndex::RecordIndex(const platform::ReadOnlyFile& file)
+    : file_(file), store_(std::make_unique<Store>()), resume_(std::make_unique<Snapshot>()) {}
+
+RecordIndex::~RecordIndex() = default;
+
+void RecordIndex::Reset() {
+  store_->Clear();
+  *resume_ = Snapshot{};
+  count_ = 0;
+  indexedEnd_ = 0;
+}
+
+const RecordEntry& RecordIndex::At(std::size_t index) const { return (*store_)[index]; }
+
+std::uint64_t RecordIndex::End(std::size_t index) const {
+  return index + 1 < count_ ? (*store_)[index + 1].offset : indexedEnd_;
+}
+
+RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
+  Pass pass;
+  std::uint64_t size = 0;
+  pass.status = file_.Size(size);
+  if (!pass.status.ok()) return pass;
+  if (size < indexedEnd_) {
+    pass.fileShrank = true;
+    return pass;
+  }
+  // What the last pass took provisionally (a last line without its line
+  // feed, and with it maybe the last record) is looked at again.
+  Snapshot& resume = *resume_;
+  count_ = resume.count;
+  if (count_ > 0) (*store_)[count_ - 1] = resume.last;
+  pass.firstChanged = count_ > 0 ? count_ - 1 : 0;
+  ScanState state = resume.state;
+  Scanner scanner{*this, state};
+
+  LineStream stream(file_, resume.offset, size, resume.atLineStart);
+  const std::uint64_t stopAt = budget > 0 ? resume.offset + budget : UINT64_MAX;
+  auto keep = [&](std::uint64_t offset, bool atLineStart) {
+    resume.offset = offset;
+    resume.atLineStart = atLineStart;
+    resume.count = count_;
+    if (count_ > 0) resume.last = (*store_)[count_ - 1];
+    resume.state = state;
+  };
+  while (true) {
+    if (state.ownRecords && state.headLinesLeft == 0) {
+      // Inside a record only a header line matters: skip to the next line
+      // that starts with '='.
+      const LineStream::Skip skip = stream.SkipToLineStartingWith('=', stopAt);
+      if (skip != LineStream::Skip::Found) {
+        keep(stream.Position(), stream.AtLineStart());
+        pass.reachedEnd = skip == LineStream::Skip::End;
+        break;
+      }
+    } else if (stream.Position() >= stopAt) {
+      keep(stream.Position(), stream.AtLineStart());
+      break;
+    }
+    const std::uint64_t lineStart = stream.Position();
+    const bool lineAtStart = stream.AtLineStart();
+    LineStream::Line line;
+    if (!stream.Next(line)) {
+      keep(stream.Position(), stream.AtLineStart());
+      pass.reachedEnd = true;
+      break;
+    }
+    if (!line.ended && !line.cut) {
+      // The data ends inside this line: take it for now, look again next time.
+      keep(lineStart, lineAtStart);
+      scanner.Take(line);
+      pass.reachedEnd = true;
+      break;
+    }
+    scanner.Take(line);
+  }
+  if (!stream.status().ok()) pass.status = stream.status();
+  indexedEnd_ = std::max(indexedEnd_, stream.Position());
+  return pass;
+}
+
+platform::Status RecordIndex::ReadPaths(std::size_t index, std::string& path1, std::string& path2) const {
+  std::string firstPath, secondPath;
+  platform::Status status =
+      ForEachPaths(index, index + 1, [&](std::size_t, const std::string& a, const std::string& b) {
+        firstPath = a;
+        secondPath = b;
+        return false;
+      });
+  path1 = std::move(firstPath);
+  path2 = std::move(secondPath);
+  return status;
+}
+
+platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, const PathVisitor& visit) const {
+  to = std::min(to, count_);
+  std::vector<char> window;
+  std::uint64_t windowOffset = 0;
+  std::size_t windowSize = 0;
+  std::string path1, path2;
+  for (std::size_t i = from; i < to; ++i) {
+    const RecordEntry& entry = (*store_)[i];
+    path1.clear();
+    path2.clear();
+    if (entry.HasPaths()) {
+      const std::uint64_t begin = entry.offset + std::min(entry.path1Offset, entry.path2Offset);
+      const std::uint64_t end = entry.offset + std::max(std::uint64_t{entry.path1Offset} + entry.path1Length,
+                                                        std::uint64_t{entry.path2Offset} + entry.path2Length);
+      if (begin < windowOffset || end > windowOffset + windowSize) {
+        // Small records lie close together: one read serves many.
+        const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - begin, 256 * 1024));
+        window.resize(want);
+        platform::Status status = file_.ReadAt(begin, window.data(), want, windowSize);
+        if (!status.ok()) return status;
+        windowOffset = begin;
+        if (end > windowOffset + windowSize) return platform::Status::FromErrno(ENODATA);
+      }
+      const std::string_view field1(window.data() + (entry.offset + entry.path1Offset - windowOffset),
+                                    entry.path1Length);
+      const std::string_view field2(window.data() + (entry.offset + entry.path2Offset - windowOffset),
+                                    entry.path2Length);
+      const Quoting quoting = QuotingOf(entry);
+      path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1, quoting) : std::string(field1);
+      path2 = (entry.flags & RecordEntry::kQuoted2) ? DecodePathField(field2, quoting) : std::string(field2);
+    }
+    if (!visit(i, path1, path2)) break;
+  }
+  return {};
+}
+
+std::size_t RecordIndex::FindPair(const std::string& path1, const std::string& path2, std::size_t from) const {
+  std::size_t found = count_;
+  ForEachPaths(from, count_, [&](std::size_t index, const std::string& a, const std::string& b) {
+    if (a == path1 && b == path2) {
+      found = index;
+      return false;
+    }
+    return true;
+  });
+  if (found < count_) return found;
+  // A header divided otherwise than the pair would divide it: compare the
+  // whole "<file 1> <file 2>" as the record writes it for this pair.
+  const std::string quoted = PathField(path1) + " " + PathField(path2);
+  const std::string raw = path1 + " " + path2;
+  std::string line;
+  for (std::size_t i = from; i < count_; ++i) {
+    const RecordEntry& entry = (*store_)[i];
+    if (!entry.HasHeader() || entry.split == PathSplit::Exact || entry.split == PathSplit::Unique) continue;
+    if (!ReadHeaderLine(i, line).ok()) continue;
+    HeaderFields fields;
+    if (!ParseHeaderLine(line, fields)) continue;
+    const std::string_view rest = std::string_view(line).substr(fields.restOffset);
+    if (rest == quoted || rest == raw) return i;
+  }
+  return count_;
+}
+
+platform::Status RecordIndex::ReadHeaderLine(std::size_t index, std::string& line) const {
+  line.clear();
+  if (index >= count_) return platform::Status::FromErrno(EINVAL);
+  const RecordEntry& entry = (*store_)[index];
+  const std::uint64_t end = End(index);
+  LineStream stream(file_, entry.offset, end);
+  LineStream::Line first;
+  if (stream.Next(first)) line.assign(first.text);
+  return stream.status();
+}
+
+}  // namespace veltrane::records

@@ -1,0 +1,96 @@
+#pragma once
+// The index of an output file: where each record starts, what it is, and
+// where its two paths are written. One pass over the file in large blocks;
+// a file that is still growing (a run in progress) is indexed on from where
+// the last pass stopped.
+//
+// A record starts at a header line "=== ..." (docs/ENGINE.md). A file that
+// holds no such header yet is read as a unified diff of another program:
+// a record per "diff ..." line or per "--- "/"+++ " pair outside a hunk,
+// text before the first of them a record of its own (RecordKind::Other).
+// Once a header is met, only header lines start records.
+//
+// Per record the index keeps 32 bytes: paths are places in the file, read
+// back when asked for, never copies.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ReadOnlyFile.h"
+#include "platform/Status.h"
+#include "records/RecordHeader.h"
+#include "records/UnifiedLines.h"
+
+namespace veltrane::records {
+
+struct RecordEntry {
+  std::uint64_t offset = 0;  // of the record's first line
+  // The two path fields, from the record's start.
+  std::uint32_t path1Offset = 0, path1Length = 0;
+  std::uint32_t path2Offset = 0, path2Length = 0;
+  RecordKind kind = RecordKind::Other;
+  RecordMode mode = RecordMode::None;
+  PathSplit split = PathSplit::None;
+  std::uint8_t flags = 0;
+
+  static constexpr std::uint8_t kQuoted1 = 1, kQuoted2 = 2;
+  bool HasPaths() const { return split != PathSplit::None; }
+  // Whether the record starts with a header line of this system's own.
+  bool HasHeader() const { return kind != RecordKind::Patch && kind != RecordKind::Other; }
+};
+static_assert(sizeof(RecordEntry) <= 32, "an index entry stays within 32 bytes");
+
+class RecordIndex {
+ public:
+  explicit RecordIndex(const platform::ReadOnlyFile& file);
+  ~RecordIndex();
+
+  struct Pass {
+    platform::Status status;
+    bool reachedEnd = false;       // everything the file held was indexed
+    bool fileShrank = false;       // the file is shorter than what was indexed: start anew (Reset)
+    std::size_t firstChanged = 0;  // records from here on are new or changed
+  };
+  // Indexes on, about budget bytes at most (0: to the end).
+  Pass Update(std::uint64_t budget = 0);
+  // Forgets everything; the next Update starts at the file's beginning.
+  void Reset();
+
+  std::size_t Count() const { return count_; }
+  const RecordEntry& At(std::size_t index) const;
+  // Where record index ends: the next record's start, or how far the file
+  // was indexed.
+  std::uint64_t End(std::size_t index) const;
+  std::uint64_t IndexedEnd() const { return indexedEnd_; }
+
+  // The decoded paths of a record ("" when it has none).
+  platform::Status ReadPaths(std::size_t index, std::string& path1, std::string& path2) const;
+  // The decoded paths of records [from, to), in order, read in large blocks;
+  // visit returns false to stop.
+  using PathVisitor = std::function<bool(std::size_t index, const std::string& path1, const std::string& path2)>;
+  platform::Status ForEachPaths(std::size_t from, std::size_t to, const PathVisitor& visit) const;
+  // The first record from from on whose paths are exactly path1 and path2;
+  // Count() when there is none.
+  std::size_t FindPair(const std::string& path1, const std::string& path2, std::size_t from = 0) const;
+
+  // The record's header line as written, when it has one (for dividing its
+  // paths anew, RefineSplitOnDisk).
+  platform::Status ReadHeaderLine(std::size_t index, std::string& line) const;
+
+ private:
+  struct Scanner;
+  struct Snapshot;
+  class Store;
+
+  const platform::ReadOnlyFile& file_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Snapshot> resume_;
+  std::size_t count_ = 0;
+  std::uint64_t indexedEnd_ = 0;
+};
+
+}  // namespace veltrane::records

@@ -1,0 +1,212 @@
+#include "records/RecordLines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "records/LineStream.h"
+
+namespace veltrane::records {
+
+RecordLines::RecordLines(const platform::ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end, bool skipFirstLine)
+    : file_(file), begin_(begin), end_(end), skipFirstLine_(skipFirstLine), scanOffset_(begin) {}
+
+void RecordLines::Grow(std::uint64_t newEnd) {
+  if (newEnd <= end_) return;
+  end_ = newEnd;
+  scanned_ = false;
+}
+
+platform::Status RecordLines::Scan(std::uint64_t budget) {
+  if (scanned_) return {};
+  LineStream stream(file_, scanOffset_, end_);
+  const std::uint64_t stopAt = budget > 0 ? scanOffset_ + budget : UINT64_MAX;
+  tailPending_ = false;
+  LineStream::Line line;
+  while (stream.Position() < stopAt) {
+    const std::uint64_t start = stream.Position();
+    if (!stream.Next(line)) {
+      if (stream.status().ok()) scanned_ = true;
+      break;
+    }
+    if (!line.ended && !line.cut) {
+      // The record ends inside this line for now: counted, looked at again
+      // when the record grows.
+      if (!skipFirstLine_ || firstLineSkipped_) tailPending_ = true;
+      scanned_ = true;
+      break;
+    }
+    Take(start, stream.Position(), line.text);
+  }
+  if (!stream.status().ok()) return stream.status();
+  return {};
+}
+
+void RecordLines::Take(std::uint64_t start, std::uint64_t next, std::string_view text) {
+  scanOffset_ = next;
+  if (skipFirstLine_ && !firstLineSkipped_) {
+    firstLineSkipped_ = true;
+    return;
+  }
+  if (checkpoints_.empty() || lineCount_ - checkpoints_.back().line >= kLinesPerCheckpoint ||
+      start - checkpoints_.back().offset >= kBytesPerCheckpoint)
+    checkpoints_.push_back({start, lineCount_, state_});
+  if (state_.Take(text) == LineKind::Hunk) hunks_.push_back(lineCount_);
+  ++lineCount_;
+}
+
+void RecordLines::Feed(const LineFeed& line) { Take(line.offset, line.next, line.text); }
+
+const RecordLines::Checkpoint& RecordLines::CheckpointBefore(std::uint64_t line) const {
+  auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), line,
+                                [](std::uint64_t value, const Checkpoint& c) { return value < c.line; });
+  return *(after - 1);
+}
+
+const RecordLines::Checkpoint& RecordLines::CheckpointAtOffset(std::uint64_t offset) const {
+  auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                                [](std::uint64_t value, const Checkpoint& c) { return value < c.offset; });
+  return *(after - 1);
+}
+
+platform::Status RecordLines::Read(std::uint64_t first, std::size_t count, std::vector<Line>& lines,
+                                   std::size_t maxBytes) {
+  lines.clear();
+  text_.clear();
+  const std::uint64_t total = LineCount();
+  if (first >= total || count == 0) return {};
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total - first));
+
+  // Texts go into one buffer first; the views are made once it stops growing.
+  struct Place {
+    std::size_t at, size;
+  };
+  std::vector<Place> places;
+  places.reserve(count);
+  lines.reserve(count);
+
+  std::uint64_t index;
+  std::uint64_t start;
+  UnifiedState state;
+  if (checkpoints_.empty() || first < checkpoints_.front().line) {
+    // Only a pending last line (or none found yet).
+    index = lineCount_;
+    start = scanOffset_;
+  } else {
+    const Checkpoint& from = CheckpointBefore(first);
+    index = from.line;
+    start = from.offset;
+    state = from.state;
+  }
+  LineStream stream(file_, start, end_);
+  LineStream::Line line;
+  while (lines.size() < count) {
+    if (!stream.Next(line, false)) break;
+    std::uint64_t oldNumber = 0, newNumber = 0;
+    const LineKind kind = state.Take(line.text, oldNumber, newNumber);
+    if (index >= first) {
+      Line shown;
+      shown.index = index;
+      shown.kind = kind;
+      shown.oldNumber = oldNumber;
+      shown.newNumber = newNumber;
+      shown.offset = line.offset;
+      shown.cut = line.cut || line.text.size() > maxBytes;
+      const std::size_t size = std::min(line.text.size(), maxBytes);
+      places.push_back({text_.size(), size});
+      text_.append(line.text.data(), size);
+      lines.push_back(shown);
+    }
+    ++index;
+    if (line.cut && !line.ended) {
+      // A line this long has a checkpoint right after it (or is the last).
+      if (index > lineCount_ || (index == lineCount_ && !tailPending_)) break;
+      stream.MoveTo(index < lineCount_ ? CheckpointBefore(index).offset : scanOffset_);
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    lines[i].text = std::string_view(text_).substr(places[i].at, places[i].size);
+  return stream.status();
+}
+
+std::uint64_t RecordLines::LineAt(std::uint64_t offset) const {
+  if (checkpoints_.empty() || offset < checkpoints_.front().offset) return 0;
+  const Checkpoint& from = CheckpointAtOffset(offset);
+  std::uint64_t line = from.line;
+  // Count the line feeds between the checkpoint and offset.
+  LineStream stream(file_, from.offset, std::min(offset, end_));
+  LineStream::Line each;
+  while (stream.Next(each) && each.ended) ++line;
+  return line;
+}
+
+std::uint64_t RecordLines::OffsetOfLine(std::uint64_t line, platform::Status& status) {
+  if (checkpoints_.empty()) return scanOffset_;
+  const Checkpoint& from = CheckpointBefore(line);
+  if (from.line == line) return from.offset;
+  LineStream stream(file_, from.offset, end_);
+  LineStream::Line each;
+  for (std::uint64_t i = from.line; i < line; ++i)
+    if (!stream.Next(each)) break;
+  status = stream.status();
+  return stream.Position();
+}
+
+bool RecordLines::Find(std::string_view needle, std::uint64_t fromLine, bool forward, Match& match,
+                       platform::Status& status) {
+  status = {};
+  if (needle.empty() || needle.find('\n') != std::string_view::npos) return false;
+  // A match must lie in found lines: find them all first (a search goes
+  // through the record anyway).
+  status = Scan();
+  if (!status.ok()) return false;
+  const std::uint64_t total = LineCount();
+  if (total == 0) return false;
+  fromLine = std::min(fromLine, total);
+  const std::uint64_t from = fromLine < total ? OffsetOfLine(fromLine, status) : end_;
+  if (!status.ok()) return false;
+  const std::uint64_t textBegin = checkpoints_.empty() ? scanOffset_ : checkpoints_.front().offset;
+
+  constexpr std::size_t kBlock = 1 << 20;
+  std::vector<char> block(kBlock + needle.size());
+  std::uint64_t hit = UINT64_MAX;
+  if (forward) {
+    std::uint64_t at = from;
+    while (at < end_ && hit == UINT64_MAX) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end_ - at));
+      std::size_t got = 0;
+      status = file_.ReadAt(at, block.data(), want, got);
+      if (!status.ok() || got < needle.size()) break;
+      const auto found = std::search(block.data(), block.data() + got,
+                                     std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+      if (found != block.data() + got) hit = at + static_cast<std::uint64_t>(found - block.data());
+      if (got < want) break;
+      at += got - needle.size() + 1;
+    }
+  } else {
+    std::uint64_t stop = from;  // a match must end at or before this
+    while (stop > textBegin && hit == UINT64_MAX) {
+      const std::uint64_t at = stop > textBegin + kBlock ? stop - kBlock : textBegin;
+      const std::size_t want = static_cast<std::size_t>(stop - at);
+      std::size_t got = 0;
+      status = file_.ReadAt(at, block.data(), want, got);
+      if (!status.ok()) break;
+      const std::string_view text(block.data(), got);
+      const std::size_t found = text.rfind(needle);
+      if (found != std::string_view::npos) hit = at + found;
+      if (at == textBegin) break;
+      stop = at + needle.size() - 1;
+    }
+  }
+  if (hit == UINT64_MAX || hit < textBegin) return false;
+  match.line = LineAt(hit);
+  platform::Status lineStatus;
+  match.column = static_cast<std::size_t>(hit - OffsetOfLine(match.line, lineStatus));
+  return true;
+}
+
+std::size_t RecordLines::MemoryBytes() const {
+  return checkpoints_.capacity() * sizeof(Checkpoint) + hunks_.capacity() * sizeof(std::uint64_t) + text_.capacity();
+}
+
+}  // namespace veltrane::records

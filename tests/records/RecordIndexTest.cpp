@@ -1,0 +1,291 @@
+// The record index on output files written by the real engine, whole,
+// in slices, growing, cut short, and on other programs' diffs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RecordFiles.h"
+#include "RunProgram.h"
+#include "TempTree.h"
+#include "records/RecordIndex.h"
+
+namespace veltrane::recordtest {
+namespace {
+
+using records::PathSplit;
+using records::RecordKind;
+using records::RecordMode;
+
+// One pair of each kind and mode, in one output file.
+struct Kinds {
+  testsupport::TempTree tree;
+  std::string output = tree.Path("out.txt");
+  std::vector<Indexed> expected;
+
+  Kinds() {
+    tree.Add({{"a/same.txt", "x\ny\n"},
+              {"b/same.txt", "x\ny\n"},
+              {"a/diff.txt", NumberedLines(30)},
+              {"b/diff.txt", NumberedLines(30, 10)},
+              {"a/only.txt", "1\n"},
+              {"b/gone.bin", ""},
+              {"a/same.bin", "\x01\x02"},
+              {"b/same.bin", "\x01\x02"},
+              {"a/diff.bin", "\x01\x02\x03"},
+              {"b/diff.bin", "\x01\x09\x03\x04"}});
+    Add("same.txt", "same.txt", kText, RecordKind::Same);
+    Add("diff.txt", "diff.txt", kText, RecordKind::Different);
+    Add("only.txt", "only.txt", kText, RecordKind::File2OpenError);
+    Add("gone.bin", "gone.bin", kBinary, RecordKind::File1OpenError);
+    Add("same.bin", "same.bin", kBinary, RecordKind::Same);
+    Add("diff.bin", "diff.bin", kBinary, RecordKind::Different);
+  }
+  void Add(const std::string& name1, const std::string& name2, Mode mode, RecordKind kind) {
+    const std::string path1 = tree.Path("a/" + name1), path2 = tree.Path("b/" + name2);
+    Compare(path1, path2, output, mode);
+    expected.push_back({kind, mode == kBinary ? RecordMode::Binary : RecordMode::Text, PathSplit::None, path1, path2});
+  }
+};
+
+void ExpectSame(const std::vector<Indexed>& got, const std::vector<Indexed>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(got[i].mode, expected[i].mode) << i;
+    EXPECT_EQ(got[i].path1, expected[i].path1) << i;
+    EXPECT_EQ(got[i].path2, expected[i].path2) << i;
+  }
+}
+
+TEST(RecordIndex, EveryKindAndMode) {
+  Kinds kinds;
+  const std::vector<Indexed> got = IndexWhole(kinds.output);
+  ExpectSame(got, kinds.expected);
+  // Records follow each other without gaps, the last to the file's end.
+  const std::string bytes = testsupport::ReadFile(kinds.output);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front().offset, 0u);
+  for (std::size_t i = 0; i + 1 < got.size(); ++i) EXPECT_EQ(got[i].end, got[i + 1].offset);
+  EXPECT_EQ(got.back().end, bytes.size());
+  for (const Indexed& record : got) EXPECT_EQ(bytes.substr(record.offset, 4), "=== ");
+  // The text difference gives its paths on its own lines.
+  EXPECT_EQ(got[1].split, PathSplit::Exact);
+}
+
+class IndexInSlices : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(IndexInSlices, GivesWhatOnePassGives) {
+  Kinds kinds;
+  ExpectSame(IndexWhole(kinds.output, GetParam()), kinds.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, IndexInSlices, ::testing::Values(1, 7, 64, 1000));
+
+struct NameCase {
+  const char* name;
+  std::string file1, file2;  // names in a/ and b/
+};
+
+class IndexNames : public ::testing::TestWithParam<NameCase> {};
+
+// Each name in a folder-run pair (same name both sides) and in every mode
+// and kind; paths come back byte for byte and the pair is found.
+TEST_P(IndexNames, ReadBackExactly) {
+  const NameCase& c = GetParam();
+  testsupport::TempTree tree;
+  tree.Add({{"a/" + c.file1, "1\n2\n"}, {"b/" + c.file2, "1\n3\n"}});
+  const std::string output = tree.Path("out.txt");
+  const std::string path1 = tree.Path("a/" + c.file1), path2 = tree.Path("b/" + c.file2);
+  // A partner missing in a folder run has the same name.
+  const std::string missing = tree.Path("b/gone/" + c.file2);
+  Compare(path1, path2, output, kText);
+  Compare(path1, path2, output, kBinary);
+  Compare(path1, path1, output, kText);
+  Compare(path1, missing, output, kText);
+  Compare(missing, path1, output, kBinary);
+  const std::string bytes = testsupport::ReadFile(output);
+  if (c.file1.find('\n') != std::string::npos && bytes.find("=== Different (text): " + path1) == 0)
+    GTEST_SKIP() << "the engine writes control characters in names raw";
+  const std::vector<Indexed> got = IndexWhole(output);
+  ASSERT_EQ(got.size(), 5u);
+  const std::pair<std::string, std::string> pairs[] = {
+      {path1, path2}, {path1, path2}, {path1, path1}, {path1, missing}, {missing, path1}};
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(output).ok());
+  records::RecordIndex index(file);
+  index.Update();
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(got[i].path1, pairs[i].first) << i;
+    EXPECT_EQ(got[i].path2, pairs[i].second) << i;
+    EXPECT_NE(got[i].split, PathSplit::Guessed) << i;
+  }
+  EXPECT_EQ(index.FindPair(path1, missing), 3u);
+  EXPECT_EQ(index.FindPair(missing, path1), 4u);
+  EXPECT_EQ(index.FindPair(path1, path2, 1), 1u);
+  EXPECT_EQ(index.FindPair(path2, path1), index.Count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, IndexNames,
+    ::testing::Values(NameCase{"blanks", "my file.txt", "my file.txt"}, NameCase{"blank_at_ends", " x.txt ", " x.txt "},
+                      NameCase{"quotes", "\"quoted\".txt", "\"quoted\".txt"},
+                      NameCase{"escape_lookalike", "\"a\\nb\" c.txt", "\"a\\nb\" c.txt"},
+                      NameCase{"commas", "a, b,c.txt", "a, b,c.txt"},
+                      NameCase{"header_lookalike", "x.txt === Same (text): y z", "x.txt === Same (text): y z"},
+                      NameCase{"invalid_utf8", "\xff\xfe name.txt", "\xff\xfe name.txt"},
+                      NameCase{"line_break", "evil.txt\n=== Same (text): a_x b_x",
+                               "evil.txt\n=== Same (text): a_x b_x"},
+                      NameCase{"tab", "t\tab.txt", "t\tab.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordIndex, QuotedNamesReadBack) {
+  // Names with control characters as records quote them: a line break that
+  // would otherwise forge a header, a tab.
+  const std::string evil1 = "a/evil.txt\n=== Same (text): x y", evil2 = "b/evil.txt\n=== Same (text): x y";
+  const std::string q1 = "\"a/evil.txt\\n=== Same (text): x y\"", q2 = "\"b/evil.txt\\n=== Same (text): x y\"";
+  testsupport::TempTree tree;
+  WriteBytes(tree.Path("out.txt"), "=== Different (text): " + q1 + " " + q2 + "\n--- " + q1 + "\n+++ " + q2 +
+                                       "\n@@ -1,1 +1,1 @@\n-1\n+2\n=== File2 Open Err. (binary): \"a/t\\tx y\" b/t x\n"
+                                       "file 2: No such file or directory\n");
+  const std::vector<Indexed> got = IndexWhole(tree.Path("out.txt"));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].path1, evil1);
+  EXPECT_EQ(got[0].path2, evil2);
+  EXPECT_EQ(got[0].split, PathSplit::Exact);
+  EXPECT_EQ(got[1].path1, "a/t\tx y");
+  EXPECT_EQ(got[1].path2, "b/t x");
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(tree.Path("out.txt")).ok());
+  records::RecordIndex index(file);
+  index.Update();
+  EXPECT_EQ(index.FindPair(evil1, evil2), 0u);
+  EXPECT_EQ(index.FindPair("a/t\tx y", "b/t x"), 1u);
+}
+
+TEST(RecordIndex, PairRunOfNamesWithBlanks) {
+  // Two files of different names with blanks: no rule of the header decides,
+  // the disk does.
+  testsupport::TempTree tree;
+  tree.Add({{"my old.txt", "1\n"}, {"my new.txt", "1\n"}, {"my", ""}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("my old.txt"), tree.Path("my new.txt"), output, kText);
+  const std::vector<Indexed> got = IndexWhole(output);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].split, PathSplit::Guessed);
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(output).ok());
+  records::RecordIndex index(file);
+  index.Update();
+  EXPECT_EQ(index.FindPair(tree.Path("my old.txt"), tree.Path("my new.txt")), 0u);
+}
+
+TEST(RecordIndex, GrowingFile) {
+  // The file as a running compare leaves it between two reloads: a record
+  // cut anywhere, even inside its header line.
+  Kinds kinds;
+  const std::string bytes = testsupport::ReadFile(kinds.output);
+  const std::string growing = kinds.tree.Path("growing.txt");
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    WriteBytes(growing, bytes.substr(0, cut));
+    platform::ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(growing).ok());
+    records::RecordIndex index(file);
+    ASSERT_TRUE(index.Update().reachedEnd);
+    const std::size_t before = index.Count();
+    AppendBytes(growing, bytes.substr(cut));
+    const records::RecordIndex::Pass pass = index.Update();
+    ASSERT_TRUE(pass.reachedEnd);
+    EXPECT_LE(pass.firstChanged, before) << cut;
+    ExpectSame(Entries(index), kinds.expected);
+    if (HasFailure()) FAIL() << "cut at " << cut;
+  }
+}
+
+TEST(RecordIndex, FileThatShrinksIsIndexedAnew) {
+  Kinds kinds;
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(kinds.output).ok());
+  records::RecordIndex index(file);
+  index.Update();
+  std::filesystem::resize_file(kinds.output, 10);
+  EXPECT_TRUE(index.Update().fileShrank);
+  index.Reset();
+  EXPECT_TRUE(index.Update().reachedEnd);
+  EXPECT_EQ(index.Count(), 1u);
+}
+
+TEST(RecordIndex, LastRecordWithoutLineEnd) {
+  Kinds kinds;
+  std::string bytes = testsupport::ReadFile(kinds.output);
+  ASSERT_EQ(bytes.back(), '\n');
+  bytes.pop_back();
+  WriteBytes(kinds.output, bytes);
+  ExpectSame(IndexWhole(kinds.output), kinds.expected);
+  // A same record, header only, with no line end either.
+  testsupport::TempTree tree;
+  WriteBytes(tree.Path("one.txt"), "=== Same (text): a/x b/x");
+  const std::vector<Indexed> got = IndexWhole(tree.Path("one.txt"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, RecordKind::Same);
+  EXPECT_EQ(got[0].path2, "b/x");
+}
+
+TEST(RecordIndex, BodyLinesNeverStartRecords) {
+  // Content that looks like headers and file lines inside diffs and listings.
+  testsupport::TempTree tree;
+  tree.Add({{"a/x.txt", "=== Same (text): p q\n--- a\n+++ b\n@@ -1 +1 @@\nkeep\n"},
+            {"b/x.txt", "=== Same (binary): p q\n--- a\n+++ c\n@@ -1 +1 @@\nkeep\n"}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output, kText);
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output, kBinary);
+  const std::vector<Indexed> got = IndexWhole(output);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, RecordKind::Different);
+  EXPECT_EQ(got[1].mode, RecordMode::Binary);
+}
+
+TEST(RecordIndex, UnknownHeaderIsARecordOfItsOwn) {
+  testsupport::TempTree tree;
+  WriteBytes(tree.Path("out.txt"), "=== Same (text): a b\n=== Gone (text): a b\nbody\n=== Same (text): c d\n");
+  const std::vector<Indexed> got = IndexWhole(tree.Path("out.txt"));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].kind, RecordKind::Other);
+  EXPECT_EQ(got[2].path1, "c");
+}
+
+TEST(RecordIndex, EmptyFile) {
+  testsupport::TempTree tree;
+  WriteBytes(tree.Path("out.txt"), "");
+  EXPECT_TRUE(IndexWhole(tree.Path("out.txt")).empty());
+}
+
+TEST(RecordIndex, DiffsOfOtherPrograms) {
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "-- x\nkeep\n"},
+            {"new/a.txt", "keep\n+++ y\n"},
+            {"old/b c.txt", "1\n"},
+            {"new/b c.txt", "2\n"},
+            {"old/only.txt", "o\n"}});
+  const testsupport::ProgramResult diff = testsupport::RunProgram("/usr/bin/diff", {"-ru", "old", "new"}, tree.Root());
+  ASSERT_EQ(diff.exitStatus, 1) << diff.err;
+  WriteBytes(tree.Path("r.diff"), "A preamble line\n\n" + diff.out);
+  const std::vector<Indexed> got = IndexWhole(tree.Path("r.diff"));
+  // The preamble, one record per "diff" line, and "Only in" inside the last.
+  ASSERT_EQ(got.size(), 3u) << diff.out;
+  EXPECT_EQ(got[0].kind, RecordKind::Other);
+  EXPECT_EQ(got[1].kind, RecordKind::Patch);
+  EXPECT_EQ(got[1].path1, "old/a.txt");
+  EXPECT_EQ(got[1].path2, "new/a.txt");
+  EXPECT_EQ(got[2].path1, "old/b c.txt");
+  // Plain "diff -u" output: a record per file pair.
+  const testsupport::ProgramResult plain =
+      testsupport::RunProgram("/usr/bin/diff", {"-u", "old/a.txt", "new/a.txt"}, tree.Root());
+  WriteBytes(tree.Path("u.diff"), plain.out + plain.out);
+  const std::vector<Indexed> two = IndexWhole(tree.Path("u.diff"));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].path2, "new/a.txt");
+  EXPECT_EQ(two[0].end, two[1].offset);
+}
+
+}  // namespace
+}  // namespace veltrane::recordtest

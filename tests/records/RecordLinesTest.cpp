@@ -1,0 +1,226 @@
+// The lines of one record: kinds and line numbers checked against the
+// compared files themselves, any stretch read back, search.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "RecordFiles.h"
+#include "TempTree.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
+
+namespace veltrane::recordtest {
+namespace {
+
+using records::LineKind;
+using records::RecordLines;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A pair compared into a fresh output file, its only record's lines found.
+struct OneRecord {
+  testsupport::TempTree tree;
+  std::string path1 = tree.Path("one.txt"), path2 = tree.Path("two.txt"), output = tree.Path("out.txt");
+  platform::ReadOnlyFile file;
+  std::unique_ptr<RecordLines> lines;
+
+  OneRecord(const std::string& content1, const std::string& content2, std::uint64_t budget = 0,
+            const std::string& options = "") {
+    WriteBytes(path1, content1);
+    WriteBytes(path2, content2);
+    Compare(path1, path2, output, kText, options);
+    EXPECT_TRUE(file.Open(output).ok());
+    std::uint64_t size = 0;
+    file.Size(size);
+    lines = std::make_unique<RecordLines>(file, 0, size, true);
+    while (!lines->Scanned())
+      if (!lines->Scan(budget).ok()) {
+        ADD_FAILURE() << "the record cannot be read";
+        break;
+      }
+  }
+  std::vector<RecordLines::Line> All() {
+    std::vector<RecordLines::Line> all;
+    EXPECT_TRUE(lines->Read(0, static_cast<std::size_t>(lines->LineCount()), all, 1 << 20).ok());
+    return all;
+  }
+};
+
+struct PairCase {
+  const char* name;
+  std::string content1, content2;
+};
+
+class RecordLinesOfPairs : public ::testing::TestWithParam<PairCase> {};
+
+// Every line of a hunk is the file line its number names; the body read
+// back is the record's body.
+TEST_P(RecordLinesOfPairs, NumbersNameTheFilesLines) {
+  const PairCase& c = GetParam();
+  OneRecord record(c.content1, c.content2);
+  const std::vector<std::string> file1 = SplitLines(c.content1), file2 = SplitLines(c.content2);
+  const std::vector<RecordLines::Line> all = record.All();
+  const std::string body = testsupport::ReadFile(record.output);
+  const std::vector<std::string> bodyLines = SplitLines(body.substr(body.find('\n') + 1));
+  ASSERT_EQ(all.size(), bodyLines.size());
+  std::size_t context = 0, removed = 0, added = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const RecordLines::Line& line = all[i];
+    EXPECT_EQ(line.text, bodyLines[i]) << i;
+    EXPECT_EQ(line.index, i);
+    const std::string content = line.text.empty() ? "" : std::string(line.text.substr(1));
+    switch (line.kind) {
+      case LineKind::Context:
+        ++context;
+        ASSERT_LE(line.oldNumber, file1.size());
+        ASSERT_LE(line.newNumber, file2.size());
+        EXPECT_EQ(file1[line.oldNumber - 1], content) << i;
+        EXPECT_EQ(file2[line.newNumber - 1], content) << i;
+        break;
+      case LineKind::Removed:
+        ++removed;
+        ASSERT_LE(line.oldNumber, file1.size());
+        EXPECT_EQ(file1[line.oldNumber - 1], content) << i;
+        EXPECT_EQ(line.newNumber, 0u);
+        break;
+      case LineKind::Added:
+        ++added;
+        ASSERT_LE(line.newNumber, file2.size());
+        EXPECT_EQ(file2[line.newNumber - 1], content) << i;
+        EXPECT_EQ(line.oldNumber, 0u);
+        break;
+      case LineKind::OldFile:
+        EXPECT_EQ(i, 0u);
+        break;
+      case LineKind::NewFile:
+        EXPECT_EQ(i, 1u);
+        break;
+      case LineKind::Hunk:
+      case LineKind::NoNewline:
+        EXPECT_EQ(line.oldNumber + line.newNumber, 0u);
+        break;
+      case LineKind::Text:
+        ADD_FAILURE() << "unexpected text line " << i << ": " << line.text;
+    }
+  }
+  EXPECT_GT(removed + added, 0u);
+  // Hunk headers, and nothing else, are listed as hunks.
+  for (const std::uint64_t hunk : record.lines->Hunks()) EXPECT_EQ(all[hunk].kind, LineKind::Hunk);
+  std::size_t hunks = 0;
+  for (const auto& line : all) hunks += line.kind == LineKind::Hunk;
+  EXPECT_EQ(record.lines->Hunks().size(), hunks);
+}
+
+std::string LongLines() {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += (i % 97 == 5 ? std::string(200000, 'x') : "short") + std::to_string(i) + "\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RecordLinesOfPairs,
+                         ::testing::Values(PairCase{"one_change", NumberedLines(20), NumberedLines(20, 10)},
+                                           PairCase{"many_hunks", NumberedLines(2000), NumberedLines(2000, 37)},
+                                           PairCase{"first_and_last", "a\nb\nc\n", "A\nb\nC\n"},
+                                           PairCase{"inserted_at_start", "b\nc\n", "a\nb\nc\n"},
+                                           PairCase{"file1_empty", "", "a\nb\n"}, PairCase{"file2_empty", "a\nb\n", ""},
+                                           PairCase{"no_line_end", "a\nb\nc", "a\nb\nd"},
+                                           PairCase{"crlf", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"},
+                                           PairCase{"lines_that_look_like_file_lines", "-- a\n++ b\n@@ c\nkeep\n",
+                                                    "--- a\n+++ b\n@@ -1 +1 @@\nkeep\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordLines, AnyStretchReadsAsTheWhole) {
+  // Lines longer than a checkpoint's reach between short ones.
+  const std::string one = LongLines();
+  std::string two = one;
+  two.replace(two.find("short50\n"), 8, "short50 changed\n");
+  OneRecord record(one, two + "extra\n");
+  std::vector<RecordLines::Line> all = record.All();
+  // Texts are the record's own buffer's until the next read: keep copies.
+  std::vector<std::string> texts;
+  for (auto& line : all) texts.emplace_back(line.text);
+  ASSERT_GT(all.size(), 10u);
+  std::vector<RecordLines::Line> part;
+  for (std::uint64_t first = 0; first < all.size(); first += 3) {
+    ASSERT_TRUE(record.lines->Read(first, 5, part, 1 << 20).ok());
+    ASSERT_EQ(part.size(), std::min<std::size_t>(5, all.size() - first));
+    for (std::size_t k = 0; k < part.size(); ++k) {
+      EXPECT_EQ(part[k].index, first + k);
+      EXPECT_EQ(part[k].kind, all[first + k].kind);
+      EXPECT_EQ(part[k].oldNumber, all[first + k].oldNumber);
+      EXPECT_EQ(part[k].text.substr(0, 100), texts[first + k].substr(0, 100));
+    }
+  }
+  // Shown lines are cut at the asked length and say so.
+  ASSERT_TRUE(record.lines->Read(0, static_cast<std::size_t>(all.size()), part, 64).ok());
+  for (const auto& line : part) EXPECT_LE(line.text.size(), 64u);
+}
+
+TEST(RecordLines, ScanInSlicesGivesTheSame) {
+  OneRecord whole(NumberedLines(3000), NumberedLines(3000, 7));
+  OneRecord sliced(NumberedLines(3000), NumberedLines(3000, 7), 100);
+  const auto a = whole.All(), b = sliced.All();
+  ASSERT_EQ(a.size(), b.size());
+  // The --- and +++ lines name files of two folders.
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].text, b[i].text);
+    EXPECT_EQ(a[i].newNumber, b[i].newNumber);
+  }
+  EXPECT_EQ(whole.lines->Hunks(), sliced.lines->Hunks());
+}
+
+TEST(RecordLines, GrowsWithItsRecord) {
+  OneRecord record(NumberedLines(500), NumberedLines(500, 20));
+  const std::string bytes = testsupport::ReadFile(record.output);
+  const auto expected = record.All();
+  for (const std::size_t cut : {bytes.size() / 3, bytes.size() / 2 + 1, bytes.size() - 1}) {
+    const std::string path = record.tree.Path("growing.txt");
+    WriteBytes(path, bytes.substr(0, cut));
+    platform::ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path).ok());
+    RecordLines lines(file, 0, cut, true);
+    ASSERT_TRUE(lines.Scan().ok());
+    AppendBytes(path, bytes.substr(cut));
+    lines.Grow(bytes.size());
+    ASSERT_TRUE(lines.Scan().ok());
+    std::vector<RecordLines::Line> all;
+    ASSERT_TRUE(lines.Read(0, static_cast<std::size_t>(lines.LineCount()), all, 1 << 20).ok());
+    ASSERT_EQ(all.size(), expected.size()) << cut;
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].text, expected[i].text) << cut << " " << i;
+  }
+}
+
+TEST(RecordLines, Find) {
+  OneRecord record(NumberedLines(1000), NumberedLines(1000, 100));
+  const auto all = record.All();
+  RecordLines::Match match;
+  platform::Status status;
+  ASSERT_TRUE(record.lines->Find("line 500 changed", 0, true, match, status));
+  EXPECT_EQ(all[match.line].text, "+line 500 changed");
+  EXPECT_EQ(match.column, 1u);
+  const std::uint64_t at500 = match.line;
+  ASSERT_TRUE(record.lines->Find("changed", at500 + 1, true, match, status));
+  EXPECT_EQ(all[match.line].text, "+line 600 changed");
+  ASSERT_TRUE(record.lines->Find("changed", at500, false, match, status));
+  EXPECT_EQ(all[match.line].text, "+line 400 changed");
+  EXPECT_FALSE(record.lines->Find("changed", 0, false, match, status));
+  EXPECT_FALSE(record.lines->Find("no such text", 0, true, match, status));
+  // The record's own header line is not searched.
+  EXPECT_FALSE(record.lines->Find("=== Different", 0, true, match, status));
+}
+
+}  // namespace
+}  // namespace veltrane::recordtest
