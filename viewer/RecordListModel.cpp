@@ -1,0 +1,192 @@
+#include "viewer/RecordListModel.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+
+#include "ui/common/QtText.h"
+
+namespace veltrane::viewer {
+
+using records::RecordKind;
+
+namespace {
+
+// Paths of rows recently shown; a screenful is a few dozen.
+constexpr std::size_t kCachedPaths = 512;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Holds(const std::string& text, const std::string& lowerNeedle) {
+  if (lowerNeedle.empty()) return true;
+  return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                     [](char a, char b) { return Lower(a) == b; }) != text.end();
+}
+
+QPixmap Swatch(const QColor& colour) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(colour.darker(130));
+  painter.setBrush(colour);
+  painter.drawRect(1, 1, 10, 10);
+  return pixmap;
+}
+
+}  // namespace
+
+RecordListModel::RecordListModel(const records::RecordIndex& index, QObject* parent)
+    : QAbstractListModel(parent), index_(index) {}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QString RecordListModel::KindWord(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Same:
+      return QStringLiteral("Same");
+    case RecordKind::Different:
+      return QStringLiteral("Different");
+    case RecordKind::File1OpenError:
+      return QStringLiteral("File1 Open Err.");
+    case RecordKind::File2OpenError:
+      return QStringLiteral("File2 Open Err.");
+    case RecordKind::Patch:
+      return QStringLiteral("Diff");
+    case RecordKind::Other:
+      break;
+  }
+  return QStringLiteral("Text");
+}
+
+QColor RecordListModel::KindColour(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Same:
+      return QColor(0x9e, 0x9e, 0x9e);
+    case RecordKind::Different:
+    case RecordKind::Patch:
+      return QColor(0xe0, 0x6c, 0x00);
+    case RecordKind::File1OpenError:
+    case RecordKind::File2OpenError:
+      return QColor(0x1e, 0x6f, 0xd9);
+    case RecordKind::Other:
+      break;
+  }
+  return QColor(0x60, 0x60, 0x60);
+}
+
+std::pair<std::string, std::string> RecordListModel::Shortened(const std::string& path1, const std::string& path2) {
+  std::size_t common = 0;
+  const std::size_t limit = std::min(path1.size(), path2.size());
+  for (std::size_t i = 0; i < limit && path1[i] == path2[i]; ++i)
+    if (path1[i] == '/' || path1[i] == '\\') common = i + 1;
+  // Identical paths keep their file name.
+  if (common == path1.size() || common == path2.size()) common = 0;
+  return {path1.substr(common), path2.substr(common)};
+}
+
+const std::pair<std::string, std::string>& RecordListModel::Paths(std::size_t record) const {
+  auto found = paths_.find(record);
+  if (found != paths_.end()) return found->second;
+  if (paths_.size() >= kCachedPaths) paths_.clear();
+  std::pair<std::string, std::string> paths;
+  index_.ReadPaths(record, paths.first, paths.second);
+  return paths_.emplace(record, std::move(paths)).first->second;
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+  const std::size_t record = rows_[static_cast<std::size_t>(index.row())];
+  const records::RecordEntry& entry = index_.At(record);
+  switch (role) {
+    case Qt::DisplayRole: {
+      const auto& [path1, path2] = Paths(record);
+      QString text = KindWord(entry.kind);
+      if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
+      if (!entry.HasPaths()) return text;
+      const auto [short1, short2] = Shortened(path1, path2);
+      return text + QStringLiteral("  ") + ui::ToQt(short1) + QStringLiteral("  \u21d4  ") + ui::ToQt(short2);
+    }
+    case Qt::ToolTipRole: {
+      const auto& [path1, path2] = Paths(record);
+      return ui::ToQt(path1) + QLatin1Char('\n') + ui::ToQt(path2);
+    }
+    case Qt::DecorationRole: {
+      static std::unordered_map<int, QPixmap> swatches;
+      const int key = static_cast<int>(entry.kind);
+      auto found = swatches.find(key);
+      if (found == swatches.end()) found = swatches.emplace(key, Swatch(KindColour(entry.kind))).first;
+      return found->second;
+    }
+    default:
+      return {};
+  }
+}
+
+bool RecordListModel::Passes(const records::RecordEntry& entry) const {
+  switch (entry.kind) {
+    case RecordKind::Same:
+      return filter_.same;
+    case RecordKind::File1OpenError:
+    case RecordKind::File2OpenError:
+      return filter_.oneSided;
+    default:
+      return filter_.different;
+  }
+}
+
+void RecordListModel::Append(std::size_t from) {
+  std::vector<std::uint32_t> added;
+  if (filter_.name.empty()) {
+    for (std::size_t i = from; i < index_.Count(); ++i)
+      if (Passes(index_.At(i))) added.push_back(static_cast<std::uint32_t>(i));
+  } else {
+    index_.ForEachPaths(from, index_.Count(), [&](std::size_t i, const std::string& path1, const std::string& path2) {
+      if (Passes(index_.At(i)) && (Holds(path1, filter_.name) || Holds(path2, filter_.name)))
+        added.push_back(static_cast<std::uint32_t>(i));
+      return true;
+    });
+  }
+  if (added.empty()) return;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
+  rows_.insert(rows_.end(), added.begin(), added.end());
+  endInsertRows();
+}
+
+void RecordListModel::Sync(std::size_t firstChanged) {
+  // Records from firstChanged on may have changed (the last one of the
+  // last pass, which may have grown): their rows are looked at again.
+  for (auto it = paths_.begin(); it != paths_.end();) it = it->first >= firstChanged ? paths_.erase(it) : ++it;
+  const auto keep = std::lower_bound(rows_.begin(), rows_.end(), firstChanged);
+  const int kept = static_cast<int>(keep - rows_.begin());
+  if (kept < static_cast<int>(rows_.size())) {
+    beginRemoveRows(QModelIndex(), kept, static_cast<int>(rows_.size()) - 1);
+    rows_.erase(keep, rows_.end());
+    endRemoveRows();
+  }
+  Append(firstChanged);
+}
+
+void RecordListModel::ResetAll() {
+  beginResetModel();
+  rows_.clear();
+  paths_.clear();
+  endResetModel();
+  Append(0);
+}
+
+void RecordListModel::SetFilter(const RecordFilter& filter) {
+  filter_ = filter;
+  for (char& c : filter_.name) c = Lower(c);
+  ResetAll();
+}
+
+int RecordListModel::RowOf(std::size_t record) const {
+  const auto found = std::lower_bound(rows_.begin(), rows_.end(), record);
+  if (found == rows_.end() || *found != record) return -1;
+  return static_cast<int>(found - rows_.begin());
+}
+
+}  // namespace veltrane::viewer

@@ -1,0 +1,127 @@
+#include "viewer/ViewerMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/common/QtMessageBox.h"
+#include "viewer/LinesView.h"
+#include "viewer/ViewerWindow.h"
+
+namespace veltrane::viewer {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: veltrane-view FILE [--pair PATH1 PATH2]\n"
+    "Shows the records of a Veltrane output file (or any unified diff).\n"
+    "  --pair PATH1 PATH2  open at the record of this pair\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n";
+
+bool DisplayAvailable() {
+#if defined(__unix__) && !defined(__APPLE__)
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
+  ViewerArguments parsed;
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--pair") {
+      if (i + 2 >= args.size() + 1) {
+        parsed.error = "--pair needs two paths";
+        return parsed;
+      }
+      parsed.pair = true;
+      parsed.path1 = args[++i];
+      parsed.path2 = args[++i];
+    } else if (options && arg == "--help") {
+      parsed.help = true;
+    } else if (options && arg == "--version") {
+      parsed.version = true;
+    } else if (options && arg == "--exit-after=first-paint") {
+      parsed.exitAfter = ViewerArguments::ExitAfter::FirstPaint;
+    } else if (options && arg == "--exit-after=loaded") {
+      parsed.exitAfter = ViewerArguments::ExitAfter::Loaded;
+    } else if (options && arg.starts_with("--grab=")) {
+      parsed.exitAfter = ViewerArguments::ExitAfter::Loaded;
+      parsed.grab = arg.substr(7);
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      parsed.error = "unknown option " + arg;
+      return parsed;
+    } else if (parsed.file.empty()) {
+      parsed.file = arg;
+    } else {
+      parsed.error = "only one file can be shown";
+      return parsed;
+    }
+  }
+  if (parsed.file.empty() && !parsed.help && !parsed.version) parsed.error = "no file named";
+  return parsed;
+}
+
+int ViewerMain(int argc, char** argv) {
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const ViewerArguments parsed = ParseViewerArguments(args);
+  if (parsed.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (parsed.version) {
+    std::printf("veltrane-view %s\n", VELTRANE_PROJECT_VERSION);
+    return 0;
+  }
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "veltrane-view: %s\n%s", parsed.error.c_str(), kUsage);
+    return 2;
+  }
+  if (!DisplayAvailable()) {
+    std::fputs("veltrane-view: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    return 2;
+  }
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  QApplication::setApplicationName(QStringLiteral("Veltrane Viewer"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Viewer"));
+
+  ui::QtMessageBox messages;
+  ViewerWindow window(messages);
+  messages.setParent(&window);
+  if (parsed.pair) window.GoToPair(parsed.path1, parsed.path2);
+  if (!window.Open(parsed.file)) return 2;
+
+  if (parsed.exitAfter == ViewerArguments::ExitAfter::FirstPaint) {
+    QObject::connect(window.Lines(), &LinesView::painted, &application, [&clock] {
+      std::fprintf(stderr, "first paint after %lld ms\n", static_cast<long long>(clock.elapsed()));
+      QTimer::singleShot(0, qApp, &QApplication::quit);
+    });
+  } else if (parsed.exitAfter == ViewerArguments::ExitAfter::Loaded) {
+    QObject::connect(&window, &ViewerWindow::loaded, &application, [&clock, &window, &parsed] {
+      std::fprintf(stderr, "loaded after %lld ms\n", static_cast<long long>(clock.elapsed()));
+      if (!parsed.grab.empty()) window.grab().save(QString::fromLocal8Bit(parsed.grab.c_str()), "PNG");
+      QTimer::singleShot(0, qApp, &QApplication::quit);
+    });
+  }
+  window.show();
+  return application.exec();
+}
+
+}  // namespace veltrane::viewer

@@ -1,0 +1,595 @@
+#include "viewer/ViewerWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "records/BinaryListing.h"
+#include "records/PathField.h"
+#include "records/RecordHeader.h"
+#include "ui/common/QtText.h"
+#include "viewer/LinesView.h"
+#include "viewer/RecordListModel.h"
+
+namespace veltrane::viewer {
+
+using records::RecordKind;
+using records::RecordMode;
+
+namespace {
+
+constexpr const char* kMessageTitle = " Viewer/Veltrane";
+// Bytes indexed or scanned between two looks at the event queue: a few
+// milliseconds of work.
+constexpr std::uint64_t kSlice = 16u << 20;
+// The first slice of a record, before its first lines are painted.
+constexpr std::uint64_t kFirstSlice = 256u << 10;
+constexpr std::string_view kTooLarge = "too large to diff in memory; compared byte for byte";
+
+enum Page { kLinesPage, kMessagePage, kBinaryPage };
+
+bool ShowsLines(const records::RecordEntry& entry) {
+  return entry.kind == RecordKind::Patch || entry.kind == RecordKind::Other ||
+         (entry.kind == RecordKind::Different && entry.mode != RecordMode::Binary);
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(platform::MessageBox& messages, QWidget* parent) : QMainWindow(parent), messages_(messages) {
+  setObjectName(QStringLiteral("ViewerWindow"));
+  setWindowTitle(QStringLiteral("Veltrane Viewer"));
+  resize(1100, 720);
+  CreateWidgets();
+  CreateActions();
+  slices_.setInterval(0);
+  connect(&slices_, &QTimer::timeout, this, &ViewerWindow::LoadSlice);
+  nameFilterDelay_.setSingleShot(true);
+  nameFilterDelay_.setInterval(150);
+  connect(&nameFilterDelay_, &QTimer::timeout, this, &ViewerWindow::ApplyFilters);
+}
+
+ViewerWindow::~ViewerWindow() {
+  // The list's model reads the index: take it away first.
+  if (list_ != nullptr) list_->setModel(nullptr);
+  delete model_;
+}
+
+void ViewerWindow::CreateWidgets() {
+  auto* splitter = new QSplitter(this);
+  auto* left = new QWidget(splitter);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(4, 4, 4, 4);
+  auto* filters = new QHBoxLayout();
+  different_ = new QCheckBox(QStringLiteral("Different"), left);
+  oneSided_ = new QCheckBox(QStringLiteral("One-sided"), left);
+  same_ = new QCheckBox(QStringLiteral("Same"), left);
+  different_->setObjectName(QStringLiteral("filterDifferent"));
+  oneSided_->setObjectName(QStringLiteral("filterOneSided"));
+  same_->setObjectName(QStringLiteral("filterSame"));
+  different_->setChecked(true);
+  oneSided_->setChecked(true);
+  for (QCheckBox* box : {different_, oneSided_, same_}) {
+    filters->addWidget(box);
+    connect(box, &QCheckBox::toggled, this, &ViewerWindow::ApplyFilters);
+  }
+  filters->addStretch();
+  leftLayout->addLayout(filters);
+  nameFilter_ = new QLineEdit(left);
+  nameFilter_->setObjectName(QStringLiteral("nameFilter"));
+  nameFilter_->setPlaceholderText(QStringLiteral("Filter by name"));
+  nameFilter_->setClearButtonEnabled(true);
+  connect(nameFilter_, &QLineEdit::textChanged, this, [this] { nameFilterDelay_.start(); });
+  leftLayout->addWidget(nameFilter_);
+  list_ = new QListView(left);
+  list_->setObjectName(QStringLiteral("records"));
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  leftLayout->addWidget(list_);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(4, 4, 4, 4);
+  header_ = new QLabel(right);
+  header_->setObjectName(QStringLiteral("recordHeader"));
+  header_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  header_->setTextFormat(Qt::PlainText);
+  rightLayout->addWidget(header_);
+  stack_ = new QStackedWidget(right);
+  lines_ = new LinesView(stack_);
+  lines_->setObjectName(QStringLiteral("recordLines"));
+  message_ = new QLabel(stack_);
+  message_->setObjectName(QStringLiteral("recordMessage"));
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  message_->setWordWrap(true);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  message_->setMargin(12);
+  auto* binaryPage = new QWidget(stack_);
+  auto* binaryLayout = new QVBoxLayout(binaryPage);
+  binarySummary_ = new QLabel(binaryPage);
+  binarySummary_->setTextFormat(Qt::PlainText);
+  binarySummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  binary_ = new QTableWidget(binaryPage);
+  binary_->setObjectName(QStringLiteral("binaryTable"));
+  binary_->setColumnCount(3);
+  binary_->setHorizontalHeaderLabels({QStringLiteral("Offset"), QStringLiteral("Byte 1"), QStringLiteral("Byte 2")});
+  binary_->verticalHeader()->hide();
+  binary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  binaryLayout->addWidget(binarySummary_);
+  binaryLayout->addWidget(binary_);
+  stack_->addWidget(lines_);
+  stack_->addWidget(message_);
+  stack_->addWidget(binaryPage);
+  rightLayout->addWidget(stack_, 1);
+
+  findBar_ = new QWidget(right);
+  auto* findLayout = new QHBoxLayout(findBar_);
+  findLayout->setContentsMargins(0, 0, 0, 0);
+  findLayout->addWidget(new QLabel(QStringLiteral("Find:"), findBar_));
+  findText_ = new QLineEdit(findBar_);
+  findText_->setObjectName(QStringLiteral("findText"));
+  findLayout->addWidget(findText_);
+  connect(findText_, &QLineEdit::returnPressed, this, [this] { Find(findText_->text(), true); });
+  findBar_->hide();
+  rightLayout->addWidget(findBar_);
+
+  splitter->addWidget(left);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 3);
+  splitter->setSizes({340, 760});
+  setCentralWidget(splitter);
+  statusBar();
+}
+
+void ViewerWindow::CreateActions() {
+  QToolBar* bar = addToolBar(QStringLiteral("Records"));
+  bar->setObjectName(QStringLiteral("toolbar"));
+  bar->setMovable(false);
+  auto add = [this, bar](const QString& text, const QList<QKeySequence>& keys, auto slot) {
+    QAction* action = bar->addAction(text);
+    action->setShortcuts(keys);
+    action->setToolTip(text + (keys.isEmpty() ? QString() : QStringLiteral(" (") + keys.first().toString() + ")"));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  add(QStringLiteral("Previous"), {QKeySequence(Qt::Key_P)}, [this] { NextRecord(false); });
+  add(QStringLiteral("Next"), {QKeySequence(Qt::Key_N)}, [this] { NextRecord(true); });
+  bar->addSeparator();
+  add(QStringLiteral("Previous Hunk"), {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { NextHunk(false); });
+  add(QStringLiteral("Next Hunk"), {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { NextHunk(true); });
+  bar->addSeparator();
+  sideBySide_ = bar->addAction(QStringLiteral("Side by side"));
+  sideBySide_->setCheckable(true);
+  sideBySide_->setEnabled(false);
+  connect(sideBySide_, &QAction::toggled, this, &ViewerWindow::SetSideBySide);
+  add(QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)}, [this] { Reload(); });
+  auto* find = new QAction(this);
+  find->setShortcut(QKeySequence::Find);
+  connect(find, &QAction::triggered, this, [this] {
+    findBar_->show();
+    findText_->setFocus();
+    findText_->selectAll();
+  });
+  addAction(find);
+  auto* findNext = new QAction(this);
+  findNext->setShortcuts(QKeySequence::FindNext);
+  connect(findNext, &QAction::triggered, this, [this] { Find(findText_->text(), true); });
+  addAction(findNext);
+  auto* findPrevious = new QAction(this);
+  findPrevious->setShortcuts(QKeySequence::FindPrevious);
+  connect(findPrevious, &QAction::triggered, this, [this] { Find(findText_->text(), false); });
+  addAction(findPrevious);
+  auto* closeFind = new QAction(this);
+  closeFind->setShortcut(QKeySequence(Qt::Key_Escape));
+  closeFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(closeFind, &QAction::triggered, findBar_, &QWidget::hide);
+  findBar_->addAction(closeFind);
+  auto* quit = new QAction(this);
+  quit->setShortcuts({QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_W)});
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  addAction(quit);
+}
+
+bool ViewerWindow::Open(const std::string& path) {
+  platform::ReadOnlyFile file;
+  const platform::Status opened = file.Open(path);
+  if (!opened.ok()) {
+    messages_.Show("Cannot open " + path + ": " + opened.description + ".", kMessageTitle);
+    return false;
+  }
+  list_->setModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+  recordLines_.reset();
+  side_.reset();
+  index_.reset();
+  file_ = std::move(file);
+  path_ = path;
+  index_ = std::make_unique<records::RecordIndex>(file_);
+  model_ = new RecordListModel(*index_);
+  ApplyFilters();
+  list_->setModel(model_);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::RecordSelected);
+  indexDone_ = false;
+  shown_ = -1;
+  pairSearchedTo_ = 0;
+  header_->clear();
+  ShowMessage(QString());
+  const QString name = ui::ToQt(path.substr(path.find_last_of('/') + 1));
+  setWindowTitle(name + QStringLiteral(" - Veltrane Viewer"));
+  // The first slice now, so the first record is there for the first paint.
+  LoadSlice();
+  slices_.start();
+  return true;
+}
+
+void ViewerWindow::GoToPair(const std::string& path1, const std::string& path2) {
+  wantPair_ = true;
+  pair1_ = path1;
+  pair2_ = path2;
+  pairSearchedTo_ = 0;
+  if (index_) {
+    LoadSlice();
+    slices_.start();
+  }
+}
+
+bool ViewerWindow::Loading() const { return slices_.isActive(); }
+
+void ViewerWindow::FinishLoading() {
+  while (slices_.isActive()) LoadSlice();
+}
+
+void ViewerWindow::LoadSlice() {
+  if (!index_) {
+    slices_.stop();
+    return;
+  }
+  if (!indexDone_) {
+    const records::RecordIndex::Pass pass = index_->Update(kSlice);
+    if (pass.fileShrank) {
+      // Cut short under us: the file is read anew.
+      index_->Reset();
+      model_->ResetAll();
+      recordLines_.reset();
+      side_.reset();
+      shown_ = -1;
+      ShowMessage(QString());
+      return;
+    }
+    if (!pass.status.ok()) statusBar()->showMessage(ui::ToQt("Reading the file failed: " + pass.status.description));
+    const long long shownBefore = shown_;
+    model_->Sync(pass.firstChanged);
+    indexDone_ = pass.reachedEnd || !pass.status.ok();
+    if (shownBefore >= 0 && static_cast<std::size_t>(shownBefore) < index_->Count()) {
+      // The row of the record shown may have been taken away and put back.
+      const int row = model_->RowOf(static_cast<std::size_t>(shownBefore));
+      if (row >= 0 && list_->currentIndex().row() != row) {
+        const QSignalBlocker blocker(list_->selectionModel());
+        list_->setCurrentIndex(model_->index(row));
+      }
+      if (recordLines_ && recordLines_->End() < index_->End(static_cast<std::size_t>(shownBefore)))
+        recordLines_->Grow(index_->End(static_cast<std::size_t>(shownBefore)));
+    }
+    if (wantPair_) {
+      const std::size_t found = index_->FindPair(pair1_, pair2_, pairSearchedTo_);
+      pairSearchedTo_ = index_->Count() > 0 ? index_->Count() - 1 : 0;
+      if (found < index_->Count()) {
+        wantPair_ = false;
+        if (model_->RowOf(found) < 0) {
+          // Filtered out: show what the pair is.
+          const QSignalBlocker blocker(nameFilter_);
+          nameFilter_->clear();
+          if (index_->At(found).kind == RecordKind::Same) same_->setChecked(true);
+          different_->setChecked(true);
+          oneSided_->setChecked(true);
+          ApplyFilters();
+        }
+        list_->setCurrentIndex(model_->index(model_->RowOf(found)));
+      } else if (indexDone_) {
+        wantPair_ = false;
+        statusBar()->showMessage(ui::ToQt("No record of the pair " + pair1_ + " and " + pair2_ + " in this file"));
+      }
+    }
+    if (shown_ < 0 && !wantPair_ && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
+    UpdateStatus();
+    return;
+  }
+  if (recordLines_ && !recordLines_->Scanned()) {
+    recordLines_->Scan(kSlice);
+    if (!lines_->IsSideBySide()) lines_->RowsChanged();
+    return;
+  }
+  if (side_ && side_->state() == records::SideBySide::State::Checking) {
+    side_->Step(kSlice);
+    if (side_->state() == records::SideBySide::State::Ready) {
+      lines_->ShowSideBySide(side_.get());
+      stack_->setCurrentIndex(kLinesPage);
+    } else if (side_->state() == records::SideBySide::State::Refused) {
+      ShowMessage(ui::ToQt(side_->Refusal()));
+    } else {
+      const int percent = side_->ToCheck() > 0 ? static_cast<int>(100 * side_->Checked() / side_->ToCheck()) : 0;
+      ShowMessage(QStringLiteral("Checking both files against the record\u2026 %1%").arg(percent));
+    }
+    return;
+  }
+  slices_.stop();
+  UpdateStatus();
+  emit loaded();
+}
+
+void ViewerWindow::UpdateStatus() {
+  if (!index_ || !model_) return;
+  QString text = QStringLiteral("%1 records, %2 shown").arg(index_->Count()).arg(model_->rowCount());
+  if (!indexDone_) text += QStringLiteral(", reading\u2026");
+  statusBar()->showMessage(text);
+}
+
+void ViewerWindow::SetFilters(bool different, bool oneSided, bool same) {
+  const QSignalBlocker a(different_), b(oneSided_), c(same_);
+  different_->setChecked(different);
+  oneSided_->setChecked(oneSided);
+  same_->setChecked(same);
+  ApplyFilters();
+}
+
+void ViewerWindow::SetNameFilter(const QString& text) {
+  const QSignalBlocker blocker(nameFilter_);
+  nameFilter_->setText(text);
+  ApplyFilters();
+}
+
+void ViewerWindow::ApplyFilters() {
+  if (!model_) return;
+  RecordFilter filter;
+  filter.different = different_->isChecked();
+  filter.oneSided = oneSided_->isChecked();
+  filter.same = same_->isChecked();
+  filter.name = ui::ToBytes(nameFilter_->text());
+  model_->SetFilter(filter);
+  // Keep the record shown selected when it still passes.
+  if (shown_ >= 0) {
+    const int row = model_->RowOf(static_cast<std::size_t>(shown_));
+    if (row >= 0) {
+      const QSignalBlocker blocker(list_->selectionModel());
+      list_->setCurrentIndex(model_->index(row));
+      list_->scrollTo(model_->index(row));
+    }
+  }
+  UpdateStatus();
+}
+
+void ViewerWindow::RecordSelected() {
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid()) return;
+  const std::size_t record = model_->RecordAt(current.row());
+  if (static_cast<long long>(record) == shown_) return;
+  ShowRecord(record);
+}
+
+std::string ViewerWindow::ReadBody(std::size_t record, std::size_t limit) const {
+  const records::RecordEntry& entry = index_->At(record);
+  const std::uint64_t size = std::min<std::uint64_t>(index_->End(record) - entry.offset, limit);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  file_.ReadAt(entry.offset, bytes.data(), bytes.size(), got);
+  bytes.resize(got);
+  if (entry.HasHeader()) {
+    const std::size_t newline = bytes.find('\n');
+    bytes.erase(0, newline == std::string::npos ? bytes.size() : newline + 1);
+  }
+  return bytes;
+}
+
+void ViewerWindow::ShowMessage(const QString& text) {
+  message_->setText(text);
+  stack_->setCurrentIndex(kMessagePage);
+}
+
+void ViewerWindow::ShowBinary(std::string_view body) {
+  const records::BinaryListing listing = records::ParseBinaryListing(body);
+  QStringList summary;
+  for (const std::string& line : listing.otherLines) summary << ui::ToQt(line);
+  if (listing.sizesKnown) summary << QStringLiteral("Sizes: %1 and %2 bytes").arg(listing.size1).arg(listing.size2);
+  if (listing.firstKnown) summary << QStringLiteral("First difference at offset %1").arg(listing.firstDifference);
+  if (listing.countKnown)
+    summary << QStringLiteral("%1 bytes differ in the common length of %2")
+                   .arg(listing.differingBytes)
+                   .arg(listing.commonLength);
+  binarySummary_->setText(summary.join(QLatin1Char('\n')));
+  binary_->setRowCount(static_cast<int>(listing.bytes.size()));
+  for (int row = 0; row < static_cast<int>(listing.bytes.size()); ++row) {
+    const records::ByteRow& byte = listing.bytes[static_cast<std::size_t>(row)];
+    binary_->setItem(row, 0, new QTableWidgetItem(QString::number(byte.offset)));
+    binary_->setItem(row, 1, new QTableWidgetItem(QStringLiteral("%1").arg(byte.byte1, 2, 16, QLatin1Char('0'))));
+    binary_->setItem(row, 2, new QTableWidgetItem(QStringLiteral("%1").arg(byte.byte2, 2, 16, QLatin1Char('0'))));
+  }
+  binary_->resizeColumnsToContents();
+  stack_->setCurrentIndex(kBinaryPage);
+}
+
+void ViewerWindow::ShowRecord(std::size_t record) {
+  shown_ = static_cast<long long>(record);
+  side_.reset();
+  recordLines_.reset();
+  lines_->ShowUnified(nullptr);
+  findRow_ = 0;
+  const records::RecordEntry& entry = index_->At(record);
+  std::string path1, path2;
+  index_->ReadPaths(record, path1, path2);
+  if (entry.split == records::PathSplit::Guessed) {
+    // The header alone does not say where the first path ends: ask the disk.
+    std::string line;
+    records::HeaderFields fields;
+    if (index_->ReadHeaderLine(record, line).ok() && records::ParseHeaderLine(line, fields)) {
+      const std::string_view rest = std::string_view(line).substr(fields.restOffset);
+      records::Division division;
+      if (records::ChooseDivision(rest, division)) {
+        records::RefineSplitOnDisk(rest, division);
+        path1 = records::DecodePathField(rest.substr(0, division.blank));
+        path2 = records::DecodePathField(rest.substr(division.blank + 1));
+      }
+    }
+  }
+  QString head = RecordListModel::KindWord(entry.kind);
+  if (entry.mode != RecordMode::None)
+    head += entry.mode == RecordMode::Binary ? QStringLiteral(" (binary)") : QStringLiteral(" (text)");
+  if (entry.HasPaths()) head += QStringLiteral("\n1: ") + ui::ToQt(path1) + QStringLiteral("\n2: ") + ui::ToQt(path2);
+  header_->setText(head);
+  {
+    const QSignalBlocker blocker(sideBySide_);
+    sideBySide_->setChecked(false);
+  }
+  sideBySide_->setEnabled(ShowsLines(entry) && entry.HasPaths() && entry.kind != RecordKind::Other);
+  side1_ = path1;
+  side2_ = path2;
+
+  switch (entry.kind) {
+    case RecordKind::Same:
+      ShowMessage(QStringLiteral("The files are the same."));
+      return;
+    case RecordKind::File1OpenError:
+    case RecordKind::File2OpenError: {
+      const std::string body = ReadBody(record, 64 * 1024);
+      QString reason = ui::ToQt(body).trimmed();
+      const QString which =
+          entry.kind == RecordKind::File1OpenError ? QStringLiteral("File 1") : QStringLiteral("File 2");
+      ShowMessage(which + QStringLiteral(" could not be opened.") + (reason.isEmpty() ? QString() : "\n\n" + reason));
+      return;
+    }
+    default:
+      break;
+  }
+  if (entry.mode == RecordMode::Binary) {
+    ShowBinary(ReadBody(record, 1 << 20));
+    return;
+  }
+  if (entry.kind == RecordKind::Different) {
+    const std::string start = ReadBody(record, kTooLarge.size() + 1);
+    if (std::string_view(start).starts_with(kTooLarge)) {
+      ShowBinary(ReadBody(record, 1 << 20));
+      sideBySide_->setEnabled(false);
+      return;
+    }
+  }
+  recordLines_ = std::make_unique<records::RecordLines>(file_, entry.offset, index_->End(record), entry.HasHeader());
+  recordLines_->Scan(kFirstSlice);
+  lines_->ShowUnified(recordLines_.get());
+  stack_->setCurrentIndex(kLinesPage);
+  if (!recordLines_->Scanned()) slices_.start();
+}
+
+void ViewerWindow::NextRecord(bool forward) {
+  if (!model_ || model_->rowCount() == 0) return;
+  int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : (forward ? -1 : model_->rowCount());
+  while (true) {
+    row += forward ? 1 : -1;
+    if (row < 0 || row >= model_->rowCount()) return;
+    if (index_->At(model_->RecordAt(row)).kind != RecordKind::Same) break;
+  }
+  list_->setCurrentIndex(model_->index(row));
+  list_->scrollTo(model_->index(row));
+}
+
+void ViewerWindow::NextHunk(bool forward) {
+  const std::uint64_t top = lines_->TopRow();
+  if (lines_->IsSideBySide() && side_) {
+    const std::uint64_t row = side_->NextChange(top, forward);
+    if (row < side_->RowCount()) lines_->ScrollToRow(row);
+    return;
+  }
+  if (!recordLines_) return;
+  if (forward) {
+    // Hunks further on may not be found yet.
+    while (true) {
+      const auto& hunks = recordLines_->Hunks();
+      const auto next = std::upper_bound(hunks.begin(), hunks.end(), top);
+      if (next != hunks.end()) {
+        lines_->ScrollToRow(*next);
+        return;
+      }
+      if (recordLines_->Scanned()) return;
+      recordLines_->Scan(kSlice);
+      lines_->RowsChanged();
+    }
+  }
+  const auto& hunks = recordLines_->Hunks();
+  const auto before = std::lower_bound(hunks.begin(), hunks.end(), top);
+  if (before != hunks.begin()) lines_->ScrollToRow(*(before - 1));
+}
+
+void ViewerWindow::SetSideBySide(bool on) {
+  if (shown_ < 0 || !recordLines_) return;
+  if (!on) {
+    side_.reset();
+    lines_->ShowUnified(recordLines_.get());
+    stack_->setCurrentIndex(kLinesPage);
+    return;
+  }
+  StartSideBySide();
+}
+
+void ViewerWindow::StartSideBySide() {
+  const std::size_t record = static_cast<std::size_t>(shown_);
+  side_ = std::make_unique<records::SideBySide>(file_, index_->At(record).offset, index_->End(record), side1_, side2_);
+  if (side_->state() == records::SideBySide::State::Refused) {
+    ShowMessage(ui::ToQt(side_->Refusal()));
+    return;
+  }
+  ShowMessage(QStringLiteral("Checking both files against the record\u2026"));
+  slices_.start();
+}
+
+bool ViewerWindow::Find(const QString& text, bool forward) {
+  if (!recordLines_ || text.isEmpty()) return false;
+  if (lines_->IsSideBySide()) sideBySide_->setChecked(false);
+  const std::string needle = ui::ToBytes(text);
+  records::RecordLines::Match match;
+  platform::Status status;
+  const std::uint64_t from =
+      forward ? (findRow_ > 0 || lines_->TopRow() > 0 ? std::max(findRow_ + 1, lines_->TopRow()) : 0) : findRow_;
+  bool found = recordLines_->Find(needle, from, forward, match, status);
+  if (!found) found = recordLines_->Find(needle, forward ? 0 : recordLines_->LineCount(), forward, match, status);
+  lines_->RowsChanged();
+  if (!found) {
+    statusBar()->showMessage(QStringLiteral("\u201c%1\u201d is not in this record").arg(text));
+    return false;
+  }
+  findRow_ = match.line;
+  lines_->SetMatch(match.line, match.column, needle.size());
+  return true;
+}
+
+void ViewerWindow::Reload() {
+  if (path_.empty()) return;
+  platform::FileIdentity now;
+  if (!platform::IdentityOf(path_, now).ok() || !(now == file_.Identity())) {
+    // A new run made the file anew (or it is gone): read it from the start.
+    const std::string path = path_;
+    Open(path);
+    return;
+  }
+  indexDone_ = false;
+  if (side_) side_.reset(), sideBySide_->setChecked(false);
+  slices_.start();
+}
+
+QString ViewerWindow::MessageText() const {
+  return stack_->currentIndex() == kMessagePage ? message_->text() : QString();
+}
+
+}  // namespace veltrane::viewer

@@ -1,0 +1,111 @@
+#pragma once
+// The viewer's window: the records of an output file on the left, the
+// selected record on the right. The file is indexed in slices between
+// events, so the first record shows at once and the list fills behind it.
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "platform/ReadOnlyFile.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
+#include "records/SideBySide.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTableWidget;
+
+namespace veltrane::viewer {
+
+class LinesView;
+class RecordListModel;
+
+class ViewerWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit ViewerWindow(platform::MessageBox& messages, QWidget* parent = nullptr);
+  ~ViewerWindow() override;
+
+  // Opens path and starts indexing it; false, after one message, when it
+  // cannot be read.
+  bool Open(const std::string& path);
+  // Shows the record of this pair once the index has come to it.
+  void GoToPair(const std::string& path1, const std::string& path2);
+  // F5: records added since are indexed; a file made anew is read anew.
+  void Reload();
+  // Runs the slices of indexing and scanning to their end (tests, timing).
+  void FinishLoading();
+  bool Loading() const;
+
+  // The record shown (index in the file), or -1.
+  long long ShownRecord() const { return shown_; }
+  const records::RecordIndex* Index() const { return index_.get(); }
+  RecordListModel* Model() const { return model_; }
+  LinesView* Lines() const { return lines_; }
+  // What the right side says when it shows no lines (same files, a reason).
+  QString MessageText() const;
+  QTableWidget* BinaryTable() const { return binary_; }
+
+  void SetFilters(bool different, bool oneSided, bool same);
+  void SetNameFilter(const QString& text);
+  void NextRecord(bool forward);
+  void NextHunk(bool forward);
+  void SetSideBySide(bool on);
+  bool Find(const QString& text, bool forward);
+
+ signals:
+  void loaded();
+
+ private:
+  void CreateActions();
+  void CreateWidgets();
+  void LoadSlice();
+  void ApplyFilters();
+  void RecordSelected();
+  void ShowRecord(std::size_t record);
+  void ShowMessage(const QString& text);
+  void ShowBinary(std::string_view body);
+  void StartSideBySide();
+  void UpdateStatus();
+  std::string ReadBody(std::size_t record, std::size_t limit) const;
+
+  platform::MessageBox& messages_;
+  std::string path_;
+  platform::ReadOnlyFile file_;
+  std::unique_ptr<records::RecordIndex> index_;
+  std::unique_ptr<records::RecordLines> recordLines_;
+  std::unique_ptr<records::SideBySide> side_;
+  bool indexDone_ = false;
+  long long shown_ = -1;
+  bool wantPair_ = false;
+  std::string pair1_, pair2_;
+  std::string side1_, side2_;  // the paths of the record shown
+  std::size_t pairSearchedTo_ = 0;
+
+  RecordListModel* model_ = nullptr;
+  QListView* list_ = nullptr;
+  QCheckBox* different_ = nullptr;
+  QCheckBox* oneSided_ = nullptr;
+  QCheckBox* same_ = nullptr;
+  QLineEdit* nameFilter_ = nullptr;
+  QLabel* header_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  LinesView* lines_ = nullptr;
+  QLabel* message_ = nullptr;
+  QTableWidget* binary_ = nullptr;
+  QLabel* binarySummary_ = nullptr;
+  QWidget* findBar_ = nullptr;
+  QLineEdit* findText_ = nullptr;
+  QAction* sideBySide_ = nullptr;
+  QTimer slices_;
+  QTimer nameFilterDelay_;
+  std::uint64_t findRow_ = 0;
+};
+
+}  // namespace veltrane::viewer
