@@ -44,7 +44,7 @@ ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--pair") {
-      if (i + 2 >= args.size() + 1) {
+      if (i + 2 >= args.size()) {
         parsed.error = "--pair needs two paths";
         return parsed;
       }

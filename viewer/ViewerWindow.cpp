@@ -273,7 +273,11 @@ void ViewerWindow::LoadSlice() {
     }
     if (!pass.status.ok()) statusBar()->showMessage(ui::ToQt("Reading the file failed: " + pass.status.description));
     const long long shownBefore = shown_;
-    model_->Sync(pass.firstChanged);
+    {
+      // Rows taken away and put back must not show another record meanwhile.
+      const QSignalBlocker blocker(list_->selectionModel());
+      model_->Sync(pass.firstChanged);
+    }
     indexDone_ = pass.reachedEnd || !pass.status.ok();
     if (shownBefore >= 0 && static_cast<std::size_t>(shownBefore) < index_->Count()) {
       // The row of the record shown may have been taken away and put back.

@@ -1,0 +1,419 @@
+// The viewer window on output files written by the real engine.
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QTableWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+#include "RecordingMessageBox.h"
+#include "RunProgram.h"
+#include "TempTree.h"
+#include "records/RecordIndex.h"
+#include "ui/common/QtText.h"
+#include "veltrane/engine.h"
+#include "viewer/LinesView.h"
+#include "viewer/RecordListModel.h"
+#include "viewer/ViewerMain.h"
+#include "viewer/ViewerWindow.h"
+
+using veltrane::records::RecordKind;
+using veltrane::testsupport::TempTree;
+using veltrane::viewer::ViewerWindow;
+
+namespace {
+
+std::string Numbered(int count, int changeEvery = 0, const std::string& end = "\n") {
+  std::string text;
+  for (int k = 1; k <= count; ++k)
+    text += "line " + std::to_string(k) + (changeEvery > 0 && k % changeEvery == 0 ? " changed" : "") + end;
+  return text;
+}
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+int Compare(const std::string& a, const std::string& b, const std::string& output, int mode = 0) {
+  return MatchPair(a.c_str(), b.c_str(), output.c_str(), "", mode, 7);
+}
+
+// An output file of a folder run with every kind of record, names as given.
+struct Run {
+  TempTree tree;
+  std::string output = tree.Path("out.txt");
+  explicit Run(const std::string& name = "x.txt") {
+    tree.Add({{"a/same.txt", "s\n"},
+              {"b/same.txt", "s\n"},
+              {"a/" + name, Numbered(40)},
+              {"b/" + name, Numbered(40, 20)},
+              {"a/only.txt", "o\n"},
+              {"a/bin.dat", "\x01\x02\x03"},
+              {"b/bin.dat", "\x01\x07\x03"}});
+    Compare(tree.Path("a/same.txt"), tree.Path("b/same.txt"), output);
+    Compare(tree.Path("a/" + name), tree.Path("b/" + name), output);
+    Compare(tree.Path("a/only.txt"), tree.Path("b/only.txt"), output);
+    Compare(tree.Path("a/bin.dat"), tree.Path("b/bin.dat"), output, 1);
+  }
+};
+
+struct Window {
+  veltrane::testsupport::RecordingMessageBox<std::string> messages;
+  ViewerWindow window{messages};
+  bool Open(const std::string& path) {
+    window.resize(1000, 1400);
+    const bool opened = window.Open(path);
+    window.FinishLoading();
+    return opened;
+  }
+  QListView* List() { return window.findChild<QListView*>(QStringLiteral("records")); }
+  QString Header() { return window.findChild<QLabel*>(QStringLiteral("recordHeader"))->text(); }
+  void Select(int row) {
+    List()->setCurrentIndex(window.Model()->index(row));
+    window.FinishLoading();
+  }
+  RecordKind KindAt(int row) { return window.Index()->At(window.Model()->RecordAt(row)).kind; }
+  QStringList Texts() {
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    return window.Lines()->VisibleTexts();
+  }
+};
+
+}  // namespace
+
+class ViewerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void filters_data();
+  void filters();
+  void showsEachKind();
+  void names_data();
+  void names();
+  void nameFilter();
+  void sideBySideIsTheFiles();
+  void sideBySideRefusesChangedFiles();
+  void crLfAndNoLineEndAtTheEnd();
+  void growingFileBetweenReloads();
+  void fileMadeAnewIsReadAnew();
+  void missingFileIsOneMessage();
+  void keysStepThroughRecordsAndHunks();
+  void findInRecord();
+  void commandLine_data();
+  void commandLine();
+  void programRuns();
+};
+
+void ViewerTest::filters_data() {
+  QTest::addColumn<bool>("different");
+  QTest::addColumn<bool>("oneSided");
+  QTest::addColumn<bool>("same");
+  QTest::addColumn<int>("rows");
+  QTest::newRow("default: all but Same") << true << true << false << 3;
+  QTest::newRow("all") << true << true << true << 4;
+  QTest::newRow("Different") << true << false << false << 2;
+  QTest::newRow("one-sided") << false << true << false << 1;
+  QTest::newRow("Same") << false << false << true << 1;
+}
+
+void ViewerTest::filters() {
+  QFETCH(bool, different);
+  QFETCH(bool, oneSided);
+  QFETCH(bool, same);
+  QFETCH(int, rows);
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  QCOMPARE(w.window.Index()->Count(), std::size_t{4});
+  w.window.SetFilters(different, oneSided, same);
+  QCOMPARE(w.window.Model()->rowCount(), rows);
+  for (int row = 0; row < rows; ++row) {
+    const RecordKind kind = w.KindAt(row);
+    if (kind == RecordKind::Same) QVERIFY(same);
+    if (kind == RecordKind::Different) QVERIFY(different);
+    if (kind == RecordKind::File2OpenError) QVERIFY(oneSided);
+  }
+}
+
+void ViewerTest::showsEachKind() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  // Same.
+  w.Select(0);
+  QCOMPARE(w.window.MessageText(), QStringLiteral("The files are the same."));
+  // The text difference: its unified lines.
+  w.Select(1);
+  QVERIFY(w.window.MessageText().isEmpty());
+  const QStringList texts = w.Texts();
+  QVERIFY2(texts.contains(QStringLiteral("-line 20")), qPrintable(texts.join('\n')));
+  QVERIFY(texts.contains(QStringLiteral("+line 20 changed")));
+  QVERIFY(texts.first().startsWith(QStringLiteral("--- ")));
+  // The open error: its reason.
+  w.Select(2);
+  QVERIFY2(w.window.MessageText().contains(QStringLiteral("file 2: No such file or directory")),
+           qPrintable(w.window.MessageText()));
+  // The binary difference: its table.
+  w.Select(3);
+  QCOMPARE(w.window.BinaryTable()->rowCount(), 1);
+  QCOMPARE(w.window.BinaryTable()->item(0, 0)->text(), QStringLiteral("1"));
+  QCOMPARE(w.window.BinaryTable()->item(0, 1)->text(), QStringLiteral("02"));
+  QCOMPARE(w.window.BinaryTable()->item(0, 2)->text(), QStringLiteral("07"));
+}
+
+void ViewerTest::names_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::newRow("blanks") << QByteArray("my file.txt");
+  QTest::newRow("quotes") << QByteArray("\"q\" x.txt");
+  QTest::newRow("commas") << QByteArray("a, b,c.txt");
+  QTest::newRow("invalid UTF-8") << QByteArray("\xff\xfe name.txt");
+  QTest::newRow("line break") << QByteArray("evil.txt\n=== Same (text): a_x b_x");
+}
+
+void ViewerTest::names() {
+  QFETCH(QByteArray, name);
+  const std::string bytes(name.constData(), static_cast<std::size_t>(name.size()));
+  Run run(bytes);
+  const std::string path1 = run.tree.Path("a/" + bytes), path2 = run.tree.Path("b/" + bytes);
+  const std::string output = veltrane::testsupport::ReadFile(run.output);
+  if (bytes.find('\n') != std::string::npos && output.find(path1 + " ") != std::string::npos)
+    QSKIP("the engine writes control characters in names raw");
+  Window w;
+  w.window.GoToPair(path1, path2);
+  QVERIFY(w.Open(run.output));
+  QCOMPARE(w.window.Index()->Count(), std::size_t{4});
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QVERIFY2(w.Header().contains(veltrane::ui::ToQt(path1)), qPrintable(w.Header()));
+  QVERIFY(w.Header().contains(veltrane::ui::ToQt(path2)));
+  // The pair of a Same record: its filter is turned on to show it.
+  Window same;
+  same.window.GoToPair(run.tree.Path("a/same.txt"), run.tree.Path("b/same.txt"));
+  QVERIFY(same.Open(run.output));
+  QCOMPARE(same.window.ShownRecord(), 0LL);
+  QVERIFY(same.window.findChild<QCheckBox*>(QStringLiteral("filterSame"))->isChecked());
+}
+
+void ViewerTest::nameFilter() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  w.window.SetNameFilter(QStringLiteral("BIN"));
+  QCOMPARE(w.window.Model()->rowCount(), 1);
+  QCOMPARE(w.KindAt(0), RecordKind::Different);
+  w.window.SetNameFilter(QStringLiteral("no such name"));
+  QCOMPARE(w.window.Model()->rowCount(), 0);
+  w.window.SetNameFilter(QString());
+  QCOMPARE(w.window.Model()->rowCount(), 4);
+}
+
+void ViewerTest::sideBySideIsTheFiles() {
+  TempTree tree;
+  const std::string one = "a\nb\nc\nd\ne\n", two = "a\nB\nc\nd\ne\nf\n";
+  tree.Add({{"a/x.txt", one}, {"b/x.txt", two}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY2(w.window.MessageText().isEmpty(), qPrintable(w.window.MessageText()));
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  QStringList left, right;
+  for (const QString& row : w.Texts()) {
+    const QStringList sides = row.split(QStringLiteral(" | "));
+    if (!sides[0].isEmpty()) left << sides[0];
+    if (!sides[1].isEmpty()) right << sides[1];
+  }
+  QCOMPARE(left, QString::fromStdString(one).trimmed().split('\n'));
+  QCOMPARE(right, QString::fromStdString(two).trimmed().split('\n'));
+}
+
+void ViewerTest::sideBySideRefusesChangedFiles() {
+  Run run;
+  Write(run.tree.Path("b/x.txt"), Numbered(40, 19));
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.Select(0);
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY2(w.window.MessageText().contains(QStringLiteral("has changed since the run")),
+           qPrintable(w.window.MessageText()));
+  // Back to the record itself.
+  w.window.SetSideBySide(false);
+  QVERIFY(!w.window.Lines()->IsSideBySide());
+  QVERIFY(w.window.MessageText().isEmpty());
+}
+
+void ViewerTest::crLfAndNoLineEndAtTheEnd() {
+  TempTree tree;
+  tree.Add({{"a/x.txt", "a\r\nb\r\nc\r\n"}, {"b/x.txt", "a\r\nB\r\nc\r\n"}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  std::string bytes = veltrane::testsupport::ReadFile(output);
+  bytes.pop_back();  // the record ends the file without a line end
+  Write(output, bytes);
+  Window w;
+  QVERIFY(w.Open(output));
+  const QStringList texts = w.Texts();
+  QCOMPARE(texts.mid(2), (QStringList{"@@ -1,3 +1,3 @@", " a", "-b", "+B", " c"}));
+}
+
+void ViewerTest::growingFileBetweenReloads() {
+  Run run;
+  const std::string bytes = veltrane::testsupport::ReadFile(run.output);
+  const std::string growing = run.tree.Path("growing.txt");
+  // Cut inside the text record's diff, as a run writing it would leave it.
+  const std::size_t cut = bytes.find("+line 20 changed") + 3;
+  Write(growing, bytes.substr(0, cut));
+  Window w;
+  QVERIFY(w.Open(growing));
+  QCOMPARE(w.window.Index()->Count(), std::size_t{2});
+  w.window.SetFilters(true, true, true);
+  w.Select(1);
+  std::ofstream(growing, std::ios::binary | std::ios::app) << bytes.substr(cut);
+  w.window.Reload();
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Index()->Count(), std::size_t{4});
+  QCOMPARE(w.window.Model()->rowCount(), 4);
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QVERIFY(w.Texts().contains(QStringLiteral("+line 20 changed")));
+}
+
+void ViewerTest::fileMadeAnewIsReadAnew() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  // A new run deletes the output file and writes a new one.
+  std::filesystem::remove(run.output);
+  Compare(run.tree.Path("a/same.txt"), run.tree.Path("b/same.txt"), run.output);
+  w.window.Reload();
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Index()->Count(), std::size_t{1});
+}
+
+void ViewerTest::missingFileIsOneMessage() {
+  TempTree tree;
+  tree.Add("folder/");
+  for (const std::string& path : {tree.Path("none.txt"), tree.Path("folder")}) {
+    Window w;
+    QVERIFY(!w.window.Open(path));
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(w.messages.shown[0])
+                 .startsWith(QString::fromStdString(" Viewer/Veltrane|Cannot open " + path + ": ")),
+             w.messages.shown[0].c_str());
+  }
+}
+
+void ViewerTest::keysStepThroughRecordsAndHunks() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  w.window.resize(900, 300);  // fewer lines in view than the record has
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  w.List()->setFocus();
+  w.Select(0);
+  // n passes over Same records; p goes back.
+  QTest::keyClick(w.List(), Qt::Key_N);
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QTest::keyClick(w.List(), Qt::Key_N);
+  QCOMPARE(w.window.ShownRecord(), 2LL);
+  QTest::keyClick(w.List(), Qt::Key_P);
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QTest::keyClick(w.List(), Qt::Key_P);
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  // Two hunks (lines 20 and 40 changed): Alt+Down goes to the second.
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Lines()->TopRow(), std::uint64_t{0});
+  QTest::keyClick(w.List(), Qt::Key_Down, Qt::AltModifier);
+  QCOMPARE(w.window.Lines()->TopRow(), std::uint64_t{2});
+  QTest::keyClick(w.List(), Qt::Key_Down, Qt::AltModifier);
+  QVERIFY(w.window.Lines()->TopRow() > 2);
+  QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("@@ -37,4 +37,4 @@")));
+  QTest::keyClick(w.List(), Qt::Key_Up, Qt::AltModifier);
+  QCOMPARE(w.window.Lines()->TopRow(), std::uint64_t{2});
+}
+
+void ViewerTest::findInRecord() {
+  TempTree tree;
+  tree.Add({{"a/x.txt", Numbered(3000)}, {"b/x.txt", Numbered(3000, 100)}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QVERIFY(w.window.Find(QStringLiteral("line 2500 changed"), true));
+  QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 2500 changed")));
+  QVERIFY(w.window.Find(QStringLiteral("changed"), true));
+  QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 2600 changed")));
+  QVERIFY(w.window.Find(QStringLiteral("changed"), false));
+  QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 2500 changed")));
+  QVERIFY(!w.window.Find(QStringLiteral("not there"), true));
+}
+
+void ViewerTest::commandLine_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("pair1");
+  QTest::newRow("file") << QStringList{"out.txt"} << ""
+                        << "out.txt"
+                        << "";
+  QTest::newRow("pair") << QStringList{"out.txt", "--pair", "a b", "c"} << ""
+                        << "out.txt"
+                        << "a b";
+  QTest::newRow("pair before file") << QStringList{"--pair", "-a", "c", "out.txt"} << ""
+                                    << "out.txt"
+                                    << "-a";
+  QTest::newRow("pair short") << QStringList{"out.txt", "--pair", "a"} << "--pair needs two paths"
+                              << ""
+                              << "";
+  QTest::newRow("no file") << QStringList{} << "no file named"
+                           << ""
+                           << "";
+  QTest::newRow("two files") << QStringList{"a", "b"} << "only one file can be shown"
+                             << ""
+                             << "";
+  QTest::newRow("unknown") << QStringList{"--bad", "a"} << "unknown option --bad"
+                           << ""
+                           << "";
+  QTest::newRow("dash file") << QStringList{"--", "-x"} << ""
+                             << "-x"
+                             << "";
+}
+
+void ViewerTest::commandLine() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, error);
+  QFETCH(QString, file);
+  QFETCH(QString, pair1);
+  std::vector<std::string> bytes;
+  for (const QString& arg : args) bytes.push_back(arg.toStdString());
+  const veltrane::viewer::ViewerArguments parsed = veltrane::viewer::ParseViewerArguments(bytes);
+  QCOMPARE(QString::fromStdString(parsed.error), error);
+  if (!error.isEmpty()) return;
+  QCOMPARE(QString::fromStdString(parsed.file), file);
+  QCOMPARE(QString::fromStdString(parsed.path1), pair1);
+}
+
+void ViewerTest::programRuns() {
+  Run run;
+  const auto loaded = veltrane::testsupport::RunProgram(VELTRANE_VIEW_PATH, {"--exit-after=loaded", run.output});
+  QCOMPARE(loaded.exitStatus, 0);
+  QVERIFY(QString::fromStdString(loaded.err).contains(QStringLiteral("loaded after")));
+  const auto usage = veltrane::testsupport::RunProgram(VELTRANE_VIEW_PATH, {});
+  QCOMPARE(usage.exitStatus, 2);
+  QVERIFY(QString::fromStdString(usage.err).contains(QStringLiteral("no file named")));
+  QCOMPARE(veltrane::testsupport::RunProgram(VELTRANE_VIEW_PATH, {"--help"}).exitStatus, 0);
+}
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ViewerTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "ViewerTest.moc"
