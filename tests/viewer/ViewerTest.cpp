@@ -74,7 +74,7 @@ struct Window {
   RecordKind KindAt(int row) { return window.Index()->At(window.Model()->RecordAt(row)).kind; }
   QStringList Texts() {
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) return {};
     return window.Lines()->VisibleTexts();
   }
 };
