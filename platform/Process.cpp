@@ -46,6 +46,14 @@ bool ProgramExists(const std::string& program) {
 #endif
 }
 
+std::string ProgramFileName(const std::string& base) {
+#if defined(_WIN32)
+  return base + ".exe";
+#else
+  return base;
+#endif
+}
+
 Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
 #if defined(_WIN32)
   std::wstring commandLine = windows::QuoteArgument(windows::Widen(program));

@@ -12,6 +12,9 @@ namespace veltrane::platform {
 // program found on PATH.
 bool ProgramExists(const std::string& program);
 
+// The file name of a program of ours: base, with ".exe" on Windows.
+std::string ProgramFileName(const std::string& base);
+
 // Starts program with args, detached: not waited for, its output not taken.
 Status StartDetached(const std::string& program, const std::vector<std::string>& args);
 

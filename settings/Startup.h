@@ -17,6 +17,13 @@ inline constexpr const char* kDefaultViewer = "notepad.exe";
 inline constexpr const char* kDefaultViewer = "xdg-open";
 #endif
 inline constexpr const char* kDefaultOutputFileName = "Def1.txt";
+// The viewer of output files that comes with the window program.
+inline constexpr const char* kViewerProgram = "veltrane-view";
+
+// The viewer a start without a configured one uses: kViewerProgram in
+// programFolder (the window program's own folder) when it is there, else
+// kDefaultViewer.
+std::string DefaultViewer(const std::string& programFolder);
 
 struct StartupSettings {
   Settings settings;
@@ -27,16 +34,18 @@ struct StartupSettings {
 
 // Reads configFileName with GetConfig (its error box goes to box), then:
 // - when it cannot be read, all four settings are the defaults: ViewerPath
-//   kDefaultViewer, OutputDrive defaultDrive, OutputFileName "Def1.txt"
+//   defaultViewer, OutputDrive defaultDrive, OutputFileName "Def1.txt"
 //   (bare), TextExtensions "txt", "csv";
 // - when it was read, empty values are filled in this order: ViewerPath
-//   kDefaultViewer, OutputDrive defaultDrive, OutputFileName OutputDrive +
-//   "Def1.txt"; an empty extension list stays empty.
+//   defaultViewer, OutputDrive defaultDrive, OutputFileName OutputDrive +
+//   "Def1.txt"; an empty extension list stays empty. A viewer the file
+//   names is kept.
 StartupSettings LoadStartupSettings(const std::string& configFileName, const std::string& defaultDrive,
-                                    platform::MessageBox& box);
+                                    platform::MessageBox& box, const std::string& defaultViewer = kDefaultViewer);
 
 // The same for "veltrane.cfg" in the current folder, with the platform's
-// drive default (DefaultOutputDrive).
+// drive default (DefaultOutputDrive) and DefaultViewer of the running
+// program's folder.
 StartupSettings LoadStartupSettings(platform::MessageBox& box);
 
 // Where default output files go: the user's home folder with its trailing

@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "settings/Config.h"
+#include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/Module1.h"
 #include "ui/common/PathBox.h"
@@ -38,6 +39,11 @@ namespace {
 
 // Records every box; a confirmation is answered OK.
 using RecordingBox = testsupport::RecordingMessageBox<>;
+
+// The viewer a start without one configured takes: the build puts
+// veltrane-view beside the test program, as an installation puts it beside
+// veltrane.
+std::string DefaultViewer() { return settings::DefaultViewer(platform::ExecutableFolder()); }
 
 // A temporary working folder, and where the settings file goes in it.
 class WorkingFolder : public testsupport::WorkingFolder {
@@ -167,7 +173,7 @@ class StartupTest : public QObject {
     QVERIFY(watcher.focusOnAdd);
     QCOMPARE(watcher.boxTexts["Text2(1)"], " " + ui::ToQt(Home()));
     QCOMPARE(watcher.boxTexts["Text2(2)"], QStringLiteral(" Def1.txt"));
-    QCOMPARE(watcher.boxTexts["Text1(1)"], QStringLiteral(" xdg-open"));
+    QCOMPARE(watcher.boxTexts["Text1(1)"], " " + ui::ToQt(DefaultViewer()));
     QCOMPARE(watcher.boxTexts["Text2(0)"], QStringLiteral(" txt, csv"));
     // Then the main window, with its buttons back.
     QVERIFY(form1->isVisible());
@@ -176,11 +182,12 @@ class StartupTest : public QObject {
     QCOMPARE(module.AppFolder, platform::ExecutableFolder());
     QCOMPARE(module.Settings.OutputDrive, Home());
     QCOMPARE(module.Settings.OutputFileName, std::string("Def1.txt"));
-    QCOMPARE(module.Settings.ViewerPath, std::string("xdg-open"));
+    QCOMPARE(module.Settings.ViewerPath, DefaultViewer());
     QCOMPARE(Entries(module.Settings.Extensions), (std::vector<std::string>{"txt", "csv"}));
 
     if (how == DialogWatcher::Close::Save) {
-      QCOMPARE(ReadFile(folder.ConfigPath()), kComment + Home() + "\r\nDef1.txt\r\nxdg-open\r\ntxt, csv\r\n");
+      QCOMPARE(ReadFile(folder.ConfigPath()),
+               kComment + Home() + "\r\nDef1.txt\r\n" + DefaultViewer() + "\r\ntxt, csv\r\n");
     } else {
       // Start-up itself writes nothing, so the next start is the same.
       QCOMPARE(ReadFile(folder.ConfigPath()), file.toStdString());
@@ -206,10 +213,11 @@ class StartupTest : public QObject {
     row("ends after line 4", "/out/\r\nresult.txt\r\nless\r\n", "/out/", "result.txt", "less", {});
     row("empty line 5", "/out/\r\nresult.txt\r\nless\r\n\r\n", "/out/", "result.txt", "less", {});
     row("all four lines", "/out/\r\nresult.txt\r\nless\r\nlog, ini\r\n", "/out/", "result.txt", "less", {"log", "ini"});
-    row("empty lines 2-4", "\r\n\r\n\r\ntxt\r\n", "~/", "~/Def1.txt", "xdg-open", {"txt"});
+    // "@" stands for the default viewer: the one beside the program, built beside the tests.
+    row("empty lines 2-4", "\r\n\r\n\r\ntxt\r\n", "~/", "~/Def1.txt", "@", {"txt"});
     row("empty line 2", "\r\nresult.txt\r\nless\r\n", "~/", "result.txt", "less", {});
     row("empty line 3: the drive it has then", "/out/\r\n\r\nless\r\n", "/out/", "/out/Def1.txt", "less", {});
-    row("empty line 4", "/out/\r\nresult.txt\r\n\r\ncsv\r\n", "/out/", "result.txt", "xdg-open", {"csv"});
+    row("empty line 4", "/out/\r\nresult.txt\r\n\r\ncsv\r\n", "/out/", "result.txt", "@", {"csv"});
   }
 
   void readableFileFillsIn() {
@@ -221,6 +229,7 @@ class StartupTest : public QObject {
     const QString home = ui::ToQt(Home());
     drive.replace("~/", home);
     fileName.replace("~/", home);
+    if (viewer == QStringLiteral("@")) viewer = ui::ToQt(DefaultViewer());
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, file.toStdString());
 

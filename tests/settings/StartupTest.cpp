@@ -116,5 +116,34 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
   EXPECT_EQ(read.settings.OutputFileName, "name.txt");
 }
 
+// The viewer that comes with the window program is the default where it is
+// installed beside it; a viewer the file names is kept.
+TEST(LoadStartupSettings, ViewerBesideTheProgramIsTheDefault) {
+  TempTree programs;
+  EXPECT_EQ(DefaultViewer(programs.Root()), "xdg-open");
+  WriteBytes(programs.Path("veltrane-view"), "");
+  const std::string beside = programs.Path("veltrane-view");
+  EXPECT_EQ(DefaultViewer(programs.Root()), beside);
+
+  struct Case {
+    std::string config;  // "" for no file
+    std::string viewer;
+  };
+  const Case cases[] = {
+      {"", beside},
+      {kComment + "/d/\r\nout.txt\r\n\r\ntxt\r\n", beside},
+      {kComment + "/d/\r\nout.txt\r\nmyviewer\r\ntxt\r\n", "myviewer"},
+  };
+  for (const Case& c : cases) {
+    TempTree temp;
+    if (!c.config.empty()) WriteBytes(temp.Path("veltrane.cfg"), c.config);
+    RecordingMessageBox box;
+    EXPECT_EQ(
+        LoadStartupSettings(temp.Path("veltrane.cfg"), kDrive, box, DefaultViewer(programs.Root())).settings.ViewerPath,
+        c.viewer)
+        << c.config;
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::settings

@@ -126,6 +126,7 @@ void Form1::CreateControls() {
 
   text2_ = Make<ReportBox>(this, "Text2", {90, 2280, 9015, 2115});
   text2_->setTabChangesFocus(true);
+  connect(text2_, &ReportBox::showDetailsRequested, this, &Form1::ShowDetails);
 
   frame2_ = Make<QFrame>(this, "Frame2", {45, 4455, 9090, 615});
   frame2_->setFrameStyle(QFrame::NoFrame);
@@ -243,6 +244,29 @@ void Form1::Text1DblClick(int index) {
   std::vector<std::string> args;
   const std::string output = ToBytes(text1_[2]->text());
   if (!output.empty()) args.push_back(output);
+  StartViewer(program, args);
+}
+
+void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
+  // Only the viewer of this system goes to a pair: the configured one when
+  // it is that viewer, else the one installed beside this program. Another
+  // viewer gets the output file, as on a double-click.
+  const std::string viewerName = platform::ProgramFileName(settings::kViewerProgram);
+  std::string program = module_.Settings.ViewerPath;
+  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program))
+    program = settings::DefaultViewer(platform::ExecutableFolder());
+  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program)) {
+    Text1DblClick(2);
+    return;
+  }
+  const std::string output = !lastOutputPath_.empty()
+                                 ? lastOutputPath_
+                                 : compare::ResolveOutputPath(ToBytes(text1_[2]->text()),
+                                                              module_.Settings.OutputFileName, module_.DroppedPaths[0]);
+  StartViewer(program, {output, "--pair", path1, path2});
+}
+
+void Form1::StartViewer(const std::string& program, const std::vector<std::string>& args) {
   const platform::Status started = startProgram_(program, args);
   if (!started.ok()) messages_.Show("Cannot start the viewer " + program + ": " + started.description, kViewerTitle);
 }
@@ -278,6 +302,7 @@ void Form1::Command1Click() {
   running_ = true;
   const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, engine);
   running_ = false;
+  if (outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = outcome.outputPath;
 
   if (outcome.kind == compare::CompareOutcome::Kind::Completed && outcome.outputFaults > 0)
     messages_.Show("The details of " + std::to_string(outcome.outputFaults) +

@@ -38,6 +38,7 @@ class Form1 : public QWidget {
 
   QWidget* frame2() const;
   QString text1Text(int index) const;
+  ReportBox* reportBox() const { return text2_; }
   // The report box as shown, CR LF line ends, as bytes.
   std::string reportBoxText() const;
   // Whether reportBoxText() is the bytes the box was given (see ReportBox).
@@ -70,6 +71,9 @@ class Form1 : public QWidget {
 
   void Check4Click(int index);
   void Text1DblClick(int index);
+  // "Show Details" on a report line: the viewer at that pair's record.
+  void ShowDetails(const std::string& path1, const std::string& path2);
+  void StartViewer(const std::string& program, const std::vector<std::string>& args);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
   void Command2Click();
@@ -105,6 +109,7 @@ class Form1 : public QWidget {
   int baselineWindowHeight_ = 0;
   int baselineFrameTop_ = 0;
 
+  std::string lastOutputPath_;  // the output file of the last run
   bool running_ = false;
   bool closeAfterRun_ = false;  // Exit or the close box came during a run
 };

@@ -1,9 +1,12 @@
 #include "ui/main/ReportBox.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "ui/common/QtText.h"
 
@@ -278,6 +281,47 @@ bool ReportBox::event(QEvent* event) {
 bool ReportBox::viewportEvent(QEvent* event) {
   if (IsInput(event)) SyncDocument();
   return QPlainTextEdit::viewportEvent(event);
+}
+
+bool ReportBox::PairAt(const QPoint& pos, std::string& path1, std::string& path2) {
+  SyncDocument();
+  const QTextBlock block = cursorForPosition(pos).block();
+  if (!block.isValid()) return false;
+  const int headLines = static_cast<int>(std::count(documentHead_.begin(), documentHead_.end(), '\n'));
+  const int line = block.blockNumber() - headLines;
+  if (!editedByUser_ && ShowsReportLines() && documentLines_ == shownLines_ && line >= 0 &&
+      static_cast<std::size_t>(line) < shownLines_) {
+    const compare::ReportLine& shown = report_->Oldest(shownLines_ - 1 - static_cast<std::size_t>(line));
+    if (shown.kind == compare::LineKind::NoFiles) return false;
+    path1 = shown.path1;
+    path2 = shown.path2;
+    return true;
+  }
+  const compare::ParsedLine parsed = compare::ParseReportLine(ToBytes(block.text()));
+  if (parsed.token != "Same" && parsed.token != "Different" && parsed.token != "File1" && parsed.token != "File2")
+    return false;
+  if (parsed.path1.empty() && parsed.path2.empty()) return false;
+  path1 = parsed.path1;
+  path2 = parsed.path2;
+  return true;
+}
+
+QMenu* ReportBox::CreateContextMenu(const QPoint& pos) {
+  QMenu* menu = createStandardContextMenu(pos);
+  std::string path1, path2;
+  const bool pair = PairAt(pos, path1, path2);
+  menu->addSeparator();
+  QAction* details = menu->addAction(QStringLiteral("Show Details"));
+  details->setObjectName(QStringLiteral("showDetails"));
+  details->setEnabled(pair);
+  connect(details, &QAction::triggered, this, [this, path1, path2] { emit showDetailsRequested(path1, path2); });
+  return menu;
+}
+
+void ReportBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu(event->pos());
+  menu->exec(event->globalPos());
+  delete menu;
 }
 
 }  // namespace veltrane::ui

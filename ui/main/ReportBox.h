@@ -20,6 +20,7 @@
 // Once the user edits the box, the document is the truth: Text() reads it
 // back, and the next rewrite renders the whole text once and goes back to
 // small edits.
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <string>
@@ -63,7 +64,19 @@ class ReportBox : public QPlainTextEdit {
   void SyncDocument();
   static constexpr int kSyncIntervalMs = 50;
 
+  // The pair named by the line at pos (viewport coordinates): the report's
+  // own paths while the box shows the report as written, else the line's
+  // text taken apart by the readers' rules. False for a line of no pair.
+  bool PairAt(const QPoint& pos, std::string& path1, std::string& path2);
+  // The standard context menu with "Show Details" added, for the line at pos.
+  QMenu* CreateContextMenu(const QPoint& pos);
+
+ signals:
+  // "Show Details" was chosen on the line of this pair.
+  void showDetailsRequested(const std::string& path1, const std::string& path2);
+
  protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // Input reaches the document only when it is up to date.
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -1,0 +1,143 @@
+// "Show Details" in the report box's context menu: the viewer started at the
+// pair of the line under the cursor, without a shell.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <memory>
+
+#include "Form1TestSupport.h"
+#include "TempTree.h"
+#include "platform/FileSystem.h"
+#include "ui/main/ReportBox.h"
+
+using namespace veltrane;
+
+namespace {
+
+struct StartCall {
+  std::string program;
+  std::vector<std::string> args;
+};
+
+struct DetailsFixture : uitest::Form1Fixture {
+  testsupport::TempTree tree;
+  std::vector<StartCall> calls;
+
+  DetailsFixture() {
+    module.Settings.OutputFileName = "Def1.txt";
+    module.Settings.Extensions.Assign({"txt"});
+    tree.Add({{"old/a b.txt", "1\n"},
+              {"new/a b.txt", "2\n"},
+              {"old/same.txt", "s\n"},
+              {"new/same.txt", "s\n"},
+              {"bin/veltrane-view", ""},
+              {"bin/other-viewer", ""}});
+    form->setProgramStarter([this](const std::string& p, const std::vector<std::string>& a) {
+      calls.push_back({p, a});
+      return platform::Status::Success();
+    });
+    form->resize(900, 600);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+  }
+  void Run() {
+    Find<QLineEdit>("Text1(0)")->setText(QString::fromStdString(tree.Path("old/")));
+    Find<QLineEdit>("Text1(1)")->setText(QString::fromStdString(tree.Path("new/")));
+    Find<QLineEdit>("Text1(2)")->setText(QString::fromStdString(tree.Path("out.txt")));
+    Find<QPushButton>("Command1")->click();
+    Box()->SyncDocument();
+  }
+  ui::ReportBox* Box() { return Find<ui::ReportBox>("Text2"); }
+  // The menu for the box's line that starts with prefix.
+  std::unique_ptr<QMenu> MenuAt(const QString& prefix) {
+    for (QTextBlock block = Box()->document()->begin(); block.isValid(); block = block.next()) {
+      if (!block.text().startsWith(prefix)) continue;
+      QTextCursor cursor(block);
+      cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+      Box()->setTextCursor(cursor);
+      Box()->ensureCursorVisible();
+      return std::unique_ptr<QMenu>(Box()->CreateContextMenu(Box()->cursorRect().center()));
+    }
+    return nullptr;
+  }
+  static QAction* Details(QMenu& menu) { return menu.findChild<QAction*>(QStringLiteral("showDetails")); }
+};
+
+}  // namespace
+
+class Form1ShowDetailsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { uitest::SetUpApplication(); }
+
+  void startsTheViewerAtThePair() {
+    DetailsFixture f;
+    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.Run();
+    for (const QString& prefix : {QStringLiteral("Different"), QStringLiteral("  Same")}) {
+      f.calls.clear();
+      const std::unique_ptr<QMenu> menu = f.MenuAt(prefix);
+      QVERIFY(menu);
+      // The standard items stay, the new one comes last.
+      QVERIFY(menu->actions().size() > 3);
+      QCOMPARE(menu->actions().last(), DetailsFixture::Details(*menu));
+      QVERIFY(DetailsFixture::Details(*menu)->isEnabled());
+      DetailsFixture::Details(*menu)->trigger();
+      QCOMPARE(f.calls.size(), std::size_t{1});
+      QCOMPARE(f.calls[0].program, f.tree.Path("bin/veltrane-view"));
+      const std::string name = prefix.startsWith(QStringLiteral("D")) ? "a b.txt" : "same.txt";
+      QCOMPARE(f.calls[0].args, (std::vector<std::string>{f.tree.Path("out.txt"), "--pair", f.tree.Path("old/" + name),
+                                                          f.tree.Path("new/" + name)}));
+    }
+  }
+
+  void linesOfNoPair() {
+    DetailsFixture f;
+    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.Run();
+    const std::unique_ptr<QMenu> menu = f.MenuAt(QStringLiteral("Compare "));
+    QVERIFY(menu);
+    QVERIFY(!DetailsFixture::Details(*menu)->isEnabled());
+  }
+
+  void editedBoxIsReadByTheReadersRules() {
+    DetailsFixture f;
+    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.Run();
+    QTextCursor cursor(f.Box()->document());
+    f.Box()->setTextCursor(cursor);
+    QTest::keyClicks(f.Box(), "x");
+    const std::unique_ptr<QMenu> menu = f.MenuAt(QStringLiteral("Different"));
+    QVERIFY(menu);
+    DetailsFixture::Details(*menu)->trigger();
+    QCOMPARE(f.calls.size(), std::size_t{1});
+    QCOMPARE(f.calls[0].args[2], f.tree.Path("old/a b.txt"));
+  }
+
+  void anotherViewerGetsTheFile() {
+    // A configured viewer that cannot go to a pair: the veltrane-view beside
+    // the program when there is one (the build has one beside the tests),
+    // else the configured viewer with the output file, as a double-click.
+    DetailsFixture f;
+    f.module.Settings.ViewerPath = f.tree.Path("bin/other-viewer");
+    f.Run();
+    const std::unique_ptr<QMenu> menu = f.MenuAt(QStringLiteral("Different"));
+    QVERIFY(menu);
+    DetailsFixture::Details(*menu)->trigger();
+    QCOMPARE(f.calls.size(), std::size_t{1});
+    const std::string beside = platform::ExecutableFolder() + "veltrane-view";
+    if (platform::FileExists(beside)) {
+      QCOMPARE(f.calls[0].program, beside);
+      QCOMPARE(f.calls[0].args.size(), std::size_t{4});
+      return;
+    }
+    QCOMPARE(f.calls[0].program, f.tree.Path("bin/other-viewer"));
+    QCOMPARE(f.calls[0].args, (std::vector<std::string>{f.tree.Path("out.txt")}));
+  }
+};
+
+QTEST_MAIN(Form1ShowDetailsTest)
+#include "Form1ShowDetailsTest.moc"
