@@ -99,4 +99,12 @@ if(TARGET veltrane_app)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
 endif()
 
+# The viewer of output files, its manual page and menu entry (it shares the
+# window program's icon).
+if(TARGET veltrane_view)
+  install(TARGETS veltrane_view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  veltrane_install_man_page(veltrane-view.1)
+  install(FILES ${VELTRANE_PACKAGING_DIR}/org.veltrane.Viewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+endif()
+
 include(${VELTRANE_PACKAGING_DIR}/CPackSettings.cmake)

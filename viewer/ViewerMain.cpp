@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +19,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: veltrane-view FILE [--pair PATH1 PATH2]\n"
     "Shows the records of a Veltrane output file (or any unified diff).\n"
-    "  --pair PATH1 PATH2  open at the record of this pair\n"
-    "  --help              show this help\n"
-    "  --version           show the version\n";
+    "      --pair PATH1 PATH2  open at the record of this pair\n"
+    "      --help              show this help\n"
+    "      --version           show the version\n";
 
 bool DisplayAvailable() {
 #if defined(__unix__) && !defined(__APPLE__)
@@ -101,6 +102,8 @@ int ViewerMain(int argc, char** argv) {
   QApplication application(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("Veltrane Viewer"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Viewer"));
+  // The window program's icon, installed with it.
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.veltrane.Veltrane")));
 
   ui::QtMessageBox messages;
   ViewerWindow window(messages);

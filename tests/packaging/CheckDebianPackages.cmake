@@ -129,7 +129,9 @@ if(WITH_APP)
     veltrane usr/share/applications/org.veltrane.Veltrane.desktop
     veltrane usr/share/metainfo/org.veltrane.Veltrane.metainfo.xml
     veltrane usr/share/icons/hicolor/32x32/apps/org.veltrane.Veltrane.png
-    veltrane usr/share/icons/hicolor/scalable/apps/org.veltrane.Veltrane.svg)
+    veltrane usr/share/icons/hicolor/scalable/apps/org.veltrane.Veltrane.svg
+    veltrane usr/bin/veltrane-view veltrane usr/share/man/man1/veltrane-view.1.gz
+    veltrane usr/share/applications/org.veltrane.Viewer.desktop)
 endif()
 while(where_rows)
   list(POP_FRONT where_rows package path)

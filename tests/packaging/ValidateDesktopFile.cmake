@@ -2,11 +2,19 @@
 # (hints are advice only) and names the program and icon the install puts in place.
 include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
 
-file(STRINGS "${DESKTOP_FILE}" lines)
-foreach(wanted "Type=Application" "Name=Veltrane" "Exec=veltrane" "Icon=org.veltrane.Veltrane"
-               "Terminal=false" "Categories=Development;Utility;")
-  list(FIND lines "${wanted}" found)
-  if(found EQUAL -1)
+# WANTED: the lines to find, separated by "|" (default: the window program's);
+# every entry has the categories below.
+file(READ "${DESKTOP_FILE}" content)
+set(content "\n${content}")
+if(DEFINED WANTED)
+  string(REPLACE "|" ";" wanted_lines "${WANTED}")
+else()
+  set(wanted_lines "Type=Application" "Name=Veltrane" "Exec=veltrane" "Icon=org.veltrane.Veltrane" "Terminal=false")
+endif()
+foreach(wanted IN LISTS wanted_lines ITEMS "Categories=Development\;Utility\;")
+  string(REPLACE "\\;" ";" wanted "${wanted}")
+  string(FIND "${content}" "\n${wanted}\n" at)
+  if(at EQUAL -1)
     message(FATAL_ERROR "${DESKTOP_FILE}: no line ${wanted}")
   endif()
 endforeach()
