@@ -4,12 +4,14 @@
 # window after the same run into docs/screenshot-full.png, and each dialog
 # opened over it into docs/screenshot-config.png (Form5),
 # docs/screenshot-copy.png (Form2), docs/screenshot-delete-same.png (Form3)
-# and docs/screenshot-delete-non-exist.png (Form4).
+# and docs/screenshot-delete-non-exist.png (Form4); and the viewer on that
+# run's output file into docs/screenshot-viewer.png.
 #
 #   scripts/screenshot.sh [BUILD_DIR]     (default: build, as scripts/build.sh makes it)
 #
 # Draws on a virtual X display (Xvfb) when one can be started, else on Qt's
-# offscreen platform. Only the small preview program is built, if needed.
+# offscreen platform. Only the small preview program and the viewer are
+# built, if needed.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${1:-${repo}/build}"
@@ -20,8 +22,9 @@ if [[ ! -f "${build_dir}/CMakeCache.txt" ]]; then
   echo "no build in ${build_dir}: run scripts/build.sh first, or name the build folder" >&2
   exit 2
 fi
-cmake --build "$build_dir" --target veltrane-form1-preview >/dev/null
+cmake --build "$build_dir" --target veltrane-form1-preview veltrane_view >/dev/null
 preview="${build_dir}/bin/veltrane-form1-preview"
+viewer="${build_dir}/bin/veltrane-view"
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -70,3 +73,7 @@ draw screenshot-config.png --dialog Form5
 draw screenshot-copy.png --dialog Form2
 draw screenshot-delete-same.png --dialog Form3
 draw screenshot-delete-non-exist.png --dialog Form4
+# The viewer on the output file the last run left there.
+(cd "$work" && env "${platform_env[@]}" LC_ALL=C.UTF-8 "$viewer" --grab="${docs}/screenshot-viewer.png" Def1.txt \
+  2>/dev/null)
+echo "wrote docs/screenshot-viewer.png"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
@@ -22,6 +23,29 @@ constexpr const char* kUsage =
     "      --pair PATH1 PATH2  open at the record of this pair\n"
     "      --help              show this help\n"
     "      --version           show the version\n";
+
+// Notes the first paint of the record pane once a record is shown, whatever
+// page shows it (lines, a message, a table).
+class FirstRecordPaint : public QObject {
+ public:
+  FirstRecordPaint(const ViewerWindow& window, QElapsedTimer& clock) : window_(window), clock_(clock) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && event->type() == QEvent::Paint && window_.ShownRecord() >= 0) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && (widget == window_.RecordPane() || window_.RecordPane()->isAncestorOf(widget))) {
+        done_ = true;
+        std::fprintf(stderr, "first paint after %lld ms\n", static_cast<long long>(clock_.elapsed()));
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+      }
+    }
+    return false;
+  }
+
+ private:
+  const ViewerWindow& window_;
+  QElapsedTimer& clock_;
+  bool done_ = false;
+};
 
 bool DisplayAvailable() {
 #if defined(__unix__) && !defined(__APPLE__)
@@ -111,10 +135,12 @@ int ViewerMain(int argc, char** argv) {
   if (parsed.pair) window.GoToPair(parsed.path1, parsed.path2);
   if (!window.Open(parsed.file)) return 2;
 
+  FirstRecordPaint firstPaint(window, clock);
   if (parsed.exitAfter == ViewerArguments::ExitAfter::FirstPaint) {
-    QObject::connect(window.Lines(), &LinesView::painted, &application, [&clock] {
-      std::fprintf(stderr, "first paint after %lld ms\n", static_cast<long long>(clock.elapsed()));
-      QTimer::singleShot(0, qApp, &QApplication::quit);
+    application.installEventFilter(&firstPaint);
+    // A file without a record to show has no first paint of one.
+    QObject::connect(&window, &ViewerWindow::loaded, &application, [&window] {
+      if (window.ShownRecord() < 0) QTimer::singleShot(0, qApp, &QApplication::quit);
     });
   } else if (parsed.exitAfter == ViewerArguments::ExitAfter::Loaded) {
     QObject::connect(&window, &ViewerWindow::loaded, &application, [&clock, &window, &parsed] {

@@ -55,7 +55,7 @@ ViewerWindow::ViewerWindow(platform::MessageBox& messages, QWidget* parent) : QM
   CreateWidgets();
   CreateActions();
   slices_.setInterval(0);
-  connect(&slices_, &QTimer::timeout, this, &ViewerWindow::LoadSlice);
+  connect(&slices_, &QTimer::timeout, this, [this] { LoadSlice(kSlice); });
   nameFilterDelay_.setSingleShot(true);
   nameFilterDelay_.setInterval(150);
   connect(&nameFilterDelay_, &QTimer::timeout, this, &ViewerWindow::ApplyFilters);
@@ -231,8 +231,8 @@ bool ViewerWindow::Open(const std::string& path) {
   ShowMessage(QString());
   const QString name = ui::ToQt(path.substr(path.find_last_of('/') + 1));
   setWindowTitle(name + QStringLiteral(" - Veltrane Viewer"));
-  // The first slice now, so the first record is there for the first paint.
-  LoadSlice();
+  // A first small slice now, so the first record is there for the first paint.
+  LoadSlice(kFirstSlice);
   slices_.start();
   return true;
 }
@@ -243,7 +243,7 @@ void ViewerWindow::GoToPair(const std::string& path1, const std::string& path2) 
   pair2_ = path2;
   pairSearchedTo_ = 0;
   if (index_) {
-    LoadSlice();
+    LoadSlice(kFirstSlice);
     slices_.start();
   }
 }
@@ -251,16 +251,16 @@ void ViewerWindow::GoToPair(const std::string& path1, const std::string& path2) 
 bool ViewerWindow::Loading() const { return slices_.isActive(); }
 
 void ViewerWindow::FinishLoading() {
-  while (slices_.isActive()) LoadSlice();
+  while (slices_.isActive()) LoadSlice(kSlice);
 }
 
-void ViewerWindow::LoadSlice() {
+void ViewerWindow::LoadSlice(std::uint64_t budget) {
   if (!index_) {
     slices_.stop();
     return;
   }
   if (!indexDone_) {
-    const records::RecordIndex::Pass pass = index_->Update(kSlice);
+    const records::RecordIndex::Pass pass = index_->Update(budget);
     if (pass.fileShrank) {
       // Cut short under us: the file is read anew.
       index_->Reset();
@@ -591,6 +591,8 @@ void ViewerWindow::Reload() {
   if (side_) side_.reset(), sideBySide_->setChecked(false);
   slices_.start();
 }
+
+QWidget* ViewerWindow::RecordPane() const { return stack_; }
 
 QString ViewerWindow::MessageText() const {
   return stack_->currentIndex() == kMessagePage ? message_->text() : QString();

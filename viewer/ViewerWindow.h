@@ -51,6 +51,8 @@ class ViewerWindow : public QMainWindow {
   // What the right side says when it shows no lines (same files, a reason).
   QString MessageText() const;
   QTableWidget* BinaryTable() const { return binary_; }
+  // Where the record shown is drawn, whatever its kind.
+  QWidget* RecordPane() const;
 
   void SetFilters(bool different, bool oneSided, bool same);
   void SetNameFilter(const QString& text);
@@ -65,7 +67,8 @@ class ViewerWindow : public QMainWindow {
  private:
   void CreateActions();
   void CreateWidgets();
-  void LoadSlice();
+  // Indexes (or scans, or checks) about budget bytes more.
+  void LoadSlice(std::uint64_t budget);
   void ApplyFilters();
   void RecordSelected();
   void ShowRecord(std::size_t record);

@@ -1,0 +1,39 @@
+// The record index alone, for timing it against wc -l on the same file:
+//   records_driver FILE [--lines]
+// Indexes FILE in one pass; with --lines also finds every line of its
+// largest record, as the viewer does for the record shown. Prints the counts
+// and the bytes the index and the line places take.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/ReadOnlyFile.h"
+#include "records/RecordIndex.h"
+#include "records/RecordLines.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--lines") != 0)) {
+    std::fprintf(stderr, "usage: %s FILE [--lines]\n", argv[0]);
+    return 64;
+  }
+  veltrane::platform::ReadOnlyFile file;
+  const veltrane::platform::Status opened = file.Open(argv[1]);
+  if (!opened.ok()) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], opened.description.c_str());
+    return 2;
+  }
+  veltrane::records::RecordIndex index(file);
+  const veltrane::records::RecordIndex::Pass pass = index.Update();
+  if (!pass.status.ok()) return 2;
+  std::printf("records %zu, index bytes %zu\n", index.Count(), index.Count() * sizeof(veltrane::records::RecordEntry));
+  if (argc == 3 && index.Count() > 0) {
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < index.Count(); ++i)
+      if (index.End(i) - index.At(i).offset > index.End(largest) - index.At(largest).offset) largest = i;
+    veltrane::records::RecordLines lines(file, index.At(largest).offset, index.End(largest),
+                                         index.At(largest).HasHeader());
+    if (!lines.Scan().ok()) return 2;
+    std::printf("largest record %llu lines, %zu hunks, line places %zu bytes\n",
+                static_cast<unsigned long long>(lines.LineCount()), lines.Hunks().size(), lines.MemoryBytes());
+  }
+  return 0;
+}
