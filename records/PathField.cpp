@@ -9,7 +9,7 @@ bool HoldsControl(std::string_view path) {
 }
 
 std::string PathField(std::string_view path) {
-  if (!HoldsControl(path)) return std::string(path);
+  if (!HoldsControl(path) && (path.empty() || path[0] != '"')) return std::string(path);
   static const char kOctal[] = "01234567";
   std::string field = "\"";
   for (const char c : path) {
@@ -42,14 +42,12 @@ std::string PathField(std::string_view path) {
   return field;
 }
 
-std::size_t QuotedFieldLength(std::string_view text, std::string* decoded, Quoting quoting) {
+std::size_t QuotedFieldLength(std::string_view text, std::string* decoded) {
   if (text.empty() || text[0] != '"') return 0;
   std::string path;
-  bool controlEscaped = false;
   for (std::size_t i = 1; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '"') {
-      if (!controlEscaped && quoting == Quoting::Own) return 0;
       if (decoded != nullptr) *decoded = std::move(path);
       return i + 1;
     }
@@ -101,15 +99,14 @@ std::size_t QuotedFieldLength(std::string_view text, std::string* decoded, Quoti
         byte = static_cast<char>(value);
       }
     }
-    controlEscaped |= IsControl(static_cast<unsigned char>(byte));
     path += byte;
   }
   return 0;
 }
 
-std::string DecodePathField(std::string_view field, Quoting quoting) {
+std::string DecodePathField(std::string_view field) {
   std::string decoded;
-  if (!field.empty() && QuotedFieldLength(field, &decoded, quoting) == field.size()) return decoded;
+  if (!field.empty() && QuotedFieldLength(field, &decoded) == field.size()) return decoded;
   return std::string(field);
 }
 

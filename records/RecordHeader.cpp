@@ -127,6 +127,16 @@ std::vector<Division> ValidDivisions(std::string_view rest) {
 }
 
 bool ChooseDivision(std::string_view rest, Division& chosen) {
+  // Most headers hold one blank and no quote: then no other division
+  // exists (raw control bytes or not), and nothing needs a second look.
+  if (!rest.empty() && rest[0] != '"') {
+    const std::size_t blank = rest.find(' ');
+    if (blank != std::string_view::npos && blank > 0 && blank + 1 < rest.size() && rest[blank + 1] != '"' &&
+        rest.find(' ', blank + 1) == std::string_view::npos) {
+      chosen = Division{blank, false, false, PathSplit::Unique};
+      return true;
+    }
+  }
   const std::vector<Division> all = ValidDivisions(rest);
   if (all.empty()) return false;
   if (all.size() == 1) {

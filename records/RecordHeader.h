@@ -7,11 +7,12 @@
 // The rule, in this order:
 //   1. A text record with differences repeats each path alone on its --- and
 //      +++ lines; the record index takes them from there (PathSplit::Exact).
-//   2. Only divisions into two valid fields count: a field is a quoted path
-//      (records/PathField.h) or a raw path; raw paths without control
-//      characters are preferred to raw paths with them (written before
-//      control characters were quoted). A quoted field fixes the division.
-//      When only one blank divides the header this way: PathSplit::Unique.
+//   2. A quoted field (records/PathField.h) has an exact extent: one at the
+//      start, or one that runs to the end, fixes the division.
+//      Otherwise only divisions into two valid fields count; raw paths
+//      without control characters are preferred to raw paths with them
+//      (written before control characters were quoted). When only one
+//      blank divides the header this way: PathSplit::Unique.
 //   3. Of several, those whose halves end in the same file name are the
 //      walk's own pairing (a folder run pairs files by name); of those the one
 //      whose halves share the longest ending: PathSplit::Paired.

@@ -17,7 +17,7 @@ constexpr std::uint64_t kFarOffset = UINT32_MAX;
 // trailing CR.
 PathSpan ForeignField(std::string_view line, std::uint32_t lineOffset) {
   std::string_view field = line.substr(4);
-  const std::size_t quoted = QuotedFieldLength(field, nullptr, Quoting::Foreign);
+  const std::size_t quoted = QuotedFieldLength(field);
   if (quoted > 0) return {lineOffset + 4, static_cast<std::uint32_t>(quoted), true};
   field = field.substr(0, field.find('\t'));
   if (!field.empty() && field.back() == '\r') field.remove_suffix(1);
@@ -39,10 +39,6 @@ void SetPaths(RecordEntry& entry, const PathSpan& path1, const PathSpan& path2, 
   entry.flags = static_cast<std::uint8_t>((path1.quoted ? RecordEntry::kQuoted1 : 0) |
                                           (path2.quoted ? RecordEntry::kQuoted2 : 0));
   entry.split = split;
-}
-
-Quoting QuotingOf(const RecordEntry& entry) {
-  return entry.kind == RecordKind::Patch ? Quoting::Foreign : Quoting::Own;
 }
 
 }  // namespace
@@ -337,9 +333,8 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
                                     entry.path1Length);
       const std::string_view field2(window.data() + (entry.offset + entry.path2Offset - windowOffset),
                                     entry.path2Length);
-      const Quoting quoting = QuotingOf(entry);
-      path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1, quoting) : std::string(field1);
-      path2 = (entry.flags & RecordEntry::kQuoted2) ? DecodePathField(field2, quoting) : std::string(field2);
+      path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1) : std::string(field1);
+      path2 = (entry.flags & RecordEntry::kQuoted2) ? DecodePathField(field2) : std::string(field2);
     }
     if (!visit(i, path1, path2)) break;
   }

@@ -25,9 +25,11 @@ TEST_P(PathFieldQuoting, WritesAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Paths, PathFieldQuoting,
                          ::testing::Values(QuotingCase{"plain", "a/b.txt", "a/b.txt"},
                                            QuotingCase{"blanks_and_commas", "my dir/a, b.txt", "my dir/a, b.txt"},
-                                           // Without a control character a path stays raw, quotes and backslashes too.
-                                           QuotingCase{"quotes_raw", "\"q\".txt", "\"q\".txt"},
-                                           QuotingCase{"backslash_n_raw", "\"a\\nb", "\"a\\nb"},
+                                           // Quotes and backslashes stay raw inside a path;
+                                           // a path that begins with a quote is quoted whole.
+                                           QuotingCase{"quote_inside", "a/q\"b\\c", "a/q\"b\\c"},
+                                           QuotingCase{"quote_first", "\"q\".txt", "\"\\\"q\\\".txt\""},
+                                           QuotingCase{"looks_quoted", "\"x\\ty\"", "\"\\\"x\\\\ty\\\"\""},
                                            QuotingCase{"invalid_utf8", "\xff\xfe.txt", "\xff\xfe.txt"},
                                            QuotingCase{"line_break", "a\nb.txt", "\"a\\nb.txt\""},
                                            QuotingCase{"tab_quote_backslash", "t\t\"\\.txt", "\"t\\t\\\"\\\\.txt\""},
@@ -35,15 +37,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathFieldQuoting,
                                                        "\"x\\001y\\177\\015\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PathFieldReading, QuotedFieldsNeedAControlEscape) {
-  // Looks quoted but escapes no control character: a raw path.
-  EXPECT_EQ(QuotedFieldLength("\"a\\\\b\" rest"), 0u);
-  EXPECT_EQ(QuotedFieldLength("\"a\\\\b\" rest", nullptr, Quoting::Foreign), 6u);
+TEST(PathFieldReading, QuotedFieldRunsToItsClosingQuote) {
   std::string decoded;
+  EXPECT_EQ(QuotedFieldLength("\"a\\\\b\" rest", &decoded), 6u);
+  EXPECT_EQ(decoded, "a\\b");
   EXPECT_EQ(QuotedFieldLength("\"a\\nb\" rest", &decoded), 6u);
   EXPECT_EQ(decoded, "a\nb");
   // Octal names of other programs (non-ASCII bytes).
-  EXPECT_EQ(DecodePathField("\"\\303\\251.txt\"", Quoting::Foreign), "\xc3\xa9.txt");
+  EXPECT_EQ(DecodePathField("\"\\303\\251.txt\""), "\xc3\xa9.txt");
+  // A raw path of a file written before quoting, beginning with a quote.
+  EXPECT_EQ(DecodePathField("\"q\".txt"), "\"q\".txt");
 }
 
 TEST(PathFieldReading, BrokenQuotedFieldsAreRaw) {
