@@ -1,4 +1,6 @@
 // The viewer window on output files written by the real engine.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
@@ -295,7 +297,9 @@ void ViewerTest::fileMadeAnewIsReadAnew() {
 void ViewerTest::missingFileIsOneMessage() {
   TempTree tree;
   tree.Add("folder/");
-  for (const std::string& path : {tree.Path("none.txt"), tree.Path("folder")}) {
+  // A FIFO is refused at once, never waited on.
+  QCOMPARE(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {tree.Path("none.txt"), tree.Path("folder"), tree.Path("fifo")}) {
     Window w;
     QVERIFY(!w.window.Open(path));
     QCOMPARE(w.messages.shown.size(), std::size_t{1});
