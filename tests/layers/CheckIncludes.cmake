@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that every include of the product's sources points down the layers:
 #   platform <- text <- settings <- compare <- cli, ui/common <- ui/main <- ui/dialogs <- app
-#   platform <- text <- records <- viewer (with ui/common)
+#   platform <- text <- records <- viewer, which sits beside ui: it may use ui/common and the
+#   core below it, and nothing includes it
 # with the engine's public header (veltrane/...) usable from compare up, and
 # the engine's own sources including nothing of the project but themselves.
 # Run as: cmake -DROOT=<tree> -P CheckIncludes.cmake. Every include that runs
@@ -19,7 +20,7 @@ set(allowed_ui_common  ui/common compare settings text platform veltrane)
 set(allowed_ui_main    ui/main ui/common compare settings text platform veltrane)
 set(allowed_ui_dialogs ui/dialogs ui/main ui/common compare settings text platform veltrane)
 set(allowed_app        app ui/dialogs ui/main ui/common compare settings text platform veltrane)
-set(allowed_viewer     viewer ui/common records text platform)
+set(allowed_viewer     viewer ui/common records compare settings text platform veltrane)
 set(layers platform text settings compare records engine cli ui/common ui/main ui/dialogs app viewer)
 
 # The layer a path (of a file, or of an include) belongs to: its first
