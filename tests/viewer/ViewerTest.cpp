@@ -98,6 +98,10 @@ class ViewerTest : public QObject {
   void growingFileBetweenReloads();
   void fileMadeAnewIsReadAnew();
   void missingFileIsOneMessage();
+  void hostileContents_data();
+  void hostileContents();
+  void everyCutOfARunsOutput();
+  void fileCutShortWhileShown();
   void keysStepThroughRecordsAndHunks();
   void findInRecord();
   void commandLine_data();
@@ -307,6 +311,133 @@ void ViewerTest::missingFileIsOneMessage() {
                  .startsWith(QString::fromStdString(" Viewer/Veltrane|Cannot open " + path + ": ")),
              w.messages.shown[0].c_str());
   }
+}
+
+// Drives every part of the window over whatever the file holds: each row
+// shown and painted, side by side asked for, a search, hunk steps, a reload.
+// Whatever the bytes, each step returns and nothing is read outside the file.
+void Exercise(Window& w, int maxRows = 64) {
+  w.window.SetFilters(true, true, true);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const int rows = std::min(w.window.Model()->rowCount(), maxRows);
+  for (int row = 0; row < rows; ++row) {
+    w.Select(row);
+    QCOMPARE(w.window.ShownRecord(), static_cast<long long>(w.window.Model()->RecordAt(row)));
+    w.window.Lines()->VisibleTexts();
+    w.window.NextHunk(true);
+    w.window.NextHunk(false);
+    w.window.Find(QStringLiteral("line"), true);
+    w.window.Find(QStringLiteral("line"), false);
+    w.window.SetSideBySide(true);
+    w.window.FinishLoading();
+    w.window.Lines()->VisibleTexts();
+    w.window.SetSideBySide(false);
+  }
+  w.window.Reload();
+  w.window.FinishLoading();
+  const auto* index = w.window.Index();
+  for (std::size_t i = 0; i < index->Count(); ++i) {
+    QVERIFY(index->At(i).offset < index->End(i));
+    QVERIFY(index->End(i) <= index->IndexedEnd());
+  }
+}
+
+void ViewerTest::hostileContents_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("records");
+  const QByteArray head = "=== Different (text): a b\n--- a\n+++ b\n";
+  QByteArray junk(1 << 20, '\0');
+  quint32 seed = 20;
+  for (char& byte : junk) byte = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  QTest::newRow("empty") << QByteArray() << 0;
+  QTest::newRow("binary junk") << junk << -1;
+  QTest::newRow("NUL bytes") << QByteArray(3 << 20, '\0') << 1;
+  QTest::newRow("one line of 20 MB") << (head + "@@ -1,1 +1,1 @@\n-" + QByteArray(20 << 20, 'x') + "\n+y\n") << 1;
+  QTest::newRow("a line of 20 MB without line end") << (head + "@@ -1,1 +1,1 @@\n+" + QByteArray(20 << 20, 'x')) << 1;
+  QTest::newRow("header cut short") << QByteArray("=== Different (te") << 1;
+  QTest::newRow("hunk longer than the record") << (head + "@@ -1,1000 +1,1000 @@\n-x\n+y\n") << 1;
+  QTest::newRow("hunk counts beyond 64 bits")
+      << (head + "@@ -99999999999999999999999,1 +1,-5 @@\n-x\n+y\n@@ -,, +@@ @@\n") << 1;
+  QTest::newRow("binary listing of nonsense")
+      << QByteArray(
+             "=== Different (binary): a b\nsizes: x -1\noffset 99999999999999999999999: zz qq\n"
+             "first difference at offset: -7\noffset 1:\noffset : 1 2\n")
+      << 1;
+  QTest::newRow("lines of a lone =") << QByteArray(3 << 20, '=').replace("==", "=\n") << 1;
+  QTest::newRow("headers only, 100,000") << QByteArray("=== Same (text): a b\n").repeated(100000) << 100000;
+  QTest::newRow("open error without its reason") << QByteArray("=== File1 Open Err. (text): a b") << 1;
+  QTest::newRow("a hunk line and a lone quote") << QByteArray("@@ -1 +1 @@\n\"\n--- \"\n+++ \"\\\n") << -1;
+  QTest::newRow("CR only") << QByteArray(1 << 20, '\r') << 1;
+}
+
+void ViewerTest::hostileContents() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, records);
+  TempTree tree;
+  const std::string path = tree.Path("out.txt");
+  Write(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  Window w;
+  QVERIFY(w.Open(path));
+  QVERIFY(w.messages.shown.empty());
+  if (records >= 0) QCOMPARE(w.window.Index()->Count(), static_cast<std::size_t>(records));
+  Exercise(w, 8);
+}
+
+// A run's output cut at every few bytes, as a reader finds a file being
+// written: each prefix is read and shown whole, and indexes as the file
+// itself does up to the record cut.
+void ViewerTest::everyCutOfARunsOutput() {
+  Run run("a b.txt");
+  TempTree tree;
+  tree.Add({{"a/crlf.txt", "a\r\nb\r\nc"}, {"b/crlf.txt", "a\r\nB\r\nc\r\n"}});
+  Compare(tree.Path("a/crlf.txt"), tree.Path("b/crlf.txt"), run.output);
+  const std::string bytes = veltrane::testsupport::ReadFile(run.output);
+  const std::string cut = run.tree.Path("cut.txt");
+  Window whole;
+  QVERIFY(whole.Open(run.output));
+  for (std::size_t size = 0; size <= bytes.size(); size += 7) {
+    Write(cut, bytes.substr(0, size));
+    Window w;
+    QVERIFY(w.Open(cut));
+    const auto* index = w.window.Index();
+    for (std::size_t i = 0; i + 1 < index->Count(); ++i) {
+      QCOMPARE(index->At(i).offset, whole.window.Index()->At(i).offset);
+      QCOMPARE(index->At(i).kind, whole.window.Index()->At(i).kind);
+    }
+    Exercise(w, 8);
+  }
+}
+
+// The file cut short, and then gone, while a record of it is shown and
+// scrolled: the view shows what is left, a reload reads what is there.
+void ViewerTest::fileCutShortWhileShown() {
+  TempTree tree;
+  tree.Add({{"a/x.txt", Numbered(20000)}, {"b/x.txt", Numbered(20000, 3)}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const std::uint64_t rows = w.window.Lines()->RowCount();
+  QVERIFY(rows > 10000);
+  QVERIFY(std::filesystem::file_size(output) > 1000);
+  std::filesystem::resize_file(output, 1000);
+  w.window.Lines()->ScrollToRow(rows - 5);
+  QVERIFY(w.window.Lines()->VisibleTexts().isEmpty());
+  QVERIFY(!w.window.Find(QStringLiteral("line 19999"), true));
+  w.window.NextHunk(true);
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  w.window.Reload();
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Index()->Count(), std::size_t{1});
+  QVERIFY(w.window.Index()->IndexedEnd() <= 1000);
+  std::filesystem::remove(output);
+  w.window.Reload();
+  w.window.FinishLoading();
+  QVERIFY(w.Texts().size() <= 1000);
 }
 
 void ViewerTest::keysStepThroughRecordsAndHunks() {
