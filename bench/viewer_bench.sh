@@ -25,7 +25,7 @@ for tool in hyperfine python3 wc; do
 done
 [[ -x /usr/bin/time ]] || { echo "$0: /usr/bin/time is missing (apt-get install -y time)" >&2; exit 2; }
 cmake --build "$build" -j "${VELTRANE_JOBS:-$(nproc)}" --target veltrane_view records_driver engine_driver gen_engine_inputs >/dev/null
-bin="$PWD/$build/bin"
+bin="$(cd "$build" && pwd)/bin"
 work="${TMPDIR:-/tmp}/veltrane-viewer-bench"
 doc="$PWD/docs/PERFORMANCE.md"
 mkdir -p "$work"

@@ -353,16 +353,31 @@ std::size_t RecordIndex::FindPair(const std::string& path1, const std::string& p
   if (found < count_) return found;
   // A header divided otherwise than the pair would divide it: compare the
   // whole "<file 1> <file 2>" as the record writes it for this pair.
+  // Header lines are read in large blocks, as the paths are: a folder run of
+  // names with blanks has one such header per pair.
   const std::string quoted = PathField(path1) + " " + PathField(path2);
   const std::string raw = path1 + " " + path2;
-  std::string line;
+  std::vector<char> window;
+  std::uint64_t windowOffset = 0;
+  std::size_t windowSize = 0;
   for (std::size_t i = from; i < count_; ++i) {
     const RecordEntry& entry = (*store_)[i];
     if (!entry.HasHeader() || entry.split == PathSplit::Exact || entry.split == PathSplit::Unique) continue;
-    if (!ReadHeaderLine(i, line).ok()) continue;
+    // Longer header lines were never taken as headers.
+    const std::uint64_t end = std::min(End(i), entry.offset + LineStream::kLongestLine + 1);
+    if (entry.offset < windowOffset || end > windowOffset + windowSize) {
+      const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - entry.offset, 256 * 1024));
+      window.resize(want);
+      windowOffset = entry.offset;
+      if (!file_.ReadAt(windowOffset, window.data(), want, windowSize).ok()) return count_;
+    }
+    const std::uint64_t held = std::min(end, windowOffset + windowSize);
+    if (held <= entry.offset) continue;
+    std::string_view line(window.data() + (entry.offset - windowOffset), static_cast<std::size_t>(held - entry.offset));
+    line = line.substr(0, line.find('\n'));
     HeaderFields fields;
     if (!ParseHeaderLine(line, fields)) continue;
-    const std::string_view rest = std::string_view(line).substr(fields.restOffset);
+    const std::string_view rest = line.substr(fields.restOffset);
     if (rest == quoted || rest == raw) return i;
   }
   return count_;
