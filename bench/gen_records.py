@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes an output file of many records in the engine's format, the same for the same arguments.
 
-gen_records.py FILE [RECORDS]
+gen_records.py FILE [RECORDS] [--blanks]
   RECORDS records (default 200000) of a folder run over 200 folders: 95% same
   pairs, 3% text differences with one small hunk, 1% binary differences,
-  1% files missing on the second side.
+  1% files missing on the second side. With --blanks the folder and file
+  names hold blanks, so that most headers can be divided in more than one way.
 """
 import random
 import sys
@@ -12,12 +13,17 @@ import sys
 
 def main():
     path = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
+    count = int(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] != "--blanks" else 200000
+    blanks = "--blanks" in sys.argv[2:]
     rng = random.Random(20261222)
     with open(path, "w", newline="\n") as out:
         for i in range(count):
-            rel = f"d{i % 200:04d}/f{i:07d}.txt"
-            a, b = f"/data/old/{rel}", f"/data/new/{rel}"
+            if blanks:
+                rel = f"d {i % 200:04d}/f {i:07d}.txt"
+                a, b = f"/data/old dir/{rel}", f"/data/new dir/{rel}"
+            else:
+                rel = f"d{i % 200:04d}/f{i:07d}.txt"
+                a, b = f"/data/old/{rel}", f"/data/new/{rel}"
             roll = rng.random()
             if roll < 0.95:
                 out.write(f"=== Same (text): {a} {b}\n")

@@ -35,6 +35,7 @@ if [[ ! -f rec30.txt ]]; then
   "$bin/engine_driver" text_a text_b_300 rec30.txt "" 0 || true
 fi
 [[ -f records200k.txt ]] || python3 "$OLDPWD/bench/gen_records.py" records200k.txt 200000
+[[ -f blanks200k.txt ]] || python3 "$OLDPWD/bench/gen_records.py" blanks200k.txt 200000 --blanks
 printf '=== Same (text): a b\n' > tiny.txt
 cat rec30.txt records200k.txt > /dev/null  # warm page cache
 export QT_QPA_PLATFORM=offscreen
@@ -62,6 +63,12 @@ for file in rec30.txt records200k.txt; do
   rows+="| $file | $((size / 1000000)) MB, $records records | $wc_t s | $index_t s ($(ratio "$index_t" "$wc_t")x) | $lines_t s | $paint_t s ($(ratio "$paint_t" "$wc_t")x) | $loaded_t s | $peak MB | $(python3 -c "print('%.1f' % ($peak - $base))") MB |"$'\n'
 done
 detail=$("$bin/records_driver" rec30.txt --lines | tr '\n' ';')
+# --pair of the last record, and of a pair that is not there, where most
+# headers need their whole text compared.
+last_pair="'/data/old dir/d 0199/f 0199999.txt' '/data/new dir/d 0199/f 0199999.txt'"
+plain_t=$(median "$bin/veltrane-view --exit-after=loaded blanks200k.txt")
+found_t=$(median "$bin/veltrane-view --exit-after=loaded --pair $last_pair blanks200k.txt")
+absent_t=$(median "$bin/veltrane-view --exit-after=loaded --pair '/x y' '/z w' blanks200k.txt")
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 section=$(cat <<EOT
@@ -82,6 +89,9 @@ viewer on a one-record file (Qt's own libraries and fonts).
 |---|---|---|---|---|---|---|---|---|
 ${rows}
 The 254 MB record: ${detail}
+
+200,000 records whose names hold blanks (\`gen_records.py --blanks\`), viewer until loaded: ${plain_t} s;
+with \`--pair\` of the last record ${found_t} s; with \`--pair\` of a pair that is not in the file ${absent_t} s.
 
 Goals: the 254 MB record's first screen within 0.5 s and within 1.5x of \`wc -l\`, memory at most 5% of the
 file (12.7 MB); 200,000 records listed within 1 s, memory at most 64 bytes a record plus 50 MB (62.8 MB).

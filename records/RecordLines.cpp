@@ -26,7 +26,8 @@ platform::Status RecordLines::Scan(std::uint64_t budget) {
   while (stream.Position() < stopAt) {
     const std::uint64_t start = stream.Position();
     if (!stream.Next(line)) {
-      if (stream.status().ok()) scanned_ = true;
+      // A read that fails ends the scan too: what was found is what there is.
+      scanned_ = true;
       break;
     }
     if (!line.ended && !line.cut) {

@@ -31,7 +31,8 @@ class RecordLines {
   // (the record's header) is left out.
   RecordLines(const platform::ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end, bool skipFirstLine);
 
-  // Finds lines on, about budget bytes (0: to the end).
+  // Finds lines on, about budget bytes (0: to the end). A read error ends
+  // the scan (Scanned()) with the lines found so far, and is returned.
   platform::Status Scan(std::uint64_t budget = 0);
   bool Scanned() const { return scanned_; }
   // The record grew to newEnd (the last record of a growing file).

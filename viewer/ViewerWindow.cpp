@@ -314,7 +314,8 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
     return;
   }
   if (recordLines_ && !recordLines_->Scanned()) {
-    recordLines_->Scan(kSlice);
+    const platform::Status scanned = recordLines_->Scan(kSlice);
+    if (!scanned.ok()) statusBar()->showMessage(ui::ToQt("Reading the record failed: " + scanned.description));
     if (!lines_->IsSideBySide()) lines_->RowsChanged();
     return;
   }

@@ -169,6 +169,20 @@ TEST(RecordLines, AnyStretchReadsAsTheWhole) {
   for (const auto& line : part) EXPECT_LE(line.text.size(), 64u);
 }
 
+// A read that fails ends the scan, so that a reader going on until the
+// record is scanned (the viewer between events, a hunk step) stops. Reads of
+// /proc/self/mem at an address that is not mapped fail with EIO.
+TEST(RecordLines, ReadErrorEndsTheScan) {
+  platform::ReadOnlyFile file;
+  if (!file.Open("/proc/self/mem").ok()) GTEST_SKIP() << "no /proc/self/mem on this system";
+  RecordLines lines(file, 0, 1 << 20, false);
+  EXPECT_FALSE(lines.Scan(4096).ok());
+  EXPECT_TRUE(lines.Scanned());
+  EXPECT_EQ(lines.LineCount(), 0u);
+  std::vector<RecordLines::Line> read;
+  EXPECT_FALSE(lines.Read(0, 10, read).ok() && !read.empty());
+}
+
 TEST(RecordLines, ScanInSlicesGivesTheSame) {
   OneRecord whole(NumberedLines(3000), NumberedLines(3000, 7));
   OneRecord sliced(NumberedLines(3000), NumberedLines(3000, 7), 100);
