@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTableWidget>
 #include <QtTest>
@@ -104,6 +105,7 @@ class ViewerTest : public QObject {
   void fileCutShortWhileShown();
   void keysStepThroughRecordsAndHunks();
   void findInRecord();
+  void lettersTypedInABoxAreText();
   void commandLine_data();
   void commandLine();
   void programRuns();
@@ -487,6 +489,31 @@ void ViewerTest::findInRecord() {
   QVERIFY(w.window.Find(QStringLiteral("changed"), false));
   QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 2500 changed")));
   QVERIFY(!w.window.Find(QStringLiteral("not there"), true));
+}
+
+// n and p step through records, except in the name filter and the find box,
+// where they are letters of what is typed.
+void ViewerTest::lettersTypedInABoxAreText() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  w.window.activateWindow();
+  const long long shown = w.window.ShownRecord();
+  auto* name = w.window.findChild<QLineEdit*>(QStringLiteral("nameFilter"));
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("np"));
+  QCOMPARE(name->text(), QStringLiteral("np"));
+  QCOMPARE(w.window.ShownRecord(), shown);
+  name->clear();
+  w.window.FinishLoading();
+  QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
+  auto* find = w.window.findChild<QLineEdit*>(QStringLiteral("findText"));
+  QVERIFY(find->isVisible());
+  QTest::keyClicks(find, QStringLiteral("pn"));
+  QCOMPARE(find->text(), QStringLiteral("pn"));
+  QCOMPARE(w.window.ShownRecord(), shown);
 }
 
 void ViewerTest::commandLine_data() {
