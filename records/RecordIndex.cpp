@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
+#include <type_traits>
 
+#include "platform/LargeBlock.h"
 #include "records/LineStream.h"
 #include "records/PathField.h"
 
@@ -44,20 +48,43 @@ void SetPaths(RecordEntry& entry, const PathSpan& path1, const PathSpan& path2, 
 }  // namespace
 
 // Entries in chunks, so that a growing index never copies itself whole nor
-// holds twice its size while it grows.
+// holds twice its size while it grows. The first chunk is small, for the
+// many files of a few records; the others are large blocks, filled with few
+// page faults.
 class RecordIndex::Store {
  public:
-  static constexpr std::size_t kChunk = 4096;
-  RecordEntry& operator[](std::size_t index) { return chunks_[index / kChunk][index % kChunk]; }
-  const RecordEntry& operator[](std::size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+  static constexpr std::size_t kFirst = 4096;
+  static constexpr std::size_t kChunk = platform::kLargeBlockBytes / sizeof(RecordEntry);
+
+  ~Store() { Clear(); }
+  RecordEntry& operator[](std::size_t index) { return *Place(index); }
+  const RecordEntry& operator[](std::size_t index) const { return *const_cast<Store*>(this)->Place(index); }
   void Reserve(std::size_t count) {
-    while (chunks_.size() * kChunk < count) chunks_.push_back(std::make_unique<RecordEntry[]>(kChunk));
+    if (first_ == nullptr && count > 0) first_ = std::make_unique<RecordEntry[]>(kFirst);
+    while (kFirst + chunks_.size() * kChunk < count) {
+      void* block = platform::AllocateLargeBlock();
+      if (block == nullptr) throw std::bad_alloc();
+      chunks_.push_back(static_cast<RecordEntry*>(block));
+      std::uninitialized_default_construct_n(chunks_.back(), kChunk);
+    }
   }
-  void Clear() { chunks_.clear(); }
+  void Clear() {
+    first_.reset();
+    for (RecordEntry* chunk : chunks_) platform::FreeLargeBlock(chunk);
+    chunks_.clear();
+  }
 
  private:
-  std::vector<std::unique_ptr<RecordEntry[]>> chunks_;
+  RecordEntry* Place(std::size_t index) {
+    if (index < kFirst) return &first_[index];
+    index -= kFirst;
+    return &chunks_[index / kChunk][index % kChunk];
+  }
+
+  std::unique_ptr<RecordEntry[]> first_;
+  std::vector<RecordEntry*> chunks_;
 };
+static_assert(std::is_trivially_destructible_v<RecordEntry>, "chunks are freed without destroying entries");
 
 // What a pass must know of the lines before it.
 struct ScanState {

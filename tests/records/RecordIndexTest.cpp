@@ -253,6 +253,43 @@ TEST(RecordIndex, UnknownHeaderIsARecordOfItsOwn) {
   EXPECT_EQ(got[2].path1, "c");
 }
 
+// Enough records to fill the index's first block and two more: every
+// entry is its own record's, in slices as in one pass.
+TEST(RecordIndex, ManyRecordsAcrossItsBlocks) {
+  testsupport::TempTree tree;
+  constexpr std::size_t kRecords = 150000;
+  std::string bytes;
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    offsets.push_back(bytes.size());
+    const std::string n = std::to_string(i);
+    bytes += i % 3 == 0 ? "=== Same (text): /a/" + n + " /b/" + n + "\n"
+                        : "=== File2 Open Err. (binary): /a/" + n + " /b/" + n + "\nfile 2: gone\n";
+  }
+  WriteBytes(tree.Path("out.txt"), bytes);
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(tree.Path("out.txt")).ok());
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1} << 20}) {
+    records::RecordIndex index(file);
+    while (!index.Update(budget).reachedEnd) {
+    }
+    ASSERT_EQ(index.Count(), kRecords);
+    for (std::size_t i = 0; i < kRecords; ++i) {
+      ASSERT_EQ(index.At(i).offset, offsets[i]) << i;
+      ASSERT_EQ(index.At(i).kind, i % 3 == 0 ? RecordKind::Same : RecordKind::File2OpenError) << i;
+    }
+    std::size_t visited = 0;
+    ASSERT_TRUE(index
+                    .ForEachPaths(0, kRecords,
+                                  [&](std::size_t i, const std::string& path1, const std::string& path2) {
+                                    ++visited;
+                                    return path1 == "/a/" + std::to_string(i) && path2 == "/b/" + std::to_string(i);
+                                  })
+                    .ok());
+    EXPECT_EQ(visited, kRecords);
+  }
+}
+
 TEST(RecordIndex, EmptyFile) {
   testsupport::TempTree tree;
   WriteBytes(tree.Path("out.txt"), "");
