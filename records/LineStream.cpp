@@ -87,6 +87,22 @@ bool LineStream::Next(Line& line, bool passOverRest) {
   }
 }
 
+LineStream::Skip LineStream::SkipLineRest(std::uint64_t limit) {
+  while (true) {
+    if (pos_ < size_) {
+      const void* found = std::memchr(buffer_.data() + pos_, '\n', size_ - pos_);
+      if (found != nullptr) {
+        pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+        atLineStart_ = true;
+        return Skip::Found;
+      }
+      pos_ = size_;
+    }
+    if (Position() >= limit) return Skip::Limit;
+    if (!Fill(pos_)) return Skip::End;
+  }
+}
+
 LineStream::Skip LineStream::SkipToLineStartingWith(char first, std::uint64_t limit) {
   if (pos_ == size_ && !Fill(pos_)) return Skip::End;
   if (atLineStart_ && buffer_[pos_] == first) return Skip::Found;

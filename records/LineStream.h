@@ -41,6 +41,12 @@ class LineStream {
   // stopped, possibly inside a line. End: nothing found before the end.
   Skip SkipToLineStartingWith(char first, std::uint64_t limit);
 
+  // Moves past the line feed that ends the line the position is in (the rest
+  // of a long line handed out cut). Limit: no line feed before the offset
+  // limit, the position is where the search stopped; End: none before the
+  // end of the data.
+  Skip SkipLineRest(std::uint64_t limit);
+
   // Goes on reading at offset, which begins a line.
   void MoveTo(std::uint64_t offset);
 

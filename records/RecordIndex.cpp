@@ -285,6 +285,16 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
     resume.state = state;
   };
   while (true) {
+    if (!stream.AtLineStart()) {
+      // The rest of a long line, passed over within the budget: a line of
+      // gigabytes must not hold the reader for the whole of it.
+      const LineStream::Skip skip = stream.SkipLineRest(stopAt);
+      if (skip != LineStream::Skip::Found) {
+        keep(stream.Position(), false);
+        pass.reachedEnd = skip == LineStream::Skip::End;
+        break;
+      }
+    }
     if (state.ownRecords && state.headLinesLeft == 0) {
       // Inside a record only a header line matters: skip to the next line
       // that starts with '='.
@@ -301,7 +311,7 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
     const std::uint64_t lineStart = stream.Position();
     const bool lineAtStart = stream.AtLineStart();
     LineStream::Line line;
-    if (!stream.Next(line)) {
+    if (!stream.Next(line, false)) {
       keep(stream.Position(), stream.AtLineStart());
       pass.reachedEnd = true;
       break;

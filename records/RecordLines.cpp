@@ -19,18 +19,40 @@ void RecordLines::Grow(std::uint64_t newEnd) {
 
 platform::Status RecordLines::Scan(std::uint64_t budget) {
   if (scanned_) return {};
-  LineStream stream(file_, scanOffset_, end_);
-  const std::uint64_t stopAt = budget > 0 ? scanOffset_ + budget : UINT64_MAX;
+  LineStream stream(file_, inLongLine_ ? longSkipped_ : scanOffset_, end_, !inLongLine_);
+  const std::uint64_t stopAt = budget > 0 ? stream.Position() + budget : UINT64_MAX;
   tailPending_ = false;
   LineStream::Line line;
-  while (stream.Position() < stopAt) {
+  while (true) {
+    if (inLongLine_) {
+      // The rest of a long line, passed over within the budget.
+      const LineStream::Skip skip = stream.SkipLineRest(stopAt);
+      longSkipped_ = stream.Position();
+      if (skip == LineStream::Skip::Limit) break;
+      inLongLine_ = false;
+      Take(longStart_, stream.Position(), longText_);
+      std::string().swap(longText_);
+      if (skip == LineStream::Skip::End) {
+        // The record ends inside it (or cannot be read on).
+        scanned_ = true;
+        break;
+      }
+      continue;
+    }
+    if (stream.Position() >= stopAt) break;
     const std::uint64_t start = stream.Position();
-    if (!stream.Next(line)) {
+    if (!stream.Next(line, false)) {
       // A read that fails ends the scan too: what was found is what there is.
       scanned_ = true;
       break;
     }
-    if (!line.ended && !line.cut) {
+    if (line.cut) {
+      inLongLine_ = true;
+      longStart_ = start;
+      longText_.assign(line.text);
+      continue;
+    }
+    if (!line.ended) {
       // The record ends inside this line for now: counted, looked at again
       // when the record grows.
       if (!skipFirstLine_ || firstLineSkipped_) tailPending_ = true;

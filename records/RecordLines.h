@@ -104,6 +104,11 @@ class RecordLines {
   UnifiedState state_;
   bool firstLineSkipped_ = false;
   bool tailPending_ = false;  // a last line without line feed, counted but not taken
+  // A long line whose line feed is still to be found: where it starts, its
+  // first bytes, how far it was passed over.
+  bool inLongLine_ = false;
+  std::uint64_t longStart_ = 0, longSkipped_ = 0;
+  std::string longText_;
   bool scanned_ = false;
 
   std::string text_;  // the texts handed out by Read

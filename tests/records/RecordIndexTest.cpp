@@ -290,6 +290,44 @@ TEST(RecordIndex, ManyRecordsAcrossItsBlocks) {
   }
 }
 
+// A line of many megabytes (a file of one long line given to the viewer) is
+// passed over slice by slice: no pass reads much beyond its budget, and the
+// records found are those of one pass, in the foreign form and in records.
+TEST(RecordIndex, LongLinesArePassedOverWithinTheBudget) {
+  testsupport::TempTree tree;
+  const std::string longLine(24 << 20, 'x');
+  const std::vector<std::string> files = {
+      longLine + "\ndiff -u a b\n--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n",
+      "=== Different (text): a b\n--- a\n+++ b\n@@ -1 +1 @@\n-" + longLine + "\n+y\n=== Same (text): c d\n",
+      "=== Same (text): a " + longLine + "\n=== Same (text): c d\n",
+  };
+  for (const std::string& bytes : files) {
+    WriteBytes(tree.Path("out.txt"), bytes);
+    const std::vector<Indexed> whole = IndexWhole(tree.Path("out.txt"));
+    platform::ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(tree.Path("out.txt")).ok());
+    records::RecordIndex index(file);
+    constexpr std::uint64_t kBudget = 1 << 20;
+    std::uint64_t before = 0;
+    int passes = 0;
+    while (true) {
+      const records::RecordIndex::Pass pass = index.Update(kBudget);
+      ASSERT_TRUE(pass.status.ok());
+      // A budget, a block read ahead and a header line over.
+      EXPECT_LE(index.IndexedEnd() - before, kBudget + (3u << 20));
+      before = index.IndexedEnd();
+      ++passes;
+      if (pass.reachedEnd) break;
+    }
+    EXPECT_GT(passes, 10);
+    ASSERT_EQ(index.Count(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(index.At(i).offset, whole[i].offset) << i;
+      EXPECT_EQ(index.At(i).kind, whole[i].kind) << i;
+    }
+  }
+}
+
 TEST(RecordIndex, EmptyFile) {
   testsupport::TempTree tree;
   WriteBytes(tree.Path("out.txt"), "");

@@ -2,6 +2,7 @@
 // compared files themselves, any stretch read back, search.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "RecordFiles.h"
@@ -181,6 +182,31 @@ TEST(RecordLines, ReadErrorEndsTheScan) {
   EXPECT_EQ(lines.LineCount(), 0u);
   std::vector<RecordLines::Line> read;
   EXPECT_FALSE(lines.Read(0, 10, read).ok() && !read.empty());
+}
+
+// A line of many megabytes is passed over slice by slice, so that the
+// viewer stays responsive; the lines found are those of one scan.
+TEST(RecordLines, LongLineIsScannedInSlices) {
+  const std::string longLine(24 << 20, 'x');
+  OneRecord whole("a\n" + longLine + "\nb\n", "a\n" + longLine + "\nB\n");
+  const std::uint64_t size = std::filesystem::file_size(whole.output);
+  RecordLines sliced(whole.file, 0, size, true);
+  int scans = 0;
+  while (!sliced.Scanned()) {
+    ASSERT_TRUE(sliced.Scan(1 << 20).ok());
+    ++scans;
+  }
+  EXPECT_GT(scans, 10);
+  ASSERT_EQ(sliced.LineCount(), whole.lines->LineCount());
+  std::vector<RecordLines::Line> got;
+  ASSERT_TRUE(sliced.Read(0, static_cast<std::size_t>(sliced.LineCount()), got, 16).ok());
+  std::vector<std::string> texts;
+  for (const auto& line : got) texts.emplace_back(line.text);
+  // The --- and +++ lines, cut at 16 bytes too, name the temporary folder.
+  texts.erase(texts.begin(), texts.begin() + 2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"@@ -1,3 +1,3 @@", " a", " xxxxxxxxxxxxxxx", "-b", "+B"}));
+  EXPECT_TRUE(got[4].cut);
+  EXPECT_EQ(got[6].newNumber, 3u);
 }
 
 TEST(RecordLines, ScanInSlicesGivesTheSame) {
