@@ -11,14 +11,17 @@ PairResult EngineComparer::Compare(const PairRequest& pair) {
                                   pair.engineOptions.c_str(), pair.mode, pair.sameLines));
 }
 
-void EngineComparer::Expect(const std::string& file1, const std::string& file2) {
-  ::PrefetchPair(file1.c_str(), file2.c_str());
+void EngineComparer::Expect(const PairRequest& pair) {
+  ::QueuePair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(), pair.mode,
+              pair.sameLines);
 }
 
 PairResult VerdictNow(const std::string& file1, const std::string& file2, const std::string& engineOptions, int mode,
                       int sameLines) {
   return PairResultOf(::PairVerdict(file1.c_str(), file2.c_str(), engineOptions.c_str(), mode, sameLines));
 }
+
+void EngineComparer::ForgetExpected() { ::ForgetQueuedPairs(); }
 
 std::string GetEngineVersion() {
   char buffer[256];
@@ -35,5 +38,7 @@ int EngineOutputFaults() { return ::OutputFaultCount(); }
 void BindEngineOutput(const std::string& output, int fd) { ::BindOutput(output.c_str(), fd); }
 
 void ReleaseEngineOutput(const std::string& output) { ::ReleaseOutput(output.c_str()); }
+
+void WriteGatheredAccounts() { ::OutputFaultCount(); }
 
 }  // namespace veltrane::compare

@@ -21,20 +21,21 @@ class PairComparer {
  public:
   virtual ~PairComparer() = default;
   virtual PairResult Compare(const PairRequest& pair) = 0;
-  // A hint: this pair will soon be compared, in the order of the hints, so
-  // its files may be read ahead. Changes no result.
-  virtual void Expect(const std::string& file1, const std::string& file2) {
-    (void)file1;
-    (void)file2;
-  }
+  // A hint: Compare will soon be called with this very pair, in the order
+  // of the hints, so it may be compared ahead. Changes no result.
+  virtual void Expect(const PairRequest& pair) { (void)pair; }
+  // The hints given and not yet followed by their Compare calls will not be
+  // (the walk stopped early).
+  virtual void ForgetExpected() {}
 };
 
 // Calls the engine library directly.
 class EngineComparer : public PairComparer {
  public:
   PairResult Compare(const PairRequest& pair) override;
-  // The engine reads the files of coming pairs ahead on helper threads.
-  void Expect(const std::string& file1, const std::string& file2) override;
+  // The engine compares coming pairs ahead on worker threads.
+  void Expect(const PairRequest& pair) override;
+  void ForgetExpected() override;
 };
 
 // The verdict the engine gives for the pair as it stands now, with nothing
@@ -53,5 +54,10 @@ int EngineOutputFaults();
 // the path itself; the release waits until every record is written.
 void BindEngineOutput(const std::string& output, int fd);
 void ReleaseEngineOutput(const std::string& output);
+
+// Writes the accounts the engine has gathered for a batch, so that the
+// output file holds every pair reported so far: before a follow-up dialog
+// opens or the viewer starts in the middle of a run.
+void WriteGatheredAccounts();
 
 }  // namespace veltrane::compare

@@ -63,6 +63,7 @@ class Walker {
             platform::FolderPart(output).empty() ? std::string(".") : std::string(platform::FolderPart(output)))),
         outputName_(platform::FileNamePart(output)),
         options_(options),
+        forcedTextOptions_(options.empty() ? std::string() : options.substr(1) + "  "),
         sameLines_(sameLines) {}
 
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
@@ -114,25 +115,43 @@ class Walker {
     context_.host.ProcessEvents();
   }
 
-  // Tells the comparer which pairs of this folder come next, a window of
-  // kLookahead pairs ahead, so that their files can be read meanwhile.
-  void AnnounceUpcoming(const Level& level) {
-    constexpr std::size_t kLookahead = 32;
+  // Tells the comparer which pairs of this folder come next, all of them as
+  // soon as the folder is listed (up to kAnnounceAhead at a time, topped up
+  // as the walk goes on), so that they can be compared ahead. current is the
+  // entry just taken from the listing, which is the next pair.
+  void AnnounceUpcoming(const Level& level, const std::string& current) {
+    constexpr std::size_t kAnnounceAhead = 4096;
     const platform::DirectorySearch& search = *level.handle.search;
-    std::size_t index = std::max(announcedEnd_, search.Position());
-    for (; index < search.Position() + kLookahead; ++index) {
+    if (announcedEnd_ == 0) {
+      Announce(level, current);
+      announcedEnd_ = search.Position();
+    }
+    if (announcedEnd_ > search.Position() + kAnnounceAhead / 2) return;
+    std::size_t index = announcedEnd_;
+    for (; index < search.Position() + kAnnounceAhead; ++index) {
       const platform::DirectoryEntry* entry = search.At(index);
       if (entry == nullptr) break;
       if (entry->isFolder || !entry->isRegularFile) continue;
-      if (IsOutput(level, entry->name)) continue;
-      const std::string file1 = level.first + entry->name;
-      context_.comparer.Expect(file1, EndsWithSeparator(level.second) ? level.second + entry->name : level.second);
+      Announce(level, entry->name);
     }
     announcedEnd_ = index;
   }
 
+  void Announce(const Level& level, const std::string& name) {
+    // Scratch strings that keep their capacity: no allocation per pair.
+    if (IsOutput(level, name)) return;
+    announced1_.assign(level.first).append(name);
+    announced2_.assign(level.second);
+    if (EndsWithSeparator(level.second)) announced2_.append(name);
+    const EngineChoice choice = ChooseEngine(announced1_);
+    context_.comparer.Expect({announced1_, announced2_, output_, choice.options, choice.mode, sameLines_});
+    ++announcedPairs_;
+  }
+
   void FileLoop(Level& level) {
     announcedEnd_ = 0;
+    announcedPairs_ = 0;
+    takenPairs_ = 0;
     while (true) {
       std::string file1;
       std::string name;
@@ -141,8 +160,8 @@ class Walker {
             FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, ArchiveFile);
         if (!found) return;
         name = std::move(found->name);
+        AnnounceUpcoming(level, name);
         file1 = level.first + name;
-        AnnounceUpcoming(level);
       } else {
         // One file: the entry found only shows that it exists.
         level.pattern.clear();
@@ -151,26 +170,43 @@ class Walker {
         name = std::move(found->name);
         file1 = level.first;
       }
-      if (!IsOutput(level, name)) ComparePair(level, file1);
+      if (!IsOutput(level, name)) ComparePair(level, std::move(file1));
       context_.host.ProcessEvents();
-      if (Stopped()) return;
+      if (Stopped()) {
+        // Pairs announced beyond the stop are never compared.
+        if (announcedPairs_ > takenPairs_) context_.comparer.ForgetExpected();
+        return;
+      }
     }
   }
 
-  void ComparePair(Level& level, const std::string& file1) {
+  // The mode flag and the engine's option text for a pair (step g).
+  struct EngineChoice {
+    int mode;
+    const std::string& options;
+  };
+  EngineChoice ChooseEngine(std::string_view file1) const {
+    if (!options_.empty() && options_[0] == 'b') return {1, noOptions_};
+    if (!options_.empty() && options_[0] == 't') return {0, forcedTextOptions_};
+    return {context_.extensions.Contains(PairExtension(file1)) ? 0 : 1, options_};
+  }
+
+  void ComparePair(Level& level, std::string file1) {
     std::string file2 = level.second;
     if (EndsWithSeparator(level.second)) file2 += platform::FileNamePart(file1);
-    const std::string pairText = PairText(file1, file2, options_);
-    context_.host.ShowProgress(pairText);
+    pairText_ = PairText(file1, file2, options_);
+    context_.host.ShowProgress(pairText_);
 
-    const EngineMode how = ChooseEngineMode(file1, options_, context_.extensions);
+    const EngineChoice choice = ChooseEngine(file1);
     const PairResult result =
-        context_.comparer.Compare({file1, file2, output_, how.engineOptions, how.mode, sameLines_});
+        context_.comparer.Compare({file1, file2, output_, choice.options, choice.mode, sameLines_});
+    ++takenPairs_;
 
     // One look at the file only for an open error: is it there after all?
     const bool unreadable = (result == PairResult::File1OpenError && platform::MayBeRegularFile(file1)) ||
                             (result == PairResult::File2OpenError && platform::MayBeRegularFile(file2));
-    context_.state.Report.Prepend({KindOf(result), ResultLine(result, pairText), file1, std::move(file2), unreadable});
+    context_.state.Report.Prepend(
+        {KindOf(result), ResultLine(result, pairText_), std::move(file1), std::move(file2), unreadable});
     context_.host.ShowReport();
     ++context_.state.PairCount;
     ++level.count;
@@ -197,10 +233,15 @@ class Walker {
 
   WalkContext& context_;
   std::size_t announcedEnd_ = 0;  // listing entries before this one were announced
+  long long announcedPairs_ = 0;  // pairs announced for the current file loop
+  long long takenPairs_ = 0;      // pairs compared in the current file loop
+  std::string announced1_, announced2_, pairText_;
   const std::string& output_;
   const platform::FileIdentity outputFolder_;  // the folder the output file is in, if it exists
   const std::string_view outputName_;
   const std::string& options_;
+  const std::string noOptions_;
+  const std::string forcedTextOptions_;
   int sameLines_;
 };
 

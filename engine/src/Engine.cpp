@@ -11,7 +11,7 @@
 #include "Options.h"
 #include "OutputQueue.h"
 #include "OutputRecord.h"
-#include "ReadAhead.h"
+#include "PairQueue.h"
 #include "RecordFormat.h"
 #include "TextCompare.h"
 
@@ -98,32 +98,19 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
   return VELTRANE_DIFFERENT;
 }
 
-// Where the files of a pair come from: read ahead when PrefetchPair
-// announced them, or read now in any case.
-enum class Reading { MayUseReadAhead, Now };
+// Match gives this instead of a verdict when the pair is larger than the
+// caller asked for; nothing is appended to the record then.
+constexpr int32_t kLargerThanAsked = -1;
 
-// The comparison behind MatchPair and PairVerdict: the verdict, with the
-// account of the pair gathered in record.
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
-              OutputRecord& record, Reading reading) {
+              OutputRecord& record, uint64_t bothUpTo) {
   InputFile file1, file2;
   std::string reason;
-  // A pair announced with PrefetchPair may find its files read already;
-  // its record may then be written behind, by the writer thread.
-  std::unique_ptr<ReadAheadFile> ahead1, ahead2;
-  if (reading == Reading::MayUseReadAhead) {
-    ahead1 = ReadAheadTake(path1);
-    ahead2 = ReadAheadTake(path2);
-  }
-  if (ahead1 || ahead2) record.AllowDeferred();
-  if (ahead1)
-    file1.Adopt(std::move(ahead1));
-  else if (!file1.Open(path1, reason))
+  if (!file1.Open(path1, reason))
     return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
-  if (ahead2)
-    file2.Adopt(std::move(ahead2));
-  else if (!file2.Open(path2, reason))
+  if (!file2.Open(path2, reason))
     return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
+  if (file1.Size() > bothUpTo || file2.Size() > bothUpTo - file1.Size()) return kLargerThanAsked;
 
   // One file under two names is the same without reading it.
   if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
@@ -166,21 +153,29 @@ void OutOfMemory(bool binary, const char* path1, const char* path2, OutputRecord
 }  // namespace
 }  // namespace veltrane::engine
 
-extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
-                             int32_t mode, int32_t same_lines) {
-  using namespace veltrane::engine;
-  const bool binary = mode == 1;
+namespace veltrane::engine {
+namespace {
+
+// Pairs up to this size, both files together, are compared whole on a
+// worker when announced: below it the engine starts no helper threads of its
+// own, and a worker's records stay small. Larger pairs are left to the
+// caller's MatchPair, which compares them on helper threads.
+constexpr uint64_t kAheadUpTo = uint64_t{4} << 20;
+
+// MatchPair's work on the caller's thread, its record written at once.
+int32_t MatchHere(const PairArguments& pair) {
+  const bool binary = pair.mode == 1;
   try {
-    OutputRecord record(output);
+    OutputRecord record(pair.output);
     try {
-      const int32_t result = Match(file1, file2, options, binary, same_lines, record, Reading::MayUseReadAhead);
+      const int32_t result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX);
       record.Finish();
       return result;
     } catch (...) {
       // Only allocation throws (memory ran out, here or on a helper
       // thread): the pair is never called the same, and its record,
       // whole, says why.
-      OutOfMemory(binary, file1, file2, record);
+      OutOfMemory(binary, pair.file1, pair.file2, record);
       return VELTRANE_DIFFERENT;
     }
   } catch (...) {
@@ -190,12 +185,62 @@ extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* o
   }
 }
 
+// A worker's part (PairQueue.h): the whole of MatchPair but the write. A
+// failure (memory) leaves the pair to the caller, who meets it itself.
+bool CompareAhead(const PairArguments& pair, PairAhead& ahead) {
+  OutputRecord record(pair.output);
+  record.Hold();
+  const int32_t result =
+      Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo);
+  if (result == kLargerThanAsked) return false;
+  ahead.result = result;
+  ahead.record.swap(record.HeldBytes());
+  return true;
+}
+
+// Only complete argument lists are compared ahead.
+bool Usable(const PairArguments& pair) {
+  return pair.file1 != nullptr && pair.file2 != nullptr && pair.output != nullptr && pair.options != nullptr;
+}
+
+}  // namespace
+}  // namespace veltrane::engine
+
+extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
+                             int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  const PairArguments pair{file1, file2, output, options, mode, same_lines};
+  if (Usable(pair)) {
+    // A record taken from a worker; its buffer is kept for the next one.
+    thread_local PairAhead ahead;
+    if (TakeAnnouncedPair(pair, ahead)) {
+      QueueRecord(output, ahead.record);
+      return ahead.result;
+    }
+  }
+  return MatchHere(pair);
+}
+
+extern "C" int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
+                             int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  const PairArguments pair{file1, file2, output, options, mode, same_lines};
+  if (Usable(pair) && *output != '\0') AnnouncePair(pair, CompareAhead);
+  return 0;
+}
+
+extern "C" int32_t ForgetQueuedPairs(void) {
+  veltrane::engine::ForgetAnnouncedPairs();
+  return 0;
+}
+
 extern "C" int32_t PairVerdict(const char* file1, const char* file2, const char* options, int32_t mode,
                                int32_t same_lines) {
   using namespace veltrane::engine;
   try {
+    // Always read now: a pair compared ahead for a run is never the answer.
     OutputRecord record{OutputRecord::Discard{}};
-    return Match(file1, file2, options, mode == 1, same_lines, record, Reading::Now);
+    return Match(file1, file2, options, mode == 1, same_lines, record, UINT64_MAX);
   } catch (...) {
     // As in MatchPair: a failure is never "the same". No record was to be
     // written, so no output fault is counted.
@@ -211,12 +256,8 @@ extern "C" int32_t DllVer(char* buffer) {
 }
 
 extern "C" int32_t PrefetchPair(const char* file1, const char* file2) {
-  try {
-    veltrane::engine::ReadAheadRequest(file1);
-    veltrane::engine::ReadAheadRequest(file2);
-  } catch (...) {
-    // A hint that cannot be taken (no memory, no thread) changes nothing.
-  }
+  (void)file1;
+  (void)file2;
   return 0;
 }
 

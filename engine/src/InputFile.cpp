@@ -97,14 +97,6 @@ bool InputFile::Open(const char* path, std::string& reason) {
 #endif
 }
 
-void InputFile::Adopt(std::unique_ptr<ReadAheadFile> file) {
-  size_ = file->bytes.size();
-  device_ = file->device;
-  inode_ = file->inode;
-  preloaded_ = std::move(file->bytes);
-  isPreloaded_ = true;
-}
-
 void InputFile::PreloadIfSmall() {
   if (isPreloaded_ || size_ > kPreloadUpTo) return;
   std::string content;

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "ReadAhead.h"
-
 namespace veltrane::engine {
 
 // An open regular file. Opening never blocks: the type is checked before the
@@ -29,10 +27,6 @@ class InputFile {
   // Opens path; on failure returns false and sets reason to a short text
   // ("No such file or directory", "not a regular file", ...).
   bool Open(const char* path, std::string& reason);
-
-  // Takes a file a helper read ahead whole (ReadAhead.h) in place of
-  // opening it: no descriptor, reads come from memory.
-  void Adopt(std::unique_ptr<ReadAheadFile> file);
 
   // The length compared: the size the system gave at the open, or, for a
   // file held in memory, the length read.

@@ -1,171 +1,95 @@
 #include "OutputQueue.h"
 
 #include <unistd.h>
-#if defined(_WIN32)
-#include "WindowsFile.h"
-#endif
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
-#include <utility>
 
 #include "OutputRecord.h"
-#include "Parallel.h"
 
 namespace veltrane::engine {
 namespace {
 
-// Queued bytes above this make the caller wait: memory stays bounded when
-// the disk is slower than the comparisons.
-constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
-// The writer is woken for this many records at a time (or by a drain):
-// waking it for every record would cost as much as writing it here.
-constexpr std::size_t kWakeBatch = 32;
+// One write for this many bytes of records: a few hundred small records.
+constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
 
-class Writer {
+// Appends bytes to the output file of path: the descriptor the path is
+// bound to (BindOutput), or the file opened for this write.
+bool WriteRecords(const std::string& path, const std::string& bytes) {
+  const int bound = BoundOutput(path);
+  if (bound != kNotBound) return bound >= 0 && WriteAll(bound, bytes.data(), bytes.size());
+  const int fd = OpenOutputFile(path);
+  bool written = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size());
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  return written;
+}
+
+class Batch {
  public:
-  static Writer& Instance() {
-    // Never destroyed; exit drains it through atexit instead.
-    static Writer* writer = new Writer;
-    return *writer;
+  static Batch& Instance() {
+    // Never destroyed; exit writes what is gathered through atexit instead.
+    static Batch* batch = [] {
+      auto* made = new Batch;
+      std::atexit([] { Batch::Instance().Drain(); });
+      return made;
+    }();
+    return *batch;
   }
 
-  bool Queue(const std::string& path, std::string& bytes) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!started_) {
-      // Records go to the queue only once its writer runs, or they would
-      // wait there for ever.
-      HelperThread writer;
-      if (!writer.Start([this] { Work(); })) return false;
-      writer.Detach();
-      started_ = true;
-#if !defined(_WIN32)
-      std::atexit([] { Writer::Instance().Drain(); });
-#endif
+  void Queue(const std::string& path, std::string& record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (path != path_) {
+      WriteOut();
+      path_ = path;
     }
-    space_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
-    const std::size_t size = bytes.size();
-    try {
-      // The path is copied before the bytes are moved: when the copy
-      // fails, the caller still has its record.
-      queue_.emplace_back(path, std::move(bytes));
-    } catch (...) {
-      return false;
-    }
-    queuedBytes_ += size;
-    if (queue_.size() >= kWakeBatch || queuedBytes_ >= kMaxQueuedBytes) wake_.notify_one();
-    return true;
+    bytes_.append(record);
+    record.clear();
+    ++records_;
+    if (bytes_.size() >= kBatchBytes) WriteOut();
   }
 
   void Drain() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!queue_.empty()) wake_.notify_one();
-    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
-  }
-
-  // Writes what is still queued in the calling thread, taking no lock: for
-  // the end of the process on Windows, which ends every other thread (the
-  // writer among them, perhaps holding the lock) before the library hears
-  // of it. A record the writer was writing then may be cut short.
-  void WriteLeftoversAlone() {
-    for (const auto& [path, bytes] : queue_) {
-      const int bound = BoundOutput(path);
-      const int fd = bound != kNotBound ? bound : OpenOutputFile(path);
-      if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
-      if (fd >= 0 && bound == kNotBound) ::close(fd);
-    }
-    queue_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    WriteOut();
   }
 
  private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    std::string openPath;
-    int fd = -1;
-    for (;;) {
-      if (queue_.empty()) {
-        // Nothing more for now: close, so a finished run's file is
-        // complete and closed before anyone looks at it.
-        if (fd >= 0) {
-          writing_ = true;
-          lock.unlock();
-          if (::close(fd) != 0) NoteOutputFault();
-          lock.lock();
-          fd = -1;
-          writing_ = false;
-          continue;  // records may have come meanwhile
-        }
-        idle_.notify_all();
-        wake_.wait(lock, [this] { return !queue_.empty(); });
-      }
-      auto [path, bytes] = std::move(queue_.front());
-      queue_.pop_front();
-      writing_ = true;
-      lock.unlock();
-      const int bound = BoundOutput(path);
-      if (bound != kNotBound) {
-        if (bound < 0 || !WriteAll(bound, bytes.data(), bytes.size())) NoteOutputFault();
-      } else {
-        if (fd >= 0 && path != openPath) {
-          if (::close(fd) != 0) NoteOutputFault();
-          fd = -1;
-        }
-        if (fd < 0) {
-          fd = OpenOutputFile(path);
-          // Moved, not copied: nothing on this thread allocates, so nothing
-          // here can throw.
-          openPath = std::move(path);
-        }
-        if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size())) NoteOutputFault();
-      }
-      const std::size_t size = bytes.size();
-      lock.lock();
-      writing_ = false;
-      queuedBytes_ -= size;
-      space_.notify_all();
-    }
+  // Called with mutex_ held.
+  void WriteOut() {
+    if (records_ == 0) return;
+    if (!WriteRecords(path_, bytes_))
+      for (std::size_t i = 0; i < records_; ++i) NoteOutputFault();
+    bytes_.clear();  // the capacity stays for the next batch
+    records_ = 0;
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_, idle_, space_;
-  std::deque<std::pair<std::string, std::string>> queue_;
-  std::size_t queuedBytes_ = 0;
-  bool writing_ = false;
-  bool started_ = false;
+  std::string path_;
+  std::string bytes_;
+  std::size_t records_ = 0;
 };
 
 }  // namespace
 
-bool QueueRecord(const std::string& path, std::string& bytes) {
+void QueueRecord(const std::string& path, std::string& record) {
   try {
-    return Writer::Instance().Queue(path, bytes);
+    Batch::Instance().Queue(path, record);
+    return;
   } catch (...) {
-    return false;  // no memory for the writer itself
+    // No memory for a larger batch: what is gathered goes out, then this
+    // record on its own, whole.
   }
+  DrainRecords();
+  if (!WriteRecords(path, record)) NoteOutputFault();
+  record.clear();
 }
 
 void DrainRecords() {
   try {
-    Writer::Instance().Drain();
+    Batch::Instance().Drain();
   } catch (...) {
-    // No writer could be made, so nothing was ever queued.
+    // No memory to set the batch up: nothing was ever gathered.
   }
 }
 
 }  // namespace veltrane::engine
-
-#if defined(_WIN32)
-// Unloaded with FreeLibrary, the writer still runs and is waited for; at the
-// end of the process (reserved not null) it is gone already.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_DETACH) {
-    if (reserved != nullptr)
-      veltrane::engine::Writer::Instance().WriteLeftoversAlone();
-    else
-      veltrane::engine::DrainRecords();
-  }
-  return TRUE;
-}
-#endif

@@ -129,7 +129,7 @@ bool OutputRecord::EnsureOpen() {
     failed_ = true;
     return false;
   }
-  // Records queued for the writer thread go first: records keep call order.
+  // Records gathered for a batch go first: records keep call order.
   DrainRecords();
   const int bound = BoundOutput(path_);
   ownsFd_ = bound == kNotBound;
@@ -149,10 +149,7 @@ bool OutputRecord::Finish() {
   if (finished_) return !failed_;
   finished_ = true;
   if (discard_) return true;
-  if (deferred_ && fd_ < 0 && !failed_ && !path_.empty() && QueueRecord(path_, buffer_)) {
-    buffer_.clear();
-    return true;
-  }
+  if (held_) return true;
   Drain();
   if (fd_ >= 0 && ownsFd_ && ::close(fd_) != 0) failed_ = true;
   fd_ = -1;

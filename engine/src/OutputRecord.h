@@ -32,7 +32,7 @@ class OutputRecord {
 
   void Append(std::string_view text) {
     buffer_.append(text);
-    if (buffer_.size() >= kMaxBuffered) Drain();
+    if (buffer_.size() >= kMaxBuffered && !held_) Drain();
   }
   void Append(char c) { buffer_.push_back(c); }
   void AppendNumber(uint64_t value);
@@ -54,10 +54,12 @@ class OutputRecord {
   // written. Never throws.
   void Abandon() noexcept;
 
-  // Lets Finish hand a record that is still whole in memory to the writer
-  // thread (OutputQueue.h) instead of writing it here. Its faults are then
-  // counted when the writer meets them.
-  void AllowDeferred() { deferred_ = true; }
+  // Keeps the record in memory instead of writing it: for a pair compared
+  // ahead on a worker (PairQueue.h), whose record is written when the
+  // caller takes it. Nothing of a held record is ever written here.
+  void Hold() { held_ = true; }
+  // The bytes of a held record, taken over by the caller.
+  std::string& HeldBytes() { return buffer_; }
 
  private:
   void Drain();
@@ -69,8 +71,8 @@ class OutputRecord {
   bool ownsFd_ = false;  // a bound descriptor stays open
   bool failed_ = false;
   bool finished_ = false;
-  bool deferred_ = false;
   bool discard_ = false;
+  bool held_ = false;
 };
 
 // Opens an output file for appending, creating it when missing; -1 on

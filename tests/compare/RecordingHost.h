@@ -60,10 +60,12 @@ class RecordingComparer : public PairComparer {
     if (afterPair) afterPair(pairs.size());
     return result;
   }
-  void Expect(const std::string& file1, const std::string& file2) override { expected.emplace_back(file1, file2); }
+  void Expect(const PairRequest& pair) override { expected.emplace_back(pair.file1, pair.file2); }
+  void ForgetExpected() override { ++forgotten; }
 
   std::vector<RecordedPair> pairs;
-  std::vector<std::pair<std::string, std::string>> expected;  // read-ahead hints, in order
+  std::vector<std::pair<std::string, std::string>> expected;  // hints of coming pairs, in order
+  int forgotten = 0;                                          // ForgetExpected calls
   std::function<void(std::size_t)> afterPair;
 
  private:

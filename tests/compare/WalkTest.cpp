@@ -206,17 +206,32 @@ TEST_F(WalkTest, EntriesThatAreNotFilesAreNeverOpened) {
   EXPECT_EQ(comparer.pairs[0].file1, tree.Path("a/real.txt"));
 }
 
-TEST_F(WalkTest, ReadAheadHintsNameTheComingPairsInOrderOnce) {
+TEST_F(WalkTest, HintsNameEveryComingPairInOrderOnceBeforeItsTurn) {
   for (int i = 0; i < 70; ++i) tree.Add("a/f" + std::to_string(100 + i) + ".txt", "x");
   tree.Add({{"a/s/1.txt", "x"}, {"a/s/2.txt", "x"}, {"a/out.log", "x"}});
   state.SubFolderMode = true;
+  std::vector<std::size_t> hintsAtTurn;
+  comparer.afterPair = [&](std::size_t) { hintsAtTurn.push_back(comparer.expected.size()); };
   Walk(tree.Path("a/"), tree.Path("b/"), "", "", tree.Path("a/out.log"));
   ASSERT_EQ(comparer.pairs.size(), 72u);
-  // Every pair but the first of each folder was announced before its turn.
-  std::vector<std::pair<std::string, std::string>> later;
-  for (std::size_t i = 0; i < comparer.pairs.size(); ++i)
-    if (i != 0 && i != 70) later.emplace_back(comparer.pairs[i].file1, comparer.pairs[i].file2);
-  EXPECT_EQ(comparer.expected, later);
+  std::vector<std::pair<std::string, std::string>> compared;
+  for (const RecordedPair& pair : comparer.pairs) compared.emplace_back(pair.file1, pair.file2);
+  EXPECT_EQ(comparer.expected, compared);  // the output file is never among them
+  // A folder's pairs are all announced at its first pair.
+  EXPECT_EQ(hintsAtTurn.front(), 70u);
+  EXPECT_EQ(hintsAtTurn[70], 72u);
+  EXPECT_EQ(comparer.forgotten, 0);
+}
+
+TEST_F(WalkTest, AStopForgetsTheHintsNotFollowed) {
+  for (int i = 0; i < 10; ++i) tree.Add("a/f" + std::to_string(i) + ".txt", "x");
+  comparer.afterPair = [&](std::size_t count) {
+    if (count == 3) state.StopRequested = 1;
+  };
+  Walk(tree.Path("a/"), tree.Path("b/"));
+  EXPECT_EQ(comparer.pairs.size(), 3u);
+  EXPECT_EQ(comparer.expected.size(), 10u);
+  EXPECT_EQ(comparer.forgotten, 1);
 }
 
 TEST_F(WalkTest, DeepTreeDoesNotExhaustTheStack) {

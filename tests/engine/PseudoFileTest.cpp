@@ -1,14 +1,13 @@
 // Files whose size is not their length: the kernel's pseudo files report 0
 // (/proc) or a whole page (/sys) whatever they hold. Compared against a
 // regular copy of what they hold, they are the same, in both modes, read
-// when their turn comes or read ahead; a copy that differs is different,
+// when their turn comes or compared ahead; a copy that differs is different,
 // with the real lengths in the record.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "EngineTestSupport.h"
 #include "veltrane/engine.h"
@@ -20,7 +19,7 @@ struct PseudoCase {
   const char* name;
   const char* path;
   int32_t mode;
-  bool announced;  // announced with PrefetchPair, so read ahead
+  bool announced;  // announced with QueuePair, so compared ahead on a worker
 };
 
 class PseudoFile : public ::testing::TestWithParam<PseudoCase> {};
@@ -38,18 +37,13 @@ TEST_P(PseudoFile, SameAsARegularCopyOfWhatItHolds) {
   other.back() ^= 1;
   const std::string changed = dir.Write("changed", other);
   const std::string output = dir.Path("out.txt");
-  // Helpers are woken for a batch of hints: a few more after the pair
-  // make them read it, given a moment.
-  std::vector<std::string> fillers;
-  for (int i = 0; i < 8; ++i) fillers.push_back(dir.Write("filler" + std::to_string(i), "x\n"));
   auto match = [&](const std::string& one, const std::string& two) {
     if (c.announced) {
-      PrefetchPair(one.c_str(), two.c_str());
-      for (const std::string& filler : fillers) PrefetchPair(filler.c_str(), filler.c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      QueuePair(one.c_str(), two.c_str(), output.c_str(), "", c.mode, 7);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a worker compares it meanwhile
     }
     const Outcome outcome = MatchPaths(one, two, output, "", c.mode);
-    OutputFaultCount();  // records written behind are in the file now
+    OutputFaultCount();  // records gathered for a batch are in the file now
     return outcome.result;
   };
   EXPECT_EQ(match(c.path, copy), 0);

@@ -37,17 +37,31 @@ class QuietHost : public compare::CommandHost {
   testsupport::RecordingMessageBox<> messages;
 };
 
-// Runs a change of the tree just before the real engine sees a chosen pair,
-// and passes the read-ahead hints on, so that a file read ahead and changed
-// afterwards would show as a stale verdict.
+// Runs a change of the tree just before the real engine first hears of a
+// chosen pair: at its hint (the walk has listed the folder, the engine's
+// workers have seen none of its pairs), or at its compare when there was no
+// hint. The hints are passed on, so the workers meet the changed tree.
 class MeddlingComparer : public compare::PairComparer {
  public:
   compare::PairResult Compare(const compare::PairRequest& pair) override {
-    if (auto it = before.find(pair.file1); it != before.end()) it->second();
+    Meddle(pair.file1);
     return engine_.Compare(pair);
   }
-  void Expect(const std::string& file1, const std::string& file2) override { engine_.Expect(file1, file2); }
-  std::map<std::string, std::function<void()>> before;  // file 1 -> change
+  void Expect(const compare::PairRequest& pair) override {
+    Meddle(pair.file1);
+    engine_.Expect(pair);
+  }
+  void ForgetExpected() override { engine_.ForgetExpected(); }
+  std::map<std::string, std::function<void()>> before;  // file 1 -> change, made once
+
+ private:
+  void Meddle(const std::string& file1) {
+    auto it = before.find(file1);
+    if (it == before.end()) return;
+    auto change = std::move(it->second);
+    before.erase(it);
+    change();
+  }
 
  private:
   compare::EngineComparer engine_;
@@ -106,8 +120,7 @@ TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {
             {"a/8.txt", "eight\n"},
             {"b/8.txt", "eight\n"}});  // untouched
   const std::string root = tree.Root();
-  // All changes happen while the walk compares pair 1, after the listing
-  // and after any read-ahead hints for the folder were given.
+  // All changes happen after the listing, when the walk announces pair 1.
   comparer.before[platform::NativeSeparators("a/1.txt")] = [root] {
     fs::remove(root + "a/2.txt");
     fs::remove(root + "b/3.txt");

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "compare/PairComparer.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
@@ -39,6 +40,7 @@ void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   QObject::connect(
       &main, &Form1::deleteSameRequested, &main,
       [&main, &module, open] {
+        compare::WriteGatheredAccounts();
         const Form1View view(main);
         Form3 dialog(module, view);
         open->form3 = &dialog;
@@ -48,6 +50,7 @@ void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   QObject::connect(
       &main, &Form1::deleteNonExistRequested, &main,
       [&main, &module] {
+        compare::WriteGatheredAccounts();
         const Form1View view(main);
         Form4 dialog(module, view);
         dialog.exec();
@@ -56,6 +59,7 @@ void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
   QObject::connect(
       &main, &Form1::copyDifferenceRequested, &main,
       [&main, &module, open] {
+        compare::WriteGatheredAccounts();
         const Form1View view(main);
         Form2 dialog(module, view);
         open->form2 = &dialog;

@@ -267,6 +267,7 @@ void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
 }
 
 void Form1::StartViewer(const std::string& program, const std::vector<std::string>& args) {
+  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
   const platform::Status started = startProgram_(program, args);
   if (!started.ok()) messages_.Show("Cannot start the viewer " + program + ": " + started.description, kViewerTitle);
 }

@@ -50,7 +50,7 @@ VELTRANE_API int32_t MatchPair(const char* file1, const char* file2, const char*
 
 /* The verdict MatchPair would give for the same arguments, and nothing
  * else: no record is written anywhere and OutputFaultCount does not change.
- * The files are read now, never taken from what PrefetchPair read ahead.
+ * The files are read now, never taken from a pair compared ahead (QueuePair).
  * For a caller that must know how a pair stands at this moment, such as a
  * delete of a file that an earlier run found the same as another. */
 VELTRANE_API int32_t PairVerdict(const char* file1, const char* file2, const char* options, int32_t mode,
@@ -60,19 +60,35 @@ VELTRANE_API int32_t PairVerdict(const char* file1, const char* file2, const cha
  * least 256 bytes. Returns the length written. */
 VELTRANE_API int32_t DllVer(char* buffer);
 
-/* A hint for folder runs: the pair file1, file2 will soon be compared, in
- * the order of the hints. The engine may read small files ahead on helper
- * threads, and may then write the records of such pairs behind, in call
- * order, on a writer thread; OutputFaultCount waits until they are written.
- * A file that changes after it was read ahead is read again. Changes no
- * result. Returns 0. */
+/* A hint for folder runs: MatchPair will soon be called with exactly these
+ * arguments, in the order of the hints. Worker threads may compare such a
+ * pair ahead, whole (small pairs only; large ones are left to MatchPair),
+ * and keep its result and record; MatchPair then returns that result and
+ * appends that record, so results and output are those of the plain calls.
+ * Such records are appended in batches, several whole records with one
+ * write, still in call order; OutputFaultCount writes what is gathered.
+ * Freshness: a pair is opened and read only after its hint, so its verdict
+ * rests on reads made after the caller listed the files. Hints that are not
+ * followed by their calls are dropped when a later call passes them over.
+ * Changes no result. Returns 0. */
+VELTRANE_API int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
+                               int32_t mode, int32_t same_lines);
+
+/* An older hint that file1 and file2 will soon be compared. Kept for
+ * programs built against it; it changes nothing (QueuePair took its place).
+ * Returns 0. */
 VELTRANE_API int32_t PrefetchPair(const char* file1, const char* file2);
+
+/* Drops every hint given with QueuePair and not yet followed by its
+ * MatchPair call (a run that stopped early), so that nothing compared ahead
+ * for it is ever used later. Returns 0. */
+VELTRANE_API int32_t ForgetQueuedPairs(void);
 
 /* How many times, since the library was loaded, an account could not be
  * written in full to its output file (a full disk, a missing folder, a
  * read-only file). Callers compare it before and after a run to tell the
  * user once; MatchPair's result cannot carry it, as a same pair must stay 0.
- * Waits until every record written behind (PrefetchPair) is written. */
+ * First writes every record gathered for a batch (QueuePair). */
 VELTRANE_API int32_t OutputFaultCount(void);
 
 /* Binds output to an open descriptor for the length of a run: until
@@ -87,7 +103,7 @@ VELTRANE_API int32_t OutputFaultCount(void);
  * empty output. */
 VELTRANE_API int32_t BindOutput(const char* output, int32_t fd);
 
-/* Ends BindOutput: waits until every record written behind is written, then
+/* Ends BindOutput: writes every record gathered for a batch (QueuePair), then
  * forgets the binding. Returns 0, or -1 when output was not bound. */
 VELTRANE_API int32_t ReleaseOutput(const char* output);
 

@@ -1,0 +1,272 @@
+#include "PairQueue.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace veltrane::engine {
+namespace {
+
+// Pairs claimed by workers or done, ahead of the caller. A folder's worth
+// here, so that on a cold cache the disk has many reads to work on at once;
+// each costs a few hundred bytes while it waits.
+constexpr std::size_t kWindow = 256;
+// Records held for the caller: a few large text diffs must not fill memory.
+constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
+// Announcements are handed to the workers in groups, one lock for many.
+constexpr std::size_t kPublishBatch = 64;
+// A worker pool sized to the machine, at least two even on one core (the
+// reads of one pair wait on the disk while another is compared), and no more
+// than a disk's queue usefully takes.
+constexpr unsigned kMinWorkers = 2;
+constexpr unsigned kMaxWorkers = 16;
+
+unsigned UsableCores() {
+#if defined(__linux__)
+  // The cores this process may run on (taskset), not all the machine has.
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+#else
+  return std::thread::hardware_concurrency();
+#endif
+}
+
+enum class SlotState { kWaiting, kWorking, kDone, kLeftToCaller };
+
+struct Slot {
+  std::string file1, file2, output, options;
+  int32_t mode = 0;
+  int32_t sameLines = 0;
+  PairWork work = nullptr;
+  SlotState state = SlotState::kWaiting;
+  bool abandoned = false;  // dropped while a worker had it: the worker recycles it
+  PairAhead ahead;
+
+  void Fill(const PairArguments& pair, PairWork with) {
+    // assign() keeps the capacity of a recycled slot: no allocation once the
+    // pool has grown to the window.
+    file1.assign(pair.file1);
+    file2.assign(pair.file2);
+    output.assign(pair.output);
+    options.assign(pair.options);
+    mode = pair.mode;
+    sameLines = pair.sameLines;
+    work = with;
+    state = SlotState::kWaiting;
+    abandoned = false;
+    ahead.result = 0;
+    ahead.record.clear();
+  }
+  bool Matches(const PairArguments& pair) const {
+    return mode == pair.mode && sameLines == pair.sameLines && file1 == pair.file1 && file2 == pair.file2 &&
+           output == pair.output && options == pair.options;
+  }
+  PairArguments Arguments() const {
+    return {file1.c_str(), file2.c_str(), output.c_str(), options.c_str(), mode, sameLines};
+  }
+};
+
+class Pipeline {
+ public:
+  static Pipeline& Instance() {
+    // Never destroyed: workers may still run while the program exits.
+    static Pipeline* pipeline = new Pipeline;
+    return *pipeline;
+  }
+
+  void Announce(const PairArguments& pair, PairWork work) {
+    std::lock_guard<std::mutex> stageLock(stageMutex_);
+    if (!StartWorkers()) return;
+    if (spare_.empty()) {
+      owned_.push_back(std::make_unique<Slot>());
+      spare_.push_back(owned_.back().get());
+    }
+    // The slot leaves the spares only once it is filled and staged: an
+    // allocation that fails on the way leaves no half-filled slot behind.
+    Slot* slot = spare_.back();
+    slot->Fill(pair, work);
+    staged_.push_back(slot);
+    spare_.pop_back();
+    if (staged_.size() >= kPublishBatch) Publish();
+  }
+
+  bool Take(const PairArguments& pair, PairAhead& ahead) {
+    std::lock_guard<std::mutex> stageLock(stageMutex_);
+    if (!staged_.empty()) Publish();
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t at = 0;
+    while (at < queue_.size() && !queue_[at]->Matches(pair)) ++at;
+    if (at == queue_.size()) return false;
+    DropFront(at);
+    Slot* slot = queue_.front();
+    if (slot->state == SlotState::kWaiting) {
+      // No worker has come to it yet: comparing it here is quicker than
+      // waiting for one.
+      PopFront();
+      Recycle(slot);
+      return false;
+    }
+    if (slot->state == SlotState::kWorking) {
+      waitingFor_ = slot;
+      slotDone_.wait(lock, [slot] { return slot->state != SlotState::kWorking; });
+      waitingFor_ = nullptr;
+    }
+    const bool done = slot->state == SlotState::kDone;
+    if (done) {
+      heldBytes_ -= slot->ahead.record.size();
+      ahead.result = slot->ahead.result;
+      ahead.record.swap(slot->ahead.record);
+    }
+    PopFront();
+    Recycle(slot);
+    return done;
+  }
+
+  void Forget() {
+    std::lock_guard<std::mutex> stageLock(stageMutex_);
+    if (!staged_.empty()) Publish();
+    std::lock_guard<std::mutex> lock(mutex_);
+    DropFront(queue_.size());
+  }
+
+ private:
+  bool StartWorkers() {
+    if (workersStarted_) return workers_ > 0;
+    workersStarted_ = true;
+    unsigned wanted = UsableCores();
+    wanted = wanted < kMinWorkers ? kMinWorkers : wanted > kMaxWorkers ? kMaxWorkers : wanted;
+    for (unsigned i = 0; i < wanted; ++i) {
+      try {
+        std::thread([this] { Work(); }).detach();
+      } catch (...) {
+        break;  // no thread to be had: fewer workers, or none and no announcements
+      }
+      ++workers_;
+    }
+    return workers_ > 0;
+  }
+
+  // Hands the staged announcements to the workers. Called with stageMutex_.
+  void Publish() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot* slot : staged_) queue_.push_back(slot);
+    staged_.clear();
+    // Slots the workers recycled come back to the announcing side in one go.
+    spare_.insert(spare_.end(), recycled_.begin(), recycled_.end());
+    recycled_.clear();
+    if (sleeping_ > 0 && !throttled_) workReady_.notify_all();
+  }
+
+  // Called with mutex_ held.
+  void PopFront() {
+    queue_.pop_front();
+    if (claimed_ > 0) --claimed_;
+    if (throttled_ && claimed_ <= kWindow / 2 && heldBytes_ <= kHeldBytesLimit / 2) {
+      // Wake the workers for a batch of pairs, not one wake-up per pair.
+      throttled_ = false;
+      if (sleeping_ > 0) workReady_.notify_all();
+    }
+  }
+
+  // Drops the first count announcements. Called with mutex_ held.
+  void DropFront(std::size_t count) {
+    for (; count > 0; --count) {
+      Slot* slot = queue_.front();
+      if (slot->state == SlotState::kDone) heldBytes_ -= slot->ahead.record.size();
+      PopFront();
+      if (slot->state == SlotState::kWorking)
+        slot->abandoned = true;
+      else
+        Recycle(slot);
+    }
+  }
+
+  void Recycle(Slot* slot) { recycled_.push_back(slot); }
+
+  bool CanClaim() {
+    if (claimed_ >= queue_.size()) return false;
+    if (claimed_ >= kWindow || heldBytes_ >= kHeldBytesLimit) throttled_ = true;
+    return !throttled_;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      while (!CanClaim()) {
+        ++sleeping_;
+        workReady_.wait(lock);
+        --sleeping_;
+      }
+      Slot* slot = queue_[claimed_++];
+      slot->state = SlotState::kWorking;
+      lock.unlock();
+      bool compared = false;
+      try {
+        compared = slot->work(slot->Arguments(), slot->ahead);
+      } catch (...) {
+        // No memory here: the caller compares the pair and meets it itself.
+      }
+      lock.lock();
+      slot->state = compared ? SlotState::kDone : SlotState::kLeftToCaller;
+      if (slot->abandoned) {
+        Recycle(slot);
+        continue;
+      }
+      if (compared) heldBytes_ += slot->ahead.record.size();
+      if (waitingFor_ == slot) slotDone_.notify_one();
+    }
+  }
+
+  std::mutex stageMutex_;  // the announcing side: staged_, spare_, owned_
+  std::vector<Slot*> staged_;
+  std::vector<Slot*> spare_;
+  std::vector<std::unique_ptr<Slot>> owned_;
+  bool workersStarted_ = false;
+  unsigned workers_ = 0;
+
+  std::mutex mutex_;  // shared with the workers: everything below
+  std::condition_variable workReady_, slotDone_;
+  std::deque<Slot*> queue_;  // announced, oldest first
+  std::size_t claimed_ = 0;  // queue_[0, claimed_) went to workers
+  std::size_t heldBytes_ = 0;
+  std::vector<Slot*> recycled_;
+  unsigned sleeping_ = 0;
+  bool throttled_ = false;  // the window or the held records are full
+  Slot* waitingFor_ = nullptr;
+};
+
+}  // namespace
+
+void AnnouncePair(const PairArguments& pair, PairWork work) {
+  try {
+    Pipeline::Instance().Announce(pair, work);
+  } catch (...) {
+    // No memory for the announcement: the pair is compared when its turn comes.
+  }
+}
+
+bool TakeAnnouncedPair(const PairArguments& pair, PairAhead& ahead) {
+  try {
+    return Pipeline::Instance().Take(pair, ahead);
+  } catch (...) {
+    return false;
+  }
+}
+
+void ForgetAnnouncedPairs() {
+  try {
+    Pipeline::Instance().Forget();
+  } catch (...) {
+  }
+}
+
+}  // namespace veltrane::engine

@@ -1,0 +1,216 @@
+// Pairs announced with QueuePair: workers compare them ahead and their
+// records are appended in batches, yet every result and every byte of the
+// output file must be what the plain calls give.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "veltrane/engine.h"
+
+namespace engine_test {
+namespace {
+
+struct PairFiles {
+  std::string name;
+  std::string content1;
+  std::string content2;  // "\x01" for a missing second file
+  int32_t mode;
+  std::string options;
+};
+
+const std::vector<PairFiles> kPairs = {
+    {"same", "a\nb\n", "a\nb\n", 1, ""},
+    {"different", "a\nb\n", "a\nc\n", 0, ""},
+    {"crlf", "a\nb\n", "a\r\nb\r\n", 0, ""},
+    {"binary", std::string("\0\1\2", 3), std::string("\0\1\3", 3), 1, ""},
+    {"missing", "x\n", "\x01", 1, ""},
+    {"empty", "", "", 0, ""},
+    {"case", "Abc\n", "aBC\n", 0, "u"},
+    {"comment", "x // one\n", "x // two\n", 0, "c//"},
+    // Over the size compared ahead: left to MatchPair itself.
+    {"large", std::string(3 << 20, 'a'), std::string(3 << 20, 'a') + "b", 1, ""},
+};
+
+// Writes every pair's files under dir and returns (file1, file2) paths.
+std::vector<std::pair<std::string, std::string>> WritePairs(const TempDir& dir) {
+  std::vector<std::pair<std::string, std::string>> paths;
+  for (const PairFiles& pair : kPairs) {
+    const std::string one = dir.Write(pair.name + ".1", pair.content1);
+    const std::string two =
+        pair.content2 == "\x01" ? dir.Path(pair.name + ".2") : dir.Write(pair.name + ".2", pair.content2);
+    paths.emplace_back(one, two);
+  }
+  return paths;
+}
+
+// The output file of a folder, its folder's name put back to `as`.
+std::string OutputAs(const TempDir& dir, const TempDir& as) {
+  OutputFaultCount();  // writes the records gathered for a batch
+  std::string got = ReadFile(dir.Path("out"));
+  const std::string from = dir.Path(""), to = as.Path("");
+  for (std::size_t at = 0; (at = got.find(from, at)) != std::string::npos; at += to.size())
+    got.replace(at, from.size(), to);
+  return got;
+}
+
+std::vector<int32_t> MatchAll(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& paths) {
+  std::vector<int32_t> results;
+  for (std::size_t i = 0; i < kPairs.size(); ++i)
+    results.push_back(MatchPair(paths[i].first.c_str(), paths[i].second.c_str(), dir.Path("out").c_str(),
+                                kPairs[i].options.c_str(), kPairs[i].mode, 7));
+  return results;
+}
+
+void QueueAll(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& paths) {
+  for (std::size_t i = 0; i < kPairs.size(); ++i)
+    QueuePair(paths[i].first.c_str(), paths[i].second.c_str(), dir.Path("out").c_str(), kPairs[i].options.c_str(),
+              kPairs[i].mode, 7);
+}
+
+TEST(QueuedPair, QueuedPairsGiveTheSameResultsAndOutput) {
+  TempDir plain, queued;
+  const auto plainPaths = WritePairs(plain);
+  const auto queuedPaths = WritePairs(queued);
+  const std::vector<int32_t> plainResults = MatchAll(plain, plainPaths);
+  QueueAll(queued, queuedPaths);
+  // Let the workers finish some pairs ahead; the results must not depend
+  // on how many they did.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(MatchAll(queued, queuedPaths), plainResults);
+  EXPECT_EQ(OutputAs(queued, plain), OutputAs(plain, plain));
+}
+
+std::vector<int32_t> MatchAllBackwards(const TempDir& dir,
+                                       const std::vector<std::pair<std::string, std::string>>& paths) {
+  std::vector<int32_t> results;
+  for (std::size_t i = kPairs.size(); i-- > 0;)
+    results.push_back(MatchPair(paths[i].first.c_str(), paths[i].second.c_str(), dir.Path("out").c_str(),
+                                kPairs[i].options.c_str(), kPairs[i].mode, 7));
+  return results;
+}
+
+TEST(QueuedPair, CallsThatSkipQueuedPairsStillGetTheirOwnResults) {
+  TempDir plain, queued;
+  const auto plainPaths = WritePairs(plain);
+  const auto queuedPaths = WritePairs(queued);
+  const std::vector<int32_t> plainForwards = MatchAll(plain, plainPaths);
+  const std::vector<int32_t> plainBackwards = MatchAllBackwards(plain, plainPaths);
+  // Every pair queued twice; the calls go forwards, then backwards, so that
+  // each backward call passes over hints that are never followed.
+  QueueAll(queued, queuedPaths);
+  QueueAll(queued, queuedPaths);
+  EXPECT_EQ(MatchAll(queued, queuedPaths), plainForwards);
+  EXPECT_EQ(MatchAllBackwards(queued, queuedPaths), plainBackwards);
+  EXPECT_EQ(OutputAs(queued, plain), OutputAs(plain, plain));
+}
+
+TEST(QueuedPair, ACallWithOtherArgumentsIsNotTheQueuedPair) {
+  TempDir dir;
+  const std::string one = dir.Write("one", "Abc\n");
+  const std::string two = dir.Write("two", "aBC\n");
+  const std::string out = dir.Path("out");
+  QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 0, 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "u", 0, 7), VELTRANE_SAME);
+  QueuePair(one.c_str(), two.c_str(), out.c_str(), "u", 0, 7);
+  EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "u", 1, 7), VELTRANE_DIFFERENT);
+}
+
+// The freshness rule: what a worker read before a file changed is used only
+// when the read came after the pair was queued. A file changed before its
+// pair is queued is always seen as changed, even with the same size and
+// times, and so is one changed after a queue was dropped.
+TEST(QueuedPair, AFileChangedBeforeItsPairIsQueuedIsSeenChanged) {
+  TempDir dir;
+  const std::string one = dir.Write("one", "same text\n");
+  const std::string two = dir.Write("two", "same text\n");
+  const std::string out = dir.Path("out");
+  QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ForgetQueuedPairs();  // the run stopped before this pair
+  const auto modified = std::filesystem::last_write_time(two);
+  WriteFile(two, "SAME TEXT\n");  // same size
+  // Even with the old modification time back, the change is seen.
+  std::error_code ec;
+  std::filesystem::last_write_time(two, modified, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+  EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7), VELTRANE_DIFFERENT);
+  ASSERT_EQ(std::remove(two.c_str()), 0);
+  QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+  EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7), VELTRANE_FILE2_OPEN_ERR);
+}
+
+// A file rewritten after its pair was queued (between the listing and the
+// pair's turn) gives either verdict, but its record always agrees with it.
+TEST(QueuedPair, AFileRewrittenAfterQueueingGivesAVerdictItsRecordAgreesWith) {
+  TempDir dir;
+  const std::string out = dir.Path("out");
+  std::vector<std::string> ones, twos;
+  for (int i = 0; i < 200; ++i) {
+    ones.push_back(dir.Write("f" + std::to_string(i) + ".1", "line\n"));
+    twos.push_back(dir.Write("f" + std::to_string(i) + ".2", "line\n"));
+  }
+  for (int i = 0; i < 200; ++i) QueuePair(ones[i].c_str(), twos[i].c_str(), out.c_str(), "", 0, 7);
+  for (int i = 0; i < 200; ++i) WriteFile(twos[i], "LINE\n");
+  std::vector<int32_t> results;
+  for (int i = 0; i < 200; ++i) results.push_back(MatchPair(ones[i].c_str(), twos[i].c_str(), out.c_str(), "", 0, 7));
+  OutputFaultCount();
+  const std::string all = ReadFile(out);
+  std::size_t at = 0;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(results[i] == VELTRANE_SAME || results[i] == VELTRANE_DIFFERENT) << i;
+    const std::string header = std::string("=== ") + (results[i] == VELTRANE_SAME ? "Same" : "Different") +
+                               " (text): " + ones[i] + " " + twos[i] + "\n";
+    const std::size_t found = all.find(header, at);
+    ASSERT_NE(found, std::string::npos) << header;
+    at = found + header.size();
+  }
+}
+
+TEST(QueuedPair, RecordsKeepCallOrderAcrossQueuedAndPlainPairs) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    dir.Write(name + ".1", std::string(static_cast<std::size_t>(i) * 50, 'a'));
+    dir.Write(name + ".2", std::string(static_cast<std::size_t>(i) * 50, i % 3 ? 'a' : 'b'));
+    names.push_back(name);
+  }
+  const std::string out = dir.Path("out");
+  for (int i = 0; i < 40; ++i) {
+    // Every fourth pair is not queued: its record is written at once,
+    // after those gathered for a batch.
+    if (i % 4 != 0)
+      QueuePair(dir.Path(names[i] + ".1").c_str(), dir.Path(names[i] + ".2").c_str(), out.c_str(), "", 1, 7);
+    MatchPair(dir.Path(names[i] + ".1").c_str(), dir.Path(names[i] + ".2").c_str(), out.c_str(), "", 1, 7);
+  }
+  OutputFaultCount();
+  const std::string records = ReadFile(out);
+  std::size_t at = 0;
+  for (const std::string& name : names) {
+    const std::size_t found = records.find(dir.Path(name + ".1"), at);
+    ASSERT_NE(found, std::string::npos) << name;
+    at = found;
+  }
+}
+
+TEST(QueuedPair, FaultsOfRecordsWrittenInABatchAreCounted) {
+  TempDir dir;
+  const std::string one = dir.Write("one", "a\n");
+  const std::string two = dir.Write("two", "b\n");
+  const int32_t before = OutputFaultCount();
+  for (int i = 0; i < 3; ++i) {
+    QueuePair(one.c_str(), two.c_str(), "/dev/full", "", 1, 7);
+    EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), "/dev/full", "", 1, 7), VELTRANE_DIFFERENT);
+  }
+  EXPECT_EQ(OutputFaultCount(), before + 3);
+}
+
+}  // namespace
+}  // namespace engine_test
