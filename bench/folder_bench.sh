@@ -1,86 +1,147 @@
 #!/usr/bin/env bash
-# Folder runs against diff -r and diff -rq, and the same run in the window.
-# Writes the "Folder runs" section of docs/PERFORMANCE.md.
+# Folder runs against diff -r (and diff -rq), side by side in one run: warm and
+# cold page cache, pinned to two cores, 50,000 and 200,000 pairs, and the same
+# run in the window. Writes the "Folder runs" section of docs/PERFORMANCE.md.
 #
-#   bench/folder_bench.sh [BUILD_DIR] [PAIRS...]     (default: build 10000 50000 200000)
+#   bench/folder_bench.sh [BUILD_DIR] [PAIRS...]     (default: build 50000 200000)
 #
-# Trees come from bench/gen_tree.py (1-8 KB files in 200 folders, 2% differ
-# in one byte, 1% one-sided) under $BENCH_DIR (default /tmp/veltrane-bench).
+# Trees come from bench/gen_tree.py (1-8 KB files in 200 folders, 2% differ in
+# one byte, 1% one-sided) under $BENCH_DIR (default /tmp/veltrane-bench). The
+# cold runs drop the page cache before every run (echo 3 >
+# /proc/sys/vm/drop_caches), so they need root; without it they are left out.
+# Needs hyperfine, taskset, /usr/bin/time, xargs, python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 shift || true
-sizes=("${@:-10000 50000 200000}")
-[[ $# -eq 0 ]] && sizes=(10000 50000 200000)
+sizes=("$@")
+[[ ${#sizes[@]} -eq 0 ]] && sizes=(50000 200000)
 work="${BENCH_DIR:-/tmp/veltrane-bench}"
 cli="$PWD/$build/bin/veltrane-cli"
 window="$PWD/$build/bin/window_bench"
 doc=docs/PERFORMANCE.md
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)"; exit 2; }
 mkdir -p "$work"
+cold=0
+[[ -w /proc/sys/vm/drop_caches ]] && cold=1
+drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 
 median() {  # hyperfine's median of a JSON export, in seconds
-  python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
+  python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$1" "${2:-0}"
+}
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+verdict() { python3 -c "print('met' if $1 else '**not met**')"; }
+peak_rss_mb() {  # peak RSS of one run, in MB; both tools exit 1 when pairs differ
+  (/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null || true) | tail -1 | awk '{printf "%d", $1 / 1024}'
+}
+window_time() {  # the middle of 3 window runs, in seconds
+  for i in 1 2 3; do "$window" a/ b/ "$work/outw.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p'; done |
+    sort -n | sed -n 2p
 }
 
-rows=""
-stop_rows=""
+warm_rows="" cold_rows="" pinned_rows="" stop_rows="" goal_rows=""
+declare -A cli_t per_pair win_t
 for n in "${sizes[@]}"; do
   tree="$work/tree-$n"
   [[ -d "$tree/a" ]] || python3 bench/gen_tree.py "$tree" "$n" 200
   cd "$tree"
-  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/cli-$n.json" \
-    "$cli --sub --output $work/out-$n.txt a/ b/" >/dev/null
-  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/diffr-$n.json" "diff -r a b" >/dev/null
-  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/diffrq-$n.json" "diff -rq a b" >/dev/null
-  cli_t=$(median "$work/cli-$n.json"); r=$(median "$work/diffr-$n.json"); rq=$(median "$work/diffrq-$n.json")
-  # Both exit 1 when pairs differ; only the figure matters here.
-  cli_rss=$( (/usr/bin/time -f "%M" "$cli" --sub --output "$work/out-$n.txt" a/ b/ 2>&1 >/dev/null || true) | tail -1)
-  diff_rss=$( (/usr/bin/time -f "%M" diff -r a b 2>&1 >/dev/null || true) | tail -1)
-  win_t=""
+  run_cli="$cli --sub --quiet --output $work/out-$n.txt a/ b/"
+  # Warm: both tools in one hyperfine call, so they share the machine's state.
+  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/warm-$n.json" "$run_cli" "diff -r a b" "diff -rq a b" \
+    >/dev/null
+  c=$(median "$work/warm-$n.json" 0) r=$(median "$work/warm-$n.json" 1) rq=$(median "$work/warm-$n.json" 2)
+  cli_t[$n]=$c
+  per_pair[$n]=$(python3 -c "print('%.2f' % ($c / $n * 1e6))")
+  cli_rss=$(peak_rss_mb $run_cli)
+  diff_rss=$(peak_rss_mb diff -r a b)
+  w="" wr="-"
   if [[ -x "$window" ]]; then
-    best=""
-    for i in 1 2 3; do
-      t=$("$window" a/ b/ "$work/outw-$n.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p')
-      best=$(printf '%s\n%s\n' "$best" "$t" | sed '/^$/d' | sort -n | sed -n 2p)
-      [[ -z "$best" ]] && best="$t"
-    done
-    win_t="$best"
+    w=$(window_time)
+    wr=$(ratio "$w" "$c")
+    win_t[$n]=$w
     for at in 50 200 400; do
-      ms=$("$window" a/ b/ "$work/outw-$n.txt" --stop-after "$at" 2>/dev/null | sed -n 's/^stop took effect after \([0-9.]*\) ms/\1/p')
+      ms=$("$window" a/ b/ "$work/outw.txt" --stop-after "$at" 2>/dev/null |
+        sed -n 's/^stop took effect after \([0-9.]*\) ms/\1/p')
       stop_rows+="| $n | $at ms | ${ms:-run ended first} ms |"$'\n'
     done
   fi
+  warm_rows+="| $n | $c s | $cli_rss MB | $r s | $diff_rss MB | $rq s | $(ratio "$r" "$c")x | ${per_pair[$n]} us | ${w:-–} s | ${wr}x |"$'\n'
+  if [[ $n == 50000 ]]; then
+    speed=$(ratio "$r" "$c")
+    goal_rows+="| 50,000 pairs warm: >= 2.5x \`diff -r\` | ${speed}x | $(verdict "$speed >= 2.5") |"$'\n'
+    if [[ $cold == 1 ]]; then
+      # The floor: every file of both trees read by 16 readers at once.
+      floor="find a b -type f -print0 | xargs -0 -P 16 -n 64 cat > /dev/null"
+      hyperfine --runs 3 -i --prepare "$drop" --export-json "$work/cold-$n.json" \
+        -n veltrane-cli "$run_cli" -n "diff -r" "diff -r a b" -n floor "$floor" >/dev/null
+      cc=$(median "$work/cold-$n.json" 0) cr=$(median "$work/cold-$n.json" 1) cf=$(median "$work/cold-$n.json" 2)
+      cold_rows+="| $n | $cc s | $cr s | $cf s | $(ratio "$cr" "$cc")x | $(ratio "$cc" "$cf")x |"$'\n'
+      goal_rows+="| 50,000 pairs cold: >= 2.5x \`diff -r\` | $(ratio "$cr" "$cc")x | $(verdict "$cr / $cc >= 2.5") |"$'\n'
+      goal_rows+="| 50,000 pairs cold: within 1.5x of the parallel-read floor | $(ratio "$cc" "$cf")x | $(verdict "$cc / $cf <= 1.5") |"$'\n'
+    fi
+    hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/pinned-$n.json" \
+      "taskset -c 0,1 $run_cli" "taskset -c 0,1 diff -r a b" >/dev/null
+    pc=$(median "$work/pinned-$n.json" 0) pr=$(median "$work/pinned-$n.json" 1)
+    pinned_rows+="| $n | $pc s | $pr s | $(ratio "$pr" "$pc")x |"$'\n'
+    goal_rows+="| 50,000 pairs warm, \`taskset -c 0,1\`: >= 1.5x \`diff -r\` | $(ratio "$pr" "$pc")x | $(verdict "$pr / $pc >= 1.5") |"$'\n'
+  fi
+  if [[ $n == 200000 ]]; then
+    if [[ -n "${per_pair[50000]:-}" ]]; then
+      lin=$(ratio "${per_pair[200000]}" "${per_pair[50000]}")
+      goal_rows+="| 200,000 pairs linear: time a pair within 20% of the 50,000 run | ${lin}x | $(verdict "$lin <= 1.2") |"$'\n'
+    fi
+    goal_rows+="| 200,000 pairs: peak RSS <= 100 MB | $cli_rss MB | $(verdict "$cli_rss <= 100") |"$'\n'
+  fi
+  if [[ -n "$w" ]]; then
+    goal_rows+="| window <= 1.3x the command line, $n pairs | ${wr}x | $(verdict "$wr <= 1.3") |"$'\n'
+  fi
   cd - >/dev/null
-  speed=$(python3 -c "print('%.2f' % ($r / $cli_t))")
-  wratio=$( [[ -n "$win_t" ]] && python3 -c "print('%.2f' % ($win_t / $cli_t))" || echo "-")
-  rows+="| $n | $cli_t s | $((cli_rss / 1024)) MB | $r s | $((diff_rss / 1024)) MB | $rq s | ${speed}x | ${win_t:-–} s | ${wratio}x |"$'\n'
 done
+if [[ -n "$stop_rows" ]]; then
+  worst=$(printf '%s' "$stop_rows" | sed -n 's/^| [0-9]* | [0-9]* ms | \([0-9.]*\) ms |$/\1/p' | sort -n | tail -1)
+  [[ -n "$worst" ]] && goal_rows+="| Stop within 100 ms | ${worst} ms at most | $(verdict "$worst <= 100") |"$'\n'
+fi
 
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 section=$(cat <<EOT
 <!-- folder:begin -->
 ## Folder runs
 
-Measured by \`bench/folder_bench.sh\` on $(date -u +%Y-%m-%d): $(nproc) cores, $(uname -sr); trees from
-\`bench/gen_tree.py\` (1-8 KB files in 200 folders, 2% of the pairs differing in one byte, 1% one-sided;
-binary mode, the output file written). Medians of 7 runs after two warm-ups (hyperfine, warm page cache);
-the window's time is the middle of 3 offscreen runs of \`window_bench\` (Compare clicked, Sub Folder set).
-Goals: at least 1.5x faster than \`diff -r\`, linear in the number of pairs; the window at most 1.3x the
-command line; Stop within 100 ms.
+Measured by \`bench/folder_bench.sh\` on $(date -u +%Y-%m-%d) at $(date -u +%H:%M) UTC: $(nproc) cores, $(uname -sr),
+load average $load at the end; trees from \`bench/gen_tree.py\` (1-8 KB files in 200 folders, 2% of the
+pairs differing in one byte, 1% one-sided; binary mode, the output file written). Medians of 7 runs after
+two warm-ups (hyperfine, warm page cache), the tools of a table run in the same hyperfine call; cold: 3
+runs each, the page cache dropped before every run; the window's time is the middle of 3 offscreen runs
+of \`window_bench\` (Compare clicked, Sub Folder set).
 
-| pairs | veltrane-cli | RSS | diff -r | RSS | diff -rq | speed-up vs diff -r | window | window / cli |
-|---|---|---|---|---|---|---|---|---|
-${rows}
+| goal | measured | |
+|---|---|---|
+${goal_rows}
+Warm page cache:
+
+| pairs | veltrane-cli | RSS | diff -r | RSS | diff -rq | speed-up vs diff -r | time a pair | window | window / cli |
+|---|---|---|---|---|---|---|---|---|---|
+${warm_rows}
+Cold page cache (the floor: every file of both trees read with \`cat\` by 16 parallel \`xargs -P 16\` readers):
+
+| pairs | veltrane-cli | diff -r | floor | speed-up vs diff -r | against the floor |
+|---|---|---|---|---|---|
+${cold_rows}
+Pinned to two cores (\`taskset -c 0,1\` for both tools), warm:
+
+| pairs | veltrane-cli | diff -r | speed-up |
+|---|---|---|---|
+${pinned_rows}
 Stop in the window, pressed that long after Compare:
 
 | pairs | pressed after | run ended after the press |
 |---|---|---|
 ${stop_rows}
-Where the time goes: per pair the run costs about ten system calls (two opens, stats, reads and closes,
-one append to the output file). The walk announces the next 32 pairs of a folder to the engine
-(\`PrefetchPair\`); two helper threads open and read those small files meanwhile, and a writer thread
-appends the records in call order, so the thread that walks and compares does one stat per file to check
-that what was read ahead is unchanged. The window adds one pass of the event loop per pair.
+How a run goes: the walk lists a folder and announces all its pairs to the engine (\`QueuePair\`); worker
+threads, one per usable core, open, read and compare them whole, up to 256 pairs ahead, and keep verdict
+and record; the walk's \`MatchPair\` takes them in order, and the records go out in batches of 256 KiB.
+The walking thread makes no system call for a pair; each worker makes ten (stat, open, fstat, read and
+close for each file).
 <!-- folder:end -->
 EOT
 )

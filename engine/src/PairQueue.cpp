@@ -1,5 +1,6 @@
 #include "PairQueue.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,8 +22,10 @@ namespace {
 constexpr std::size_t kWindow = 256;
 // Records held for the caller: a few large text diffs must not fill memory.
 constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
-// Announcements are handed to the workers in groups, one lock for many.
+// Announcements are handed to the workers in groups, and a worker claims a
+// few pairs at a time: one lock for many pairs.
 constexpr std::size_t kPublishBatch = 64;
+constexpr std::size_t kClaimBatch = 4;
 // A worker pool sized to the machine, at least two even on one core (the
 // reads of one pair wait on the disk while another is compared), and no more
 // than a disk's queue usefully takes.
@@ -47,8 +50,9 @@ struct Slot {
   int32_t mode = 0;
   int32_t sameLines = 0;
   PairWork work = nullptr;
-  SlotState state = SlotState::kWaiting;
-  bool abandoned = false;  // dropped while a worker had it: the worker recycles it
+  // Set to kWorking under the pipeline's lock; a worker sets kDone or
+  // kLeftToCaller without it, and then never touches the slot again.
+  std::atomic<SlotState> state{SlotState::kWaiting};
   PairAhead ahead;
 
   void Fill(const PairArguments& pair, PairWork with) {
@@ -61,8 +65,7 @@ struct Slot {
     mode = pair.mode;
     sameLines = pair.sameLines;
     work = with;
-    state = SlotState::kWaiting;
-    abandoned = false;
+    state.store(SlotState::kWaiting, std::memory_order_relaxed);
     ahead.result = 0;
     ahead.record.clear();
   }
@@ -108,26 +111,28 @@ class Pipeline {
     if (at == queue_.size()) return false;
     DropFront(at);
     Slot* slot = queue_.front();
-    if (slot->state == SlotState::kWaiting) {
+    const bool claimed = slot->state.load(std::memory_order_relaxed) != SlotState::kWaiting;
+    PopFront();
+    if (!claimed) {
       // No worker has come to it yet: comparing it here is quicker than
       // waiting for one.
-      PopFront();
       Recycle(slot);
       return false;
     }
-    if (slot->state == SlotState::kWorking) {
-      waitingFor_ = slot;
-      slotDone_.wait(lock, [slot] { return slot->state != SlotState::kWorking; });
-      waitingFor_ = nullptr;
-    }
-    const bool done = slot->state == SlotState::kDone;
+    lock.unlock();
+    // Out of the queue, the slot is this caller's and its worker's alone.
+    SlotState state;
+    while ((state = slot->state.load(std::memory_order_acquire)) == SlotState::kWorking)
+      slot->state.wait(SlotState::kWorking, std::memory_order_acquire);
+    const bool done = state == SlotState::kDone;
     if (done) {
-      heldBytes_ -= slot->ahead.record.size();
+      heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
       ahead.result = slot->ahead.result;
       ahead.record.swap(slot->ahead.record);
     }
-    PopFront();
+    lock.lock();
     Recycle(slot);
+    Unthrottle();
     return done;
   }
 
@@ -160,7 +165,18 @@ class Pipeline {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot* slot : staged_) queue_.push_back(slot);
     staged_.clear();
-    // Slots the workers recycled come back to the announcing side in one go.
+    // Slots dropped while a worker had them are free once it is done.
+    for (std::size_t i = 0; i < dropped_.size();) {
+      const SlotState state = dropped_[i]->state.load(std::memory_order_acquire);
+      if (state == SlotState::kWorking) {
+        ++i;
+        continue;
+      }
+      if (state == SlotState::kDone) heldBytes_.fetch_sub(dropped_[i]->ahead.record.size(), std::memory_order_relaxed);
+      Recycle(dropped_[i]);
+      dropped_[i] = dropped_.back();
+      dropped_.pop_back();
+    }
     spare_.insert(spare_.end(), recycled_.begin(), recycled_.end());
     recycled_.clear();
     if (sleeping_ > 0 && !throttled_) workReady_.notify_all();
@@ -170,35 +186,45 @@ class Pipeline {
   void PopFront() {
     queue_.pop_front();
     if (claimed_ > 0) --claimed_;
-    if (throttled_ && claimed_ <= kWindow / 2 && heldBytes_ <= kHeldBytesLimit / 2) {
+  }
+
+  // Called with mutex_ held.
+  void Unthrottle() {
+    if (throttled_ && claimed_ <= kWindow / 2 && HeldBytes() <= kHeldBytesLimit / 2) {
       // Wake the workers for a batch of pairs, not one wake-up per pair.
       throttled_ = false;
       if (sleeping_ > 0) workReady_.notify_all();
     }
   }
 
+  std::size_t HeldBytes() const { return heldBytes_.load(std::memory_order_relaxed); }
+
   // Drops the first count announcements. Called with mutex_ held.
   void DropFront(std::size_t count) {
     for (; count > 0; --count) {
       Slot* slot = queue_.front();
-      if (slot->state == SlotState::kDone) heldBytes_ -= slot->ahead.record.size();
       PopFront();
-      if (slot->state == SlotState::kWorking)
-        slot->abandoned = true;
-      else
-        Recycle(slot);
+      const SlotState state = slot->state.load(std::memory_order_acquire);
+      if (state == SlotState::kWorking) {
+        dropped_.push_back(slot);
+        continue;
+      }
+      if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
+      Recycle(slot);
     }
+    Unthrottle();
   }
 
   void Recycle(Slot* slot) { recycled_.push_back(slot); }
 
   bool CanClaim() {
     if (claimed_ >= queue_.size()) return false;
-    if (claimed_ >= kWindow || heldBytes_ >= kHeldBytesLimit) throttled_ = true;
+    if (claimed_ >= kWindow || HeldBytes() >= kHeldBytesLimit) throttled_ = true;
     return !throttled_;
   }
 
   void Work() {
+    Slot* mine[kClaimBatch];
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       while (!CanClaim()) {
@@ -206,23 +232,26 @@ class Pipeline {
         workReady_.wait(lock);
         --sleeping_;
       }
-      Slot* slot = queue_[claimed_++];
-      slot->state = SlotState::kWorking;
+      std::size_t count = 0;
+      do {
+        mine[count] = queue_[claimed_++];
+        mine[count]->state.store(SlotState::kWorking, std::memory_order_relaxed);
+      } while (++count < kClaimBatch && CanClaim());
       lock.unlock();
-      bool compared = false;
-      try {
-        compared = slot->work(slot->Arguments(), slot->ahead);
-      } catch (...) {
-        // No memory here: the caller compares the pair and meets it itself.
+      for (std::size_t i = 0; i < count; ++i) {
+        Slot* slot = mine[i];
+        bool compared = false;
+        try {
+          compared = slot->work(slot->Arguments(), slot->ahead);
+        } catch (...) {
+          // No memory here: the caller compares the pair and meets it itself.
+        }
+        if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
+        // The last touch of the slot: the caller may take and reuse it now.
+        slot->state.store(compared ? SlotState::kDone : SlotState::kLeftToCaller, std::memory_order_release);
+        slot->state.notify_one();
       }
       lock.lock();
-      slot->state = compared ? SlotState::kDone : SlotState::kLeftToCaller;
-      if (slot->abandoned) {
-        Recycle(slot);
-        continue;
-      }
-      if (compared) heldBytes_ += slot->ahead.record.size();
-      if (waitingFor_ == slot) slotDone_.notify_one();
     }
   }
 
@@ -234,14 +263,14 @@ class Pipeline {
   unsigned workers_ = 0;
 
   std::mutex mutex_;  // shared with the workers: everything below
-  std::condition_variable workReady_, slotDone_;
+  std::condition_variable workReady_;
   std::deque<Slot*> queue_;  // announced, oldest first
   std::size_t claimed_ = 0;  // queue_[0, claimed_) went to workers
-  std::size_t heldBytes_ = 0;
+  std::atomic<std::size_t> heldBytes_{0};
   std::vector<Slot*> recycled_;
+  std::vector<Slot*> dropped_;  // dropped while a worker still had them
   unsigned sleeping_ = 0;
   bool throttled_ = false;  // the window or the held records are full
-  Slot* waitingFor_ = nullptr;
 };
 
 }  // namespace
