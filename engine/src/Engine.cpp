@@ -2,6 +2,7 @@
 // results 1 and 2, and the choice between the binary and the text compare.
 #include "veltrane/engine.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -99,18 +100,31 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
 }
 
 // Match gives this instead of a verdict when the pair is larger than the
-// caller asked for; nothing is appended to the record then.
-constexpr int32_t kLargerThanAsked = -1;
+// caller asked for, or when a file could not be opened for want of
+// descriptors or memory while comparing ahead: the many workers hold more
+// files open at once than the caller ever does, so such a failure is theirs,
+// not the pair's. Nothing is appended to the record then.
+constexpr int32_t kLeftToCaller = -1;
+
+bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// What an open that failed for want of descriptors or memory gives.
+enum class OnShortage { kOpenError, kLeaveToCaller };
 
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
-              OutputRecord& record, uint64_t bothUpTo) {
+              OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage) {
+  const bool leave = onShortage == OnShortage::kLeaveToCaller;
   InputFile file1, file2;
   std::string reason;
-  if (!file1.Open(path1, reason))
+  if (!file1.Open(path1, reason)) {
+    if (leave && ShortOfResources(file1.OpenErrno())) return kLeftToCaller;
     return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
-  if (!file2.Open(path2, reason))
+  }
+  if (!file2.Open(path2, reason)) {
+    if (leave && ShortOfResources(file2.OpenErrno())) return kLeftToCaller;
     return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
-  if (file1.Size() > bothUpTo || file2.Size() > bothUpTo - file1.Size()) return kLargerThanAsked;
+  }
+  if (file1.Size() > bothUpTo || file2.Size() > bothUpTo - file1.Size()) return kLeftToCaller;
 
   // One file under two names is the same without reading it.
   if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
@@ -168,7 +182,16 @@ int32_t MatchHere(const PairArguments& pair) {
   try {
     OutputRecord record(pair.output);
     try {
-      const int32_t result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX);
+      int32_t result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
+                             OnShortage::kLeaveToCaller);
+      if (result == kLeftToCaller) {
+        // Short of descriptors: the workers' open files may be what is
+        // missing, and a run one pair at a time would not have met that.
+        // Once they are all idle, the failure is the pair's own.
+        const WorkersPaused paused;
+        result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
+                       OnShortage::kOpenError);
+      }
       record.Finish();
       return result;
     } catch (...) {
@@ -190,9 +213,9 @@ int32_t MatchHere(const PairArguments& pair) {
 bool CompareAhead(const PairArguments& pair, PairAhead& ahead) {
   OutputRecord record(pair.output);
   record.Hold();
-  const int32_t result =
-      Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo);
-  if (result == kLargerThanAsked) return false;
+  const int32_t result = Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo,
+                               OnShortage::kLeaveToCaller);
+  if (result == kLeftToCaller) return false;
   ahead.result = result;
   ahead.record.swap(record.HeldBytes());
   return true;
@@ -240,7 +263,7 @@ extern "C" int32_t PairVerdict(const char* file1, const char* file2, const char*
   try {
     // Always read now: a pair compared ahead for a run is never the answer.
     OutputRecord record{OutputRecord::Discard{}};
-    return Match(file1, file2, options, mode == 1, same_lines, record, UINT64_MAX);
+    return Match(file1, file2, options, mode == 1, same_lines, record, UINT64_MAX, OnShortage::kOpenError);
   } catch (...) {
     // As in MatchPair: a failure is never "the same". No record was to be
     // written, so no output fault is counted.

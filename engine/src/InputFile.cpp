@@ -58,6 +58,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
+    openErrno_ = EMFILE;
     reason = std::strerror(EMFILE);
     return false;
   }
@@ -69,6 +70,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
 #else
   struct stat before {};
   if (::stat(path, &before) != 0) {
+    openErrno_ = errno;
     reason = std::strerror(errno);
     return false;
   }
@@ -80,6 +82,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
   // the open still returns at once, and the second check refuses it.
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    openErrno_ = errno;
     reason = std::strerror(errno);
     return false;
   }

@@ -27,6 +27,8 @@ class InputFile {
   // Opens path; on failure returns false and sets reason to a short text
   // ("No such file or directory", "not a regular file", ...).
   bool Open(const char* path, std::string& reason);
+  // The errno of a failed Open (0 when it failed for another reason).
+  int OpenErrno() const { return openErrno_; }
 
   // The length compared: the size the system gave at the open, or, for a
   // file held in memory, the length read.
@@ -79,6 +81,7 @@ class InputFile {
   mutable std::atomic<int> readError_{0};
   void NoteReadError(int error) const;
   int fd_ = -1;
+  int openErrno_ = 0;
   uint64_t size_ = 0;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;

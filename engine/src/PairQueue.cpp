@@ -136,6 +136,17 @@ class Pipeline {
     return done;
   }
 
+  void Pause() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++paused_;
+    idle_.wait(lock, [this] { return busy_ == 0; });
+  }
+
+  void Resume() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--paused_ == 0 && sleeping_ > 0) workReady_.notify_all();
+  }
+
   void Forget() {
     std::lock_guard<std::mutex> stageLock(stageMutex_);
     if (!staged_.empty()) Publish();
@@ -179,6 +190,8 @@ class Pipeline {
     }
     spare_.insert(spare_.end(), recycled_.begin(), recycled_.end());
     recycled_.clear();
+    // Records of dropped slots no longer count: the workers may go on.
+    Unthrottle();
     if (sleeping_ > 0 && !throttled_) workReady_.notify_all();
   }
 
@@ -218,7 +231,7 @@ class Pipeline {
   void Recycle(Slot* slot) { recycled_.push_back(slot); }
 
   bool CanClaim() {
-    if (claimed_ >= queue_.size()) return false;
+    if (claimed_ >= queue_.size() || paused_ > 0) return false;
     if (claimed_ >= kWindow || HeldBytes() >= kHeldBytesLimit) throttled_ = true;
     return !throttled_;
   }
@@ -237,6 +250,7 @@ class Pipeline {
         mine[count] = queue_[claimed_++];
         mine[count]->state.store(SlotState::kWorking, std::memory_order_relaxed);
       } while (++count < kClaimBatch && CanClaim());
+      ++busy_;
       lock.unlock();
       for (std::size_t i = 0; i < count; ++i) {
         Slot* slot = mine[i];
@@ -252,6 +266,7 @@ class Pipeline {
         slot->state.notify_one();
       }
       lock.lock();
+      if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
     }
   }
 
@@ -264,12 +279,15 @@ class Pipeline {
 
   std::mutex mutex_;  // shared with the workers: everything below
   std::condition_variable workReady_;
-  std::deque<Slot*> queue_;  // announced, oldest first
-  std::size_t claimed_ = 0;  // queue_[0, claimed_) went to workers
+  std::condition_variable idle_;  // busy_ came down to 0
+  std::deque<Slot*> queue_;       // announced, oldest first
+  std::size_t claimed_ = 0;       // queue_[0, claimed_) went to workers
   std::atomic<std::size_t> heldBytes_{0};
   std::vector<Slot*> recycled_;
   std::vector<Slot*> dropped_;  // dropped while a worker still had them
   unsigned sleeping_ = 0;
+  unsigned busy_ = 0;       // workers comparing claimed pairs, files open
+  unsigned paused_ = 0;     // WorkersPaused alive: nothing is claimed
   bool throttled_ = false;  // the window or the held records are full
 };
 
@@ -288,6 +306,23 @@ bool TakeAnnouncedPair(const PairArguments& pair, PairAhead& ahead) {
     return Pipeline::Instance().Take(pair, ahead);
   } catch (...) {
     return false;
+  }
+}
+
+WorkersPaused::WorkersPaused() {
+  try {
+    Pipeline::Instance().Pause();
+    paused_ = true;
+  } catch (...) {
+    // No pipeline could be made: there are no workers to pause.
+  }
+}
+
+WorkersPaused::~WorkersPaused() {
+  if (!paused_) return;
+  try {
+    Pipeline::Instance().Resume();
+  } catch (...) {
   }
 }
 

@@ -53,4 +53,17 @@ bool TakeAnnouncedPair(const PairArguments& pair, PairAhead& ahead);
 // Drops every announcement not taken yet (a run that stopped early).
 void ForgetAnnouncedPairs();
 
+// While one lives, no worker compares anything (it waits until those at
+// work are done), so no file is open on a worker. Never throws.
+class WorkersPaused {
+ public:
+  WorkersPaused();
+  ~WorkersPaused();
+  WorkersPaused(const WorkersPaused&) = delete;
+  WorkersPaused& operator=(const WorkersPaused&) = delete;
+
+ private:
+  bool paused_ = false;
+};
+
 }  // namespace veltrane::engine

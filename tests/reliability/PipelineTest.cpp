@@ -191,5 +191,38 @@ TEST_F(PipelineTest, PipelinedRunGivesTheReportAndOutputOfAOnePairAtATimeRun) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The workers hold files open at once that a run one pair at a time never
+// does. Under a descriptor limit that leaves room for one pair, a run of many
+// pairs must still open every file: a worker's want of descriptors is no
+// open error of the pair.
+TEST(PipelineDescriptors, ALimitThatFitsOnePairFitsAWholeRun) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
+  TempTree one, many;
+  one.Add({{"a/f", "same\n"}, {"b/f", "same\n"}});
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    many.Add({{"a/" + name, name + "\n"}, {"b/" + name, name + "\n"}});
+  }
+  auto run = [](const TempTree& tree, int limit) {
+    return testsupport::RunProgram(
+        "/usr/bin/prlimit", {"--nofile=" + std::to_string(limit), VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"},
+        tree.Root());
+  };
+  int fits = 4;
+  while (fits < 32 && run(one, fits).exitStatus != 0) ++fits;
+  ASSERT_LT(fits, 32) << "no limit let one pair be compared";
+  for (int limit = fits; limit < fits + 4; ++limit) {
+    const auto result = run(many, limit);
+    EXPECT_EQ(result.exitStatus, 0) << "--nofile=" << limit << "\n" << result.err;
+    EXPECT_EQ(result.out.find("Open Err."), std::string::npos) << "--nofile=" << limit;
+  }
+}
+
 }  // namespace
 }  // namespace veltrane::reliability
