@@ -2,15 +2,22 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
+#endif
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <sys/resource.h>
 #endif
 
 namespace veltrane::engine {
@@ -40,6 +47,63 @@ unsigned UsableCores() {
   return std::thread::hardware_concurrency();
 #else
   return std::thread::hardware_concurrency();
+#endif
+}
+
+// A worker's stack: a pair compared ahead needs little (no deep calls, no
+// large arrays), and the default 8 MiB each would take, under an
+// address-space limit, memory that a run one pair at a time leaves to the
+// rest of the program.
+constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
+
+// The address space the process may take (prlimit --as), or SIZE_MAX.
+std::size_t AddressSpaceLimit() {
+#if !defined(_WIN32)
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
+#else
+  return SIZE_MAX;
+#endif
+}
+
+// Starts a detached thread running work(argument). False when none can be
+// had.
+bool StartDetached(void (*work)(void*), void* argument) {
+#if !defined(_WIN32)
+  struct Start {
+    void (*work)(void*);
+    void* argument;
+  };
+  Start* start = new (std::nothrow) Start{work, argument};
+  if (start == nullptr) return false;
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) {
+    delete start;
+    return false;
+  }
+  ::pthread_attr_setstacksize(&attributes, kWorkerStack);
+  ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int failed = ::pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        const Start copy = *static_cast<Start*>(raw);
+        delete static_cast<Start*>(raw);
+        copy.work(copy.argument);
+        return nullptr;
+      },
+      start);
+  ::pthread_attr_destroy(&attributes);
+  if (failed != 0) delete start;
+  return failed == 0;
+#else
+  try {
+    std::thread([work, argument] { work(argument); }).detach();
+    return true;
+  } catch (...) {
+    return false;
+  }
 #endif
 }
 
@@ -160,13 +224,24 @@ class Pipeline {
     workersStarted_ = true;
     unsigned wanted = UsableCores();
     wanted = wanted < kMinWorkers ? kMinWorkers : wanted > kMaxWorkers ? kMaxWorkers : wanted;
+    // Under an address-space limit the workers' stacks take a small part of
+    // it at most, fewer workers or none: what a run one pair at a time can
+    // do within the limit, this one can do too.
+    const std::size_t byStacks = AddressSpaceLimit() / 32 / kWorkerStack;
+    if (byStacks < wanted) wanted = static_cast<unsigned>(byStacks);
     for (unsigned i = 0; i < wanted; ++i) {
-      try {
-        std::thread([this] { Work(); }).detach();
-      } catch (...) {
-        break;  // no thread to be had: fewer workers, or none and no announcements
+      // A worker counts as busy until it has set itself up (Work).
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++busy_;
       }
-      ++workers_;
+      if (StartDetached([](void* pipeline) { static_cast<Pipeline*>(pipeline)->Work(); }, this)) {
+        ++workers_;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busy_;
+      break;  // no thread to be had: fewer workers, or none and no announcements
     }
     return workers_ > 0;
   }
@@ -237,8 +312,15 @@ class Pipeline {
   }
 
   void Work() {
+    // A thread's first allocation sets up its memory arena, and the C
+    // library reads files under /proc and /sys to size the arenas: done
+    // here, while the worker counts as busy, those brief descriptors are
+    // never taken for a pair's own want of descriptors (WorkersPaused).
+    void* volatile first = std::malloc(64);
+    std::free(first);
     Slot* mine[kClaimBatch];
     std::unique_lock<std::mutex> lock(mutex_);
+    if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
     for (;;) {
       while (!CanClaim()) {
         ++sleeping_;

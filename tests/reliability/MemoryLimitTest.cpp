@@ -84,5 +84,30 @@ TEST(MemoryLimit, RunsUnderAnyLimitEndWithAnHonestReportAndWholeRecords) {
 #endif
 }
 
+TEST(MemoryLimit, ManySmallPairsRunToTheirEndUnderAnyLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
+#else
+  // Enough pairs that the report itself needs memory while the engine's
+  // workers run ahead: what the workers take (their stacks, the pairs held)
+  // must leave the rest of the program what a run one pair at a time does.
+  constexpr int kPairs = 400;
+  TempTree tree;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    tree.Add({{"a/" + name, name + "\n"}, {"b/" + name, name + "\n"}});
+  }
+  for (int megabytes = 8; megabytes <= 80; megabytes += 4) {
+    SCOPED_TRACE("limit " + std::to_string(megabytes) + " MB");
+    const auto result = testsupport::RunProgram(
+        "/usr/bin/prlimit",
+        {"--as=" + std::to_string(megabytes * 1000000), VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"},
+        tree.Root());
+    ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 2) << result.exitStatus << "\n" << result.err;
+    EXPECT_EQ(Lines(result.out).size(), kPairs + 1u);
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace veltrane::reliability
