@@ -8,15 +8,15 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
+
+#include "Parallel.h"
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
 #if !defined(_WIN32)
-#include <pthread.h>
 #include <sys/resource.h>
 #endif
 
@@ -50,12 +50,6 @@ unsigned UsableCores() {
 #endif
 }
 
-// A worker's stack: a pair compared ahead needs little (no deep calls, no
-// large arrays), and the default 8 MiB each would take, under an
-// address-space limit, memory that a run one pair at a time leaves to the
-// rest of the program.
-constexpr std::size_t kWorkerStack = std::size_t{256} << 10;
-
 // The address space the process may take (prlimit --as), or SIZE_MAX.
 std::size_t AddressSpaceLimit() {
 #if !defined(_WIN32)
@@ -64,46 +58,6 @@ std::size_t AddressSpaceLimit() {
   return static_cast<std::size_t>(limit.rlim_cur);
 #else
   return SIZE_MAX;
-#endif
-}
-
-// Starts a detached thread running work(argument). False when none can be
-// had.
-bool StartDetached(void (*work)(void*), void* argument) {
-#if !defined(_WIN32)
-  struct Start {
-    void (*work)(void*);
-    void* argument;
-  };
-  Start* start = new (std::nothrow) Start{work, argument};
-  if (start == nullptr) return false;
-  pthread_attr_t attributes;
-  if (::pthread_attr_init(&attributes) != 0) {
-    delete start;
-    return false;
-  }
-  ::pthread_attr_setstacksize(&attributes, kWorkerStack);
-  ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_t thread;
-  const int failed = ::pthread_create(
-      &thread, &attributes,
-      [](void* raw) -> void* {
-        const Start copy = *static_cast<Start*>(raw);
-        delete static_cast<Start*>(raw);
-        copy.work(copy.argument);
-        return nullptr;
-      },
-      start);
-  ::pthread_attr_destroy(&attributes);
-  if (failed != 0) delete start;
-  return failed == 0;
-#else
-  try {
-    std::thread([work, argument] { work(argument); }).detach();
-    return true;
-  } catch (...) {
-    return false;
-  }
 #endif
 }
 
@@ -227,7 +181,7 @@ class Pipeline {
     // Under an address-space limit the workers' stacks take a small part of
     // it at most, fewer workers or none: what a run one pair at a time can
     // do within the limit, this one can do too.
-    const std::size_t byStacks = AddressSpaceLimit() / 32 / kWorkerStack;
+    const std::size_t byStacks = AddressSpaceLimit() / 32 / HelperThread::kStackBytes;
     if (byStacks < wanted) wanted = static_cast<unsigned>(byStacks);
     for (unsigned i = 0; i < wanted; ++i) {
       // A worker counts as busy until it has set itself up (Work).
@@ -235,7 +189,9 @@ class Pipeline {
         std::lock_guard<std::mutex> lock(mutex_);
         ++busy_;
       }
-      if (StartDetached([](void* pipeline) { static_cast<Pipeline*>(pipeline)->Work(); }, this)) {
+      HelperThread worker;
+      if (worker.Start([this] { Work(); })) {
+        worker.Detach();
         ++workers_;
         continue;
       }

@@ -11,8 +11,6 @@ namespace veltrane::engine {
 
 namespace {
 
-constexpr std::size_t kHelperStackBytes = std::size_t{2} << 20;
-
 void* RunBody(void* body) {
   const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
   (*owned)();
@@ -38,7 +36,7 @@ bool HelperThread::Start(std::function<void()> body) noexcept {
   if (handle == nullptr || owned == nullptr) return false;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kHelperStackBytes);
+  pthread_attr_setstacksize(&attributes, HelperThread::kStackBytes);
   const int started = pthread_create(&handle->thread, &attributes, RunBody, owned.get());
   pthread_attr_destroy(&attributes);
   if (started != 0) return false;

@@ -1,6 +1,7 @@
 // Running a few independent jobs on helper threads.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,8 @@ namespace veltrane::engine {
 // held to an address-space limit; the engine's jobs need little stack.
 class HelperThread {
  public:
+  static constexpr std::size_t kStackBytes = std::size_t{2} << 20;
+
   HelperThread() noexcept;
   HelperThread(HelperThread&& other) noexcept;
   HelperThread& operator=(HelperThread&&) = delete;
