@@ -229,6 +229,13 @@ void FollowUpWithForm1Test::openedDuringARunSeesTheReportSoFar() {
         candidate = dialog.InputFileName();
       }
       QCOMPARE(f.module.RunState.Report.LineCount(), linesWhenOpen);
+      // The output file already holds the record of every pair reported,
+      // those the engine gathered for a batch too.
+      const std::string output = ReadFile(f.tree.Path("out.txt"));
+      std::size_t records = output.rfind("=== ", 0) == 0 ? 1 : 0;
+      for (std::size_t at = output.find("\n=== "); at != std::string::npos; at = output.find("\n=== ", at + 1))
+        ++records;
+      QCOMPARE(records, linesWhenOpen);
     });
   });
   poll.start();
