@@ -13,12 +13,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+[[ $build == /* ]] || build="$PWD/$build"
 shift || true
 sizes=("$@")
 [[ ${#sizes[@]} -eq 0 ]] && sizes=(50000 200000)
 work="${BENCH_DIR:-/tmp/veltrane-bench}"
-cli="$PWD/$build/bin/veltrane-cli"
-window="$PWD/$build/bin/window_bench"
+cli="$build/bin/veltrane-cli"
+window="$build/bin/window_bench"
 doc=docs/PERFORMANCE.md
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)"; exit 2; }
 mkdir -p "$work"
