@@ -23,6 +23,11 @@ window="$build/bin/window_bench"
 doc=docs/PERFORMANCE.md
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)"; exit 2; }
 mkdir -p "$work"
+# Two cores for the pinned runs; on a shared machine, two that no one else
+# keeps busy (PIN_CORES=4,5).
+pin="${PIN_CORES:-0,1}"
+pin_note=""
+[[ $pin != 0,1 ]] && pin_note=" (cores $pin rather than 0,1, which other programs kept busy during the run)"
 cold=0
 [[ -w /proc/sys/vm/drop_caches ]] && cold=1
 drop='sync; echo 3 > /proc/sys/vm/drop_caches'
@@ -81,10 +86,10 @@ for n in "${sizes[@]}"; do
       goal_rows+="| 50,000 pairs cold: within 1.5x of the parallel-read floor | $(ratio "$cc" "$cf")x | $(verdict "$cc / $cf <= 1.5") |"$'\n'
     fi
     hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/pinned-$n.json" \
-      "taskset -c 0,1 $run_cli" "taskset -c 0,1 diff -r a b" >/dev/null
+      "taskset -c $pin $run_cli" "taskset -c $pin diff -r a b" >/dev/null
     pc=$(median "$work/pinned-$n.json" 0) pr=$(median "$work/pinned-$n.json" 1)
     pinned_rows+="| $n | $pc s | $pr s | $(ratio "$pr" "$pc")x |"$'\n'
-    goal_rows+="| 50,000 pairs warm, \`taskset -c 0,1\`: >= 1.5x \`diff -r\` | $(ratio "$pr" "$pc")x | $(verdict "$pr / $pc >= 1.5") |"$'\n'
+    goal_rows+="| 50,000 pairs warm, \`taskset -c $pin\`: >= 1.5x \`diff -r\` | $(ratio "$pr" "$pc")x | $(verdict "$pr / $pc >= 1.5") |"$'\n'
   fi
   if [[ $n == 200000 ]]; then
     if [[ -n "${per_pair[50000]:-}" ]]; then
@@ -128,7 +133,7 @@ Cold page cache (the floor: every file of both trees read with \`cat\` by 16 par
 | pairs | veltrane-cli | diff -r | floor | speed-up vs diff -r | against the floor |
 |---|---|---|---|---|---|
 ${cold_rows}
-Pinned to two cores (\`taskset -c 0,1\` for both tools), warm:
+Pinned to two cores (\`taskset -c $pin\` for both tools), warm$pin_note:
 
 | pairs | veltrane-cli | diff -r | speed-up |
 |---|---|---|---|
