@@ -87,6 +87,11 @@ bool LineStream::Next(Line& line, bool passOverRest) {
   }
 }
 
+std::string_view LineStream::Held() {
+  if (pos_ == size_ && !Fill(pos_)) return {};
+  return std::string_view(buffer_.data() + pos_, size_ - pos_);
+}
+
 LineStream::Skip LineStream::SkipLineRest(std::uint64_t limit) {
   while (true) {
     if (pos_ < size_) {

@@ -50,6 +50,16 @@ class LineStream {
   // Goes on reading at offset, which begins a line.
   void MoveTo(std::uint64_t offset);
 
+  // For a reader that takes whole lines out of the buffer itself: the bytes
+  // held from the position on (read first when none are; empty at the end
+  // of the data or on a read error), valid until the next call.
+  std::string_view Held();
+  // Moves on by count bytes of Held(), to the start of a line.
+  void TakeLines(std::size_t count) {
+    pos_ += count;
+    atLineStart_ = true;
+  }
+
   std::uint64_t Position() const { return bufferOffset_ + pos_; }
   bool AtLineStart() const { return atLineStart_; }
   const platform::Status& status() const { return status_; }

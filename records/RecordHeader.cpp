@@ -10,17 +10,6 @@ namespace veltrane::records {
 
 namespace {
 
-struct ResultToken {
-  std::string_view text;
-  RecordKind kind;
-};
-constexpr ResultToken kResults[] = {
-    {"Same (", RecordKind::Same},
-    {"Different (", RecordKind::Different},
-    {"File1 Open Err. (", RecordKind::File1OpenError},
-    {"File2 Open Err. (", RecordKind::File2OpenError},
-};
-
 // Headers longer than this are not divided: two paths never come near it,
 // and the division rules look at every blank.
 constexpr std::size_t kLongestDivided = 32 * 1024;
@@ -56,37 +45,69 @@ std::size_t DistanceFromMiddle(std::size_t blank, std::size_t size) {
 
 }  // namespace
 
+HeaderStart ReadHeaderStart(std::string_view line) {
+  HeaderStart start;
+  if (line.size() < kHeaderMark.size() + 1 || !line.starts_with(kHeaderMark)) return start;
+  const std::string_view text = line.substr(kHeaderMark.size());
+  // The first letter tells the result apart, but for the two open errors.
+  // Every comparison is of a fixed length: a few loads, no call.
+  RecordKind kind;
+  std::size_t length;
+  switch (text[0]) {
+    case 'S':
+      if (!text.starts_with("Same (")) return start;
+      kind = RecordKind::Same;
+      length = 6;
+      break;
+    case 'D':
+      if (!text.starts_with("Different (")) return start;
+      kind = RecordKind::Different;
+      length = 11;
+      break;
+    case 'F':
+      if (text.starts_with("File1 Open Err. (")) {
+        kind = RecordKind::File1OpenError;
+      } else if (text.starts_with("File2 Open Err. (")) {
+        kind = RecordKind::File2OpenError;
+      } else {
+        return start;
+      }
+      length = 17;
+      break;
+    default:
+      return start;
+  }
+  const std::string_view rest = text.substr(length);
+  RecordMode mode;
+  if (rest.starts_with("text): ")) {
+    mode = RecordMode::Text;
+    length += 7;
+  } else if (rest.starts_with("binary): ")) {
+    mode = RecordMode::Binary;
+    length += 9;
+  } else {
+    return start;
+  }
+  return HeaderStart(kind, mode, static_cast<std::uint32_t>(kHeaderMark.size() + length));
+}
+
 bool ParseHeaderLine(std::string_view line, HeaderFields& fields) {
   fields = HeaderFields{};
-  if (!line.starts_with(kHeaderMark)) return false;
-  std::string_view text = line.substr(kHeaderMark.size());
-  for (const ResultToken& result : kResults) {
-    if (!text.starts_with(result.text)) continue;
-    text.remove_prefix(result.text.size());
-    RecordMode mode;
-    if (text.starts_with("text): ")) {
-      mode = RecordMode::Text;
-      text.remove_prefix(7);
-    } else if (text.starts_with("binary): ")) {
-      mode = RecordMode::Binary;
-      text.remove_prefix(9);
-    } else {
-      return false;
-    }
-    fields.kind = result.kind;
-    fields.mode = mode;
-    fields.restOffset = line.size() - text.size();
-    Division division;
-    if (ChooseDivision(text, division)) {
-      const auto rest = static_cast<std::uint32_t>(fields.restOffset);
-      fields.path1 = {rest, static_cast<std::uint32_t>(division.blank), division.quoted1};
-      fields.path2 = {static_cast<std::uint32_t>(rest + division.blank + 1),
-                      static_cast<std::uint32_t>(text.size() - division.blank - 1), division.quoted2};
-      fields.split = division.split;
-    }
-    return true;
+  const HeaderStart start = ReadHeaderStart(line);
+  if (!start.known()) return false;
+  fields.kind = start.kind();
+  fields.mode = start.mode();
+  fields.restOffset = start.restOffset();
+  const std::string_view text = line.substr(start.restOffset());
+  Division division;
+  if (ChooseDivision(text, division)) {
+    const auto rest = static_cast<std::uint32_t>(fields.restOffset);
+    fields.path1 = {rest, static_cast<std::uint32_t>(division.blank), division.quoted1};
+    fields.path2 = {static_cast<std::uint32_t>(rest + division.blank + 1),
+                    static_cast<std::uint32_t>(text.size() - division.blank - 1), division.quoted2};
+    fields.split = division.split;
   }
-  return false;
+  return true;
 }
 
 std::vector<Division> ValidDivisions(std::string_view rest) {

@@ -62,6 +62,27 @@ inline constexpr std::string_view kHeaderMark = "=== ";
 // not a header of a known result and mode (fields then say Other).
 bool ParseHeaderLine(std::string_view line, HeaderFields& fields);
 
+// The result and mode of a header line and where "<file 1> <file 2>" begins,
+// without dividing the paths (the index divides them when they are asked
+// for). One integer, so that it comes back in a register: the index asks
+// for it for every header of a file, and a struct of bytes is put together
+// in memory and read back whole, a stall each time.
+class HeaderStart {
+ public:
+  HeaderStart() = default;
+  HeaderStart(RecordKind kind, RecordMode mode, std::uint32_t restOffset)
+      : bits_(restOffset | static_cast<std::uint32_t>(kind) << 8 | static_cast<std::uint32_t>(mode) << 16) {}
+  // False when it is not a header of a known result and mode.
+  bool known() const { return bits_ != 0; }
+  RecordKind kind() const { return known() ? static_cast<RecordKind>(bits_ >> 8 & 0xff) : RecordKind::Other; }
+  RecordMode mode() const { return known() ? static_cast<RecordMode>(bits_ >> 16 & 0xff) : RecordMode::None; }
+  std::uint32_t restOffset() const { return bits_ & 0xff; }
+
+ private:
+  std::uint32_t bits_ = 0;
+};
+HeaderStart ReadHeaderStart(std::string_view line);
+
 // One way to divide "<file 1> <file 2>" at a blank.
 struct Division {
   std::size_t blank = 0;  // position of the blank in the text divided

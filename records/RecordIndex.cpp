@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "platform/LargeBlock.h"
 #include "records/LineStream.h"
 #include "records/PathField.h"
+#include "records/Scan.h"
 
 namespace veltrane::records {
 
@@ -45,6 +47,54 @@ void SetPaths(RecordEntry& entry, const PathSpan& path1, const PathSpan& path2, 
   entry.split = split;
 }
 
+// A header's "<file 1> <file 2>", from the record's start, to be divided
+// when its paths are asked for.
+void SetUndivided(RecordEntry& entry, std::uint32_t restOffset, std::uint32_t restLength) {
+  entry.path1Offset = entry.path2Offset = restOffset;
+  entry.path1Length = entry.path2Length = restLength;
+  entry.flags = RecordEntry::kUndivided;
+  entry.split = PathSplit::None;
+}
+
+// rest: the entry's undivided "<file 1> <file 2>" as the file holds it.
+void Divide(RecordEntry& entry, std::string_view rest) {
+  const std::uint32_t restOffset = entry.path1Offset;
+  Division division;
+  if (!ChooseDivision(rest, division)) {
+    SetPaths(entry, {}, {}, PathSplit::None);
+    return;
+  }
+  const auto blank = static_cast<std::uint32_t>(division.blank);
+  SetPaths(entry, {restOffset, blank, division.quoted1},
+           {restOffset + blank + 1, static_cast<std::uint32_t>(rest.size()) - blank - 1, division.quoted2},
+           division.split);
+}
+
+// Reads of the file around the paths of records that lie close together.
+struct PathWindow {
+  static constexpr std::size_t kSize = 256 * 1024;
+  std::vector<char> bytes;
+  std::uint64_t offset = 0;
+  std::size_t size = 0;
+
+  bool Holds(std::uint64_t begin, std::uint64_t end) const { return begin >= offset && end <= offset + size; }
+  // Reads at begin, at least up to end; false on a read error or when the
+  // file holds less.
+  platform::Status Read(const platform::ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end) {
+    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - begin, kSize));
+    bytes.resize(want);
+    offset = begin;
+    size = 0;
+    platform::Status status = file.ReadAt(begin, bytes.data(), want, size);
+    if (!status.ok()) return status;
+    if (end > offset + size) return platform::Status::FromErrno(ENODATA);
+    return {};
+  }
+  std::string_view View(std::uint64_t begin, std::uint32_t length) const {
+    return std::string_view(bytes.data() + (begin - offset), length);
+  }
+};
+
 }  // namespace
 
 // Entries in chunks, so that a growing index never copies itself whole nor
@@ -58,17 +108,28 @@ class RecordIndex::Store {
 
   ~Store() { Clear(); }
   RecordEntry& operator[](std::size_t index) { return *Place(index); }
+  // A new entry at index, the one after the last.
+  RecordEntry& Append(std::size_t index) {
+    Reserve(index + 1);
+    return *new (Place(index)) RecordEntry{};
+  }
   const RecordEntry& operator[](std::size_t index) const { return *const_cast<Store*>(this)->Place(index); }
   void Reserve(std::size_t count) {
-    if (first_ == nullptr && count > 0) first_ = std::make_unique<RecordEntry[]>(kFirst);
-    while (kFirst + chunks_.size() * kChunk < count) {
+    if (count <= capacity_) return;
+    if (first_ == nullptr) {
+      first_ = std::make_unique<RecordEntry[]>(kFirst);
+      capacity_ = kFirst;
+    }
+    while (capacity_ < count) {
       void* block = platform::AllocateLargeBlock();
       if (block == nullptr) throw std::bad_alloc();
+      // Entries are made as they are appended: the block is written once.
       chunks_.push_back(static_cast<RecordEntry*>(block));
-      std::uninitialized_default_construct_n(chunks_.back(), kChunk);
+      capacity_ += kChunk;
     }
   }
   void Clear() {
+    capacity_ = 0;
     first_.reset();
     for (RecordEntry* chunk : chunks_) platform::FreeLargeBlock(chunk);
     chunks_.clear();
@@ -83,6 +144,7 @@ class RecordIndex::Store {
 
   std::unique_ptr<RecordEntry[]> first_;
   std::vector<RecordEntry*> chunks_;
+  std::size_t capacity_ = 0;
 };
 static_assert(std::is_trivially_destructible_v<RecordEntry>, "chunks are freed without destroying entries");
 
@@ -118,9 +180,7 @@ struct RecordIndex::Scanner {
   RecordEntry* Current() { return index.count_ > 0 ? &(*index.store_)[index.count_ - 1] : nullptr; }
 
   RecordEntry& Start(std::uint64_t offset, RecordKind kind, RecordMode mode) {
-    index.store_->Reserve(index.count_ + 1);
-    RecordEntry& entry = (*index.store_)[index.count_++];
-    entry = RecordEntry{};
+    RecordEntry& entry = index.store_->Append(index.count_++);
     entry.offset = offset;
     entry.kind = kind;
     entry.mode = mode;
@@ -131,19 +191,101 @@ struct RecordIndex::Scanner {
   }
 
   void Header(const LineStream::Line& line) {
-    HeaderFields fields;
-    if (line.cut || !ParseHeaderLine(line.text, fields)) {
-      // Looks like a header but is none of the known results: a record of
-      // its own all the same, as no other line of a record starts so.
+    if (line.cut) {
       Start(line.offset, RecordKind::Other, RecordMode::None);
       return;
     }
-    RecordEntry& entry = Start(line.offset, fields.kind, fields.mode);
-    if (fields.split != PathSplit::None) SetPaths(entry, fields.path1, fields.path2, fields.split);
-    if (fields.kind == RecordKind::Different && fields.mode == RecordMode::Text) {
-      state.headLinesLeft = 2;
-      state.headerRest.assign(line.text.substr(fields.restOffset));
+    Header(line.offset, line.text);
+  }
+
+  void Header(std::uint64_t offset, std::string_view text) {
+    // A header line as long as a line is handed out at most is one whether
+    // the reader holds it whole or cut: not one of a known result.
+    const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+    if (!start.known()) {
+      // Looks like a header but is none of the known results: a record of
+      // its own all the same, as no other line of a record starts so.
+      Start(offset, RecordKind::Other, RecordMode::None);
+      return;
     }
+    RecordEntry& entry = Start(offset, start.kind(), start.mode());
+    SetUndivided(entry, start.restOffset(), static_cast<std::uint32_t>(text.size() - start.restOffset()));
+    if (start.kind() == RecordKind::Different && start.mode() == RecordMode::Text) {
+      state.headLinesLeft = 2;
+      state.headerRest.assign(text.substr(start.restOffset()));
+    }
+  }
+
+  // A line that begins with '=', ended in the buffer: in a file of records
+  // only a header line does.
+  void MarkedLine(std::uint64_t offset, std::string_view text) {
+    if (!text.starts_with(kHeaderMark)) return;
+    // The header of a record without --- and +++ lines here, the rest (and
+    // what is no header of a known result) the long way.
+    const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+    if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
+      SetUndivided(Start(offset, start.kind(), start.mode()), start.restOffset(),
+                   static_cast<std::uint32_t>(text.size() - start.restOffset()));
+      return;
+    }
+    Header(offset, text);
+  }
+
+  // Takes the lines of the stream's buffer from its position on, which
+  // begins a line starting with '=', 64 bytes at a time: a line feed mask
+  // and a mask of line feeds before '=' say where header lines start and
+  // end; the lines between them are not looked at one by one. Most of a
+  // file of many small records is header lines.
+  //
+  // Stops after the header of a text record with differences (its --- and
+  // +++ lines are read line by line), at a header that starts at or after
+  // stopAt, or at the last 64 bytes of the buffer; the position is then at
+  // the start of a line. It may take nothing (a header line longer than the
+  // bytes held), which the line by line reader then takes.
+  void Headers(LineStream& stream, std::uint64_t stopAt) {
+    const std::string_view held = stream.Held();
+    if (held.empty() || held[0] != '=' || stream.Position() >= stopAt) return;
+    const char* const begin = held.data();
+    const char* const end = begin + held.size();
+    const std::uint64_t base = stream.Position();
+    const char* open = begin;   // a line begun with '=' whose line feed is still to come
+    const char* taken = begin;  // where the lines not taken begin, when none is open
+    // Each step reads 65 bytes: the 64 looked at and the one after them.
+    for (const char* chunk = begin; end - chunk > 64; chunk += 64) {
+      const std::uint64_t allNewlines = ByteMask64(chunk, '\n');
+      std::uint64_t newlines = allNewlines;
+      std::uint64_t marked = newlines & ((ByteMask64(chunk, '=') >> 1) | (std::uint64_t{chunk[64] == '='} << 63));
+      while (true) {
+        if (open != nullptr) {
+          if (newlines == 0) break;
+          const int bit = __builtin_ctzll(newlines);
+          MarkedLine(base + static_cast<std::uint64_t>(open - begin),
+                     std::string_view(open, static_cast<std::size_t>(chunk + bit - open)));
+          open = nullptr;
+          taken = chunk + bit + 1;
+          if (state.headLinesLeft > 0) {
+            stream.TakeLines(static_cast<std::size_t>(taken - begin));
+            return;
+          }
+          // A line begun with '=' after this line feed opens next.
+          newlines &= newlines - 1;
+        }
+        if (marked == 0) break;
+        const int bit = __builtin_ctzll(marked);
+        open = chunk + bit + 1;
+        if (base + static_cast<std::uint64_t>(open - begin) >= stopAt) {
+          stream.TakeLines(static_cast<std::size_t>(open - begin));
+          return;
+        }
+        // Line feeds up to this one end lines of a record's body.
+        const std::uint64_t behind = bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
+        newlines &= ~behind;
+        marked &= ~behind;
+      }
+      // Inside a record's body: on after its last line feed here.
+      if (open == nullptr && allNewlines != 0) taken = chunk + 64 - __builtin_clzll(allNewlines);
+    }
+    stream.TakeLines(static_cast<std::size_t>((open != nullptr ? open : taken) - begin));
   }
 
   // The --- and +++ lines after a text difference header give each path alone.
@@ -200,8 +342,7 @@ struct RecordIndex::Scanner {
       // A line that does not fit the hunk ends it and is looked at anew.
       if (kind != LineKind::Text && kind != LineKind::OldFile && kind != LineKind::NewFile) return;
     }
-    HeaderFields fields;
-    if (line.text.starts_with(kHeaderMark) && !line.cut && ParseHeaderLine(line.text, fields)) {
+    if (!line.cut && ReadHeaderStart(line.text).known()) {
       state.ownRecords = true;
       Header(line);
       return;
@@ -251,7 +392,33 @@ void RecordIndex::Reset() {
   indexedEnd_ = 0;
 }
 
-const RecordEntry& RecordIndex::At(std::size_t index) const { return (*store_)[index]; }
+const RecordEntry& RecordIndex::At(std::size_t index) const {
+  const RecordEntry& entry = (*store_)[index];
+  if ((entry.flags & RecordEntry::kUndivided) != 0) DivideFrom(index);
+  return entry;
+}
+
+RecordKind RecordIndex::KindOf(std::size_t index) const { return (*store_)[index].kind; }
+
+void RecordIndex::DivideFrom(std::size_t index) const {
+  // The entries stay where they are: dividing changes what they say, not
+  // what the file holds, so it is done for a const index as well.
+  Store& store = *store_;
+  PathWindow window;
+  const RecordEntry& first = store[index];
+  const std::uint64_t begin = first.offset + first.path1Offset;
+  // On a read error the entry stays undivided (no paths), to be tried again.
+  if (!window.Read(file_, begin, begin + first.path1Length).ok()) return;
+  // Records after it lie in the same read, as a list shows them in a row.
+  constexpr std::size_t kMost = 4096;
+  for (std::size_t i = index; i < count_ && i < index + kMost; ++i) {
+    RecordEntry& entry = store[i];
+    if ((entry.flags & RecordEntry::kUndivided) == 0) continue;
+    const std::uint64_t restBegin = entry.offset + entry.path1Offset;
+    if (!window.Holds(restBegin, restBegin + entry.path1Length)) break;
+    Divide(entry, window.View(restBegin, entry.path1Length));
+  }
+}
 
 std::uint64_t RecordIndex::End(std::size_t index) const {
   return index + 1 < count_ ? (*store_)[index + 1].offset : indexedEnd_;
@@ -304,6 +471,14 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
         pass.reachedEnd = skip == LineStream::Skip::End;
         break;
       }
+      const std::uint64_t before = stream.Position();
+      scanner.Headers(stream, stopAt);
+      if (stream.Position() >= stopAt) {
+        keep(stream.Position(), true);
+        break;
+      }
+      // A line the buffer holds only in part goes the long way.
+      if (stream.Position() != before) continue;
     } else if (stream.Position() >= stopAt) {
       keep(stream.Position(), stream.AtLineStart());
       break;
@@ -345,31 +520,28 @@ platform::Status RecordIndex::ReadPaths(std::size_t index, std::string& path1, s
 
 platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, const PathVisitor& visit) const {
   to = std::min(to, count_);
-  std::vector<char> window;
-  std::uint64_t windowOffset = 0;
-  std::size_t windowSize = 0;
+  PathWindow window;
   std::string path1, path2;
   for (std::size_t i = from; i < to; ++i) {
-    const RecordEntry& entry = (*store_)[i];
+    RecordEntry& entry = (*store_)[i];
     path1.clear();
     path2.clear();
-    if (entry.HasPaths()) {
+    const bool undivided = (entry.flags & RecordEntry::kUndivided) != 0;
+    if (undivided || entry.HasPaths()) {
       const std::uint64_t begin = entry.offset + std::min(entry.path1Offset, entry.path2Offset);
       const std::uint64_t end = entry.offset + std::max(std::uint64_t{entry.path1Offset} + entry.path1Length,
                                                         std::uint64_t{entry.path2Offset} + entry.path2Length);
-      if (begin < windowOffset || end > windowOffset + windowSize) {
-        // Small records lie close together: one read serves many.
-        const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - begin, 256 * 1024));
-        window.resize(want);
-        platform::Status status = file_.ReadAt(begin, window.data(), want, windowSize);
+      // Small records lie close together: one read serves many.
+      if (!window.Holds(begin, end)) {
+        platform::Status status = window.Read(file_, begin, end);
         if (!status.ok()) return status;
-        windowOffset = begin;
-        if (end > windowOffset + windowSize) return platform::Status::FromErrno(ENODATA);
       }
-      const std::string_view field1(window.data() + (entry.offset + entry.path1Offset - windowOffset),
-                                    entry.path1Length);
-      const std::string_view field2(window.data() + (entry.offset + entry.path2Offset - windowOffset),
-                                    entry.path2Length);
+      // Dividing keeps both paths within the undivided field.
+      if (undivided) Divide(entry, window.View(begin, entry.path1Length));
+    }
+    if (entry.HasPaths()) {
+      const std::string_view field1 = window.View(entry.offset + entry.path1Offset, entry.path1Length);
+      const std::string_view field2 = window.View(entry.offset + entry.path2Offset, entry.path2Length);
       path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1) : std::string(field1);
       path2 = (entry.flags & RecordEntry::kQuoted2) ? DecodePathField(field2) : std::string(field2);
     }
@@ -412,9 +584,9 @@ std::size_t RecordIndex::FindPair(const std::string& path1, const std::string& p
     if (held <= entry.offset) continue;
     std::string_view line(window.data() + (entry.offset - windowOffset), static_cast<std::size_t>(held - entry.offset));
     line = line.substr(0, line.find('\n'));
-    HeaderFields fields;
-    if (!ParseHeaderLine(line, fields)) continue;
-    const std::string_view rest = line.substr(fields.restOffset);
+    const HeaderStart start = ReadHeaderStart(line);
+    if (!start.known()) continue;
+    const std::string_view rest = line.substr(start.restOffset());
     if (rest == quoted || rest == raw) return i;
   }
   return count_;

@@ -11,7 +11,10 @@
 // Once a header is met, only header lines start records.
 //
 // Per record the index keeps 32 bytes: paths are places in the file, read
-// back when asked for, never copies.
+// back when asked for, never copies. A header's "<file 1> <file 2>" is
+// divided into its two paths only when they are first asked for (At,
+// ReadPaths, ForEachPaths): a pass over a file of many small records does
+// little more than find its line feeds.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +41,9 @@ struct RecordEntry {
   std::uint8_t flags = 0;
 
   static constexpr std::uint8_t kQuoted1 = 1, kQuoted2 = 2;
+  // Not divided yet: path1 spans the whole "<file 1> <file 2>" (At never
+  // hands out such an entry).
+  static constexpr std::uint8_t kUndivided = 4;
   bool HasPaths() const { return split != PathSplit::None; }
   // Whether the record starts with a header line of this system's own.
   bool HasHeader() const { return kind != RecordKind::Patch && kind != RecordKind::Other; }
@@ -61,7 +67,12 @@ class RecordIndex {
   void Reset();
 
   std::size_t Count() const { return count_; }
+  // The entry, its paths divided (which reads its header, and those after
+  // it, from the file the first time).
   const RecordEntry& At(std::size_t index) const;
+  // The kind alone, which the pass has set: for going over many records
+  // without dividing their paths.
+  RecordKind KindOf(std::size_t index) const;
   // Where record index ends: the next record's start, or how far the file
   // was indexed.
   std::uint64_t End(std::size_t index) const;
@@ -85,6 +96,10 @@ class RecordIndex {
   struct Scanner;
   struct Snapshot;
   class Store;
+
+  // Divides the undivided entries from index on whose headers one read of
+  // the file holds.
+  void DivideFrom(std::size_t index) const;
 
   const platform::ReadOnlyFile& file_;
   std::unique_ptr<Store> store_;
