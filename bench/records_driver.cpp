@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
   veltrane::records::RecordIndex index(file);
   const veltrane::records::RecordIndex::Pass pass = index.Update();
   if (!pass.status.ok()) return 2;
-  std::printf("records %zu, index bytes %zu\n", index.Count(), index.Count() * sizeof(veltrane::records::RecordEntry));
+  std::printf("records %zu, index bytes %zu\n", index.Count(), index.MemoryBytes());
   if (argc == 3 && index.Count() > 0) {
     std::size_t largest = 0;
     for (std::size_t i = 1; i < index.Count(); ++i)
-      if (index.End(i) - index.At(i).offset > index.End(largest) - index.At(largest).offset) largest = i;
+      if (index.End(i) - index.Offset(i) > index.End(largest) - index.Offset(largest)) largest = i;
     veltrane::records::RecordLines lines(file, index.At(largest).offset, index.End(largest),
                                          index.At(largest).HasHeader());
     if (!lines.Scan().ok()) return 2;

@@ -81,14 +81,12 @@ HeaderStart ReadHeaderStart(std::string_view line) {
   RecordMode mode;
   if (rest.starts_with("text): ")) {
     mode = RecordMode::Text;
-    length += 7;
   } else if (rest.starts_with("binary): ")) {
     mode = RecordMode::Binary;
-    length += 9;
   } else {
     return start;
   }
-  return HeaderStart(kind, mode, static_cast<std::uint32_t>(kHeaderMark.size() + length));
+  return HeaderStart(kind, mode, HeaderRestOffset(kind, mode));
 }
 
 bool ParseHeaderLine(std::string_view line, HeaderFields& fields) {

@@ -83,6 +83,13 @@ class HeaderStart {
 };
 HeaderStart ReadHeaderStart(std::string_view line);
 
+// Where "<file 1> <file 2>" begins in a header of this result and mode (the
+// same for every such header: the index keeps only the kind and mode).
+constexpr std::uint32_t HeaderRestOffset(RecordKind kind, RecordMode mode) {
+  const std::uint32_t result = kind == RecordKind::Same ? 6 : kind == RecordKind::Different ? 11 : 17;
+  return static_cast<std::uint32_t>(kHeaderMark.size()) + result + (mode == RecordMode::Binary ? 9 : 7);
+}
+
 // One way to divide "<file 1> <file 2>" at a blank.
 struct Division {
   std::size_t blank = 0;  // position of the blank in the text divided

@@ -37,37 +37,59 @@ PathSpan OwnField(std::string_view line, std::uint32_t lineOffset) {
   return {lineOffset + 4, static_cast<std::uint32_t>(field.size()), quoted};
 }
 
-void SetPaths(RecordEntry& entry, const PathSpan& path1, const PathSpan& path2, PathSplit split) {
-  entry.path1Offset = path1.offset;
-  entry.path1Length = path1.length;
-  entry.path2Offset = path2.offset;
-  entry.path2Length = path2.length;
-  entry.flags = static_cast<std::uint8_t>((path1.quoted ? RecordEntry::kQuoted1 : 0) |
-                                          (path2.quoted ? RecordEntry::kQuoted2 : 0));
-  entry.split = split;
+// What the index keeps of a record: 16 bytes. The places of its paths are
+// worked out from them when an entry is asked for.
+struct Slot {
+  std::uint64_t offset = 0;  // of the record's first line
+  // A record with a header of this system's own: the length of its
+  // "<file 1> <file 2>" (low 16 bits: a header line is shorter than
+  // LineStream::kLongestLine) and, once divided, the position of the blank
+  // that divides it (high 16 bits). A patch with paths: their place in the
+  // store's list of patch paths.
+  std::uint32_t extra = 0;
+  RecordKind kind = RecordKind::Other;
+  RecordMode mode = RecordMode::None;
+  PathSplit split = PathSplit::None;
+  std::uint8_t flags = 0;  // RecordEntry::kQuoted1, kQuoted2, kUndivided
+
+  // Its "<file 1> <file 2>" is not divided yet.
+  static constexpr std::uint8_t kUndivided = 4;
+  bool Undivided() const { return (flags & kUndivided) != 0; }
+  bool HasHeader() const { return kind != RecordKind::Patch && kind != RecordKind::Other; }
+  std::uint32_t RestLength() const { return extra & 0xffff; }
+  std::uint64_t RestBegin() const { return offset + HeaderRestOffset(kind, mode); }
+};
+static_assert(sizeof(Slot) == 16, "the index keeps 16 bytes a record");
+static_assert(LineStream::kLongestLine <= 0x10000, "a header's rest and its blank fit in 16 bits each");
+
+// The path fields of a patch (another program's diff), from the record's
+// start: on its --- and +++ lines, anywhere in the record.
+struct PatchPaths {
+  PathSpan path1, path2;
+};
+
+// A header's "<file 1> <file 2>", to be divided when its paths are asked for.
+void SetUndivided(Slot& slot, std::uint32_t restLength) {
+  slot.extra = restLength;
+  slot.flags = Slot::kUndivided;
+  slot.split = PathSplit::None;
 }
 
-// A header's "<file 1> <file 2>", from the record's start, to be divided
-// when its paths are asked for.
-void SetUndivided(RecordEntry& entry, std::uint32_t restOffset, std::uint32_t restLength) {
-  entry.path1Offset = entry.path2Offset = restOffset;
-  entry.path1Length = entry.path2Length = restLength;
-  entry.flags = RecordEntry::kUndivided;
-  entry.split = PathSplit::None;
+void SetDivision(Slot& slot, std::uint32_t blank, bool quoted1, bool quoted2, PathSplit split) {
+  slot.extra = slot.RestLength() | blank << 16;
+  slot.flags = static_cast<std::uint8_t>((quoted1 ? RecordEntry::kQuoted1 : 0) | (quoted2 ? RecordEntry::kQuoted2 : 0));
+  slot.split = split;
 }
 
-// rest: the entry's undivided "<file 1> <file 2>" as the file holds it.
-void Divide(RecordEntry& entry, std::string_view rest) {
-  const std::uint32_t restOffset = entry.path1Offset;
+// rest: the slot's undivided "<file 1> <file 2>" as the file holds it.
+void Divide(Slot& slot, std::string_view rest) {
   Division division;
   if (!ChooseDivision(rest, division)) {
-    SetPaths(entry, {}, {}, PathSplit::None);
+    slot.flags = 0;
+    slot.split = PathSplit::None;
     return;
   }
-  const auto blank = static_cast<std::uint32_t>(division.blank);
-  SetPaths(entry, {restOffset, blank, division.quoted1},
-           {restOffset + blank + 1, static_cast<std::uint32_t>(rest.size()) - blank - 1, division.quoted2},
-           division.split);
+  SetDivision(slot, static_cast<std::uint32_t>(division.blank), division.quoted1, division.quoted2, division.split);
 }
 
 // Reads of the file around the paths of records that lie close together.
@@ -104,49 +126,81 @@ struct PathWindow {
 class RecordIndex::Store {
  public:
   static constexpr std::size_t kFirst = 4096;
-  static constexpr std::size_t kChunk = platform::kLargeBlockBytes / sizeof(RecordEntry);
+  static constexpr std::size_t kChunk = platform::kLargeBlockBytes / sizeof(Slot);
 
   ~Store() { Clear(); }
-  RecordEntry& operator[](std::size_t index) { return *Place(index); }
-  // A new entry at index, the one after the last.
-  RecordEntry& Append(std::size_t index) {
+  Slot& operator[](std::size_t index) { return *Place(index); }
+  // A new slot at index, the one after the last.
+  Slot& Append(std::size_t index) {
     Reserve(index + 1);
-    return *new (Place(index)) RecordEntry{};
+    return *new (Place(index)) Slot{};
   }
-  const RecordEntry& operator[](std::size_t index) const { return *const_cast<Store*>(this)->Place(index); }
+  const Slot& operator[](std::size_t index) const { return *const_cast<Store*>(this)->Place(index); }
+  // What the index hands out for a slot.
+  RecordEntry Entry(const Slot& slot) const {
+    RecordEntry entry;
+    entry.offset = slot.offset;
+    entry.kind = slot.kind;
+    entry.mode = slot.mode;
+    if (slot.split == PathSplit::None) return entry;
+    entry.split = slot.split;
+    entry.flags = slot.flags;
+    if (slot.HasHeader()) {
+      const std::uint32_t rest = HeaderRestOffset(slot.kind, slot.mode);
+      const std::uint32_t blank = slot.extra >> 16;
+      entry.path1Offset = rest;
+      entry.path1Length = blank;
+      entry.path2Offset = rest + blank + 1;
+      entry.path2Length = slot.RestLength() - blank - 1;
+    } else {
+      const PatchPaths& paths = patches[slot.extra];
+      entry.path1Offset = paths.path1.offset;
+      entry.path1Length = paths.path1.length;
+      entry.path2Offset = paths.path2.offset;
+      entry.path2Length = paths.path2.length;
+    }
+    return entry;
+  }
   void Reserve(std::size_t count) {
     if (count <= capacity_) return;
     if (first_ == nullptr) {
-      first_ = std::make_unique<RecordEntry[]>(kFirst);
+      first_ = std::make_unique<Slot[]>(kFirst);
       capacity_ = kFirst;
     }
     while (capacity_ < count) {
       void* block = platform::AllocateLargeBlock();
       if (block == nullptr) throw std::bad_alloc();
       // Entries are made as they are appended: the block is written once.
-      chunks_.push_back(static_cast<RecordEntry*>(block));
+      chunks_.push_back(static_cast<Slot*>(block));
       capacity_ += kChunk;
     }
+  }
+  std::size_t Bytes() const {
+    return capacity_ * sizeof(Slot) + chunks_.capacity() * sizeof(Slot*) + patches.capacity() * sizeof(PatchPaths);
   }
   void Clear() {
     capacity_ = 0;
     first_.reset();
-    for (RecordEntry* chunk : chunks_) platform::FreeLargeBlock(chunk);
+    for (Slot* chunk : chunks_) platform::FreeLargeBlock(chunk);
     chunks_.clear();
+    patches.clear();
   }
 
+  // Few: only another program's diffs have them.
+  std::vector<PatchPaths> patches;
+
  private:
-  RecordEntry* Place(std::size_t index) {
+  Slot* Place(std::size_t index) {
     if (index < kFirst) return &first_[index];
     index -= kFirst;
     return &chunks_[index / kChunk][index % kChunk];
   }
 
-  std::unique_ptr<RecordEntry[]> first_;
-  std::vector<RecordEntry*> chunks_;
+  std::unique_ptr<Slot[]> first_;
+  std::vector<Slot*> chunks_;
   std::size_t capacity_ = 0;
 };
-static_assert(std::is_trivially_destructible_v<RecordEntry>, "chunks are freed without destroying entries");
+static_assert(std::is_trivially_destructible_v<Slot>, "chunks are freed without destroying slots");
 
 // What a pass must know of the lines before it.
 struct ScanState {
@@ -155,6 +209,7 @@ struct ScanState {
   std::uint8_t headLinesLeft = 0;
   std::string headerRest;  // its "<file 1> <file 2>"
   PathSpan minusField;     // from its --- line
+  std::string minusPath;   // that field
   // Another program's diff.
   UnifiedState unified;
   bool minusPending = false;  // the last line was "--- " outside a hunk
@@ -169,7 +224,8 @@ struct RecordIndex::Snapshot {
   std::uint64_t offset = 0;
   bool atLineStart = true;
   std::size_t count = 0;
-  RecordEntry last;
+  Slot last;
+  std::size_t patches = 0;  // patch paths
   ScanState state;
 };
 
@@ -177,10 +233,10 @@ struct RecordIndex::Scanner {
   RecordIndex& index;
   ScanState& state;
 
-  RecordEntry* Current() { return index.count_ > 0 ? &(*index.store_)[index.count_ - 1] : nullptr; }
+  Slot* Current() { return index.count_ > 0 ? &(*index.store_)[index.count_ - 1] : nullptr; }
 
-  RecordEntry& Start(std::uint64_t offset, RecordKind kind, RecordMode mode) {
-    RecordEntry& entry = index.store_->Append(index.count_++);
+  Slot& Start(std::uint64_t offset, RecordKind kind, RecordMode mode) {
+    Slot& entry = index.store_->Append(index.count_++);
     entry.offset = offset;
     entry.kind = kind;
     entry.mode = mode;
@@ -208,8 +264,8 @@ struct RecordIndex::Scanner {
       Start(offset, RecordKind::Other, RecordMode::None);
       return;
     }
-    RecordEntry& entry = Start(offset, start.kind(), start.mode());
-    SetUndivided(entry, start.restOffset(), static_cast<std::uint32_t>(text.size() - start.restOffset()));
+    Slot& entry = Start(offset, start.kind(), start.mode());
+    SetUndivided(entry, static_cast<std::uint32_t>(text.size() - start.restOffset()));
     if (start.kind() == RecordKind::Different && start.mode() == RecordMode::Text) {
       state.headLinesLeft = 2;
       state.headerRest.assign(text.substr(start.restOffset()));
@@ -224,7 +280,7 @@ struct RecordIndex::Scanner {
     // what is no header of a known result) the long way.
     const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
     if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
-      SetUndivided(Start(offset, start.kind(), start.mode()), start.restOffset(),
+      SetUndivided(Start(offset, start.kind(), start.mode()),
                    static_cast<std::uint32_t>(text.size() - start.restOffset()));
       return;
     }
@@ -252,9 +308,10 @@ struct RecordIndex::Scanner {
     const char* taken = begin;  // where the lines not taken begin, when none is open
     // Each step reads 65 bytes: the 64 looked at and the one after them.
     for (const char* chunk = begin; end - chunk > 64; chunk += 64) {
-      const std::uint64_t allNewlines = ByteMask64(chunk, '\n');
-      std::uint64_t newlines = allNewlines;
-      std::uint64_t marked = newlines & ((ByteMask64(chunk, '=') >> 1) | (std::uint64_t{chunk[64] == '='} << 63));
+      const LineMarks marks = MarkLines64(chunk, '=');
+      const std::uint64_t allNewlines = marks.newlines;
+      std::uint64_t newlines = marks.newlines;
+      std::uint64_t marked = marks.before;
       while (true) {
         if (open != nullptr) {
           if (newlines == 0) break;
@@ -288,9 +345,10 @@ struct RecordIndex::Scanner {
     stream.TakeLines(static_cast<std::size_t>((open != nullptr ? open : taken) - begin));
   }
 
-  // The --- and +++ lines after a text difference header give each path alone.
+  // The --- and +++ lines after a text difference header give each path
+  // alone: when they say what the header says, they divide it.
   void HeadLine(const LineStream::Line& line) {
-    RecordEntry& entry = *Current();
+    Slot& entry = *Current();
     const std::uint64_t relative = line.offset - entry.offset;
     if (line.cut || relative > kFarOffset) {
       state.headLinesLeft = 0;
@@ -302,6 +360,7 @@ struct RecordIndex::Scanner {
         return;
       }
       state.minusField = OwnField(line.text, static_cast<std::uint32_t>(relative));
+      state.minusPath.assign(line.text.substr(4));
       state.headLinesLeft = 1;
       return;
     }
@@ -312,26 +371,32 @@ struct RecordIndex::Scanner {
     const std::size_t minusLength = state.minusField.length;
     const std::string_view rest = state.headerRest;
     if (rest.size() != minusLength + 1 + plus.length || rest[minusLength] != ' ' ||
-        rest.substr(minusLength + 1) != line.text.substr(4))
+        rest.substr(0, minusLength) != state.minusPath || rest.substr(minusLength + 1) != line.text.substr(4))
       return;
-    SetPaths(entry, state.minusField, plus, PathSplit::Exact);
+    SetDivision(entry, static_cast<std::uint32_t>(minusLength), state.minusField.quoted, plus.quoted, PathSplit::Exact);
   }
 
   void Foreign(const LineStream::Line& line) {
     if (state.minusPending) {
       state.minusPending = false;
       if (line.text.starts_with("+++ ")) {
-        RecordEntry* current = Current();
+        Slot* current = Current();
         const bool attach =
             current != nullptr && (state.minusStartedRecord || (state.recordFromDiffLine && !state.recordHasPaths));
-        RecordEntry& entry = attach ? *current : Start(state.minusLine, RecordKind::Patch, RecordMode::Text);
+        Slot& entry = attach ? *current : Start(state.minusLine, RecordKind::Patch, RecordMode::Text);
         entry.kind = RecordKind::Patch;
         entry.mode = RecordMode::Text;
         const std::uint64_t minusRelative = state.minusLine - entry.offset;
         const std::uint64_t plusRelative = line.offset - entry.offset;
-        if (plusRelative <= kFarOffset && !line.cut)
-          SetPaths(entry, ForeignField(state.minusText, static_cast<std::uint32_t>(minusRelative)),
-                   ForeignField(line.text, static_cast<std::uint32_t>(plusRelative)), PathSplit::Exact);
+        if (plusRelative <= kFarOffset && !line.cut) {
+          std::vector<PatchPaths>& patches = index.store_->patches;
+          patches.push_back({ForeignField(state.minusText, static_cast<std::uint32_t>(minusRelative)),
+                             ForeignField(line.text, static_cast<std::uint32_t>(plusRelative))});
+          entry.extra = static_cast<std::uint32_t>(patches.size() - 1);
+          entry.flags = static_cast<std::uint8_t>((patches.back().path1.quoted ? RecordEntry::kQuoted1 : 0) |
+                                                  (patches.back().path2.quoted ? RecordEntry::kQuoted2 : 0));
+          entry.split = PathSplit::Exact;
+        }
         state.recordHasPaths = true;
         state.unified = UnifiedState{};
         return;
@@ -392,33 +457,36 @@ void RecordIndex::Reset() {
   indexedEnd_ = 0;
 }
 
-const RecordEntry& RecordIndex::At(std::size_t index) const {
-  const RecordEntry& entry = (*store_)[index];
-  if ((entry.flags & RecordEntry::kUndivided) != 0) DivideFrom(index);
-  return entry;
+RecordEntry RecordIndex::At(std::size_t index) const {
+  if ((*store_)[index].Undivided()) DivideFrom(index);
+  return store_->Entry((*store_)[index]);
 }
 
 RecordKind RecordIndex::KindOf(std::size_t index) const { return (*store_)[index].kind; }
 
+std::uint64_t RecordIndex::Offset(std::size_t index) const { return (*store_)[index].offset; }
+
 void RecordIndex::DivideFrom(std::size_t index) const {
-  // The entries stay where they are: dividing changes what they say, not
+  // The slots stay where they are: dividing changes what they say, not
   // what the file holds, so it is done for a const index as well.
   Store& store = *store_;
   PathWindow window;
-  const RecordEntry& first = store[index];
-  const std::uint64_t begin = first.offset + first.path1Offset;
-  // On a read error the entry stays undivided (no paths), to be tried again.
-  if (!window.Read(file_, begin, begin + first.path1Length).ok()) return;
+  const Slot& first = store[index];
+  const std::uint64_t begin = first.RestBegin();
+  // On a read error the record stays undivided (no paths), to be tried again.
+  if (!window.Read(file_, begin, begin + first.RestLength()).ok()) return;
   // Records after it lie in the same read, as a list shows them in a row.
   constexpr std::size_t kMost = 4096;
   for (std::size_t i = index; i < count_ && i < index + kMost; ++i) {
-    RecordEntry& entry = store[i];
-    if ((entry.flags & RecordEntry::kUndivided) == 0) continue;
-    const std::uint64_t restBegin = entry.offset + entry.path1Offset;
-    if (!window.Holds(restBegin, restBegin + entry.path1Length)) break;
-    Divide(entry, window.View(restBegin, entry.path1Length));
+    Slot& slot = store[i];
+    if (!slot.Undivided()) continue;
+    const std::uint64_t restBegin = slot.RestBegin();
+    if (!window.Holds(restBegin, restBegin + slot.RestLength())) break;
+    Divide(slot, window.View(restBegin, slot.RestLength()));
   }
 }
+
+std::size_t RecordIndex::MemoryBytes() const { return store_->Bytes(); }
 
 std::uint64_t RecordIndex::End(std::size_t index) const {
   return index + 1 < count_ ? (*store_)[index + 1].offset : indexedEnd_;
@@ -438,6 +506,7 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
   Snapshot& resume = *resume_;
   count_ = resume.count;
   if (count_ > 0) (*store_)[count_ - 1] = resume.last;
+  store_->patches.resize(resume.patches);
   pass.firstChanged = count_ > 0 ? count_ - 1 : 0;
   ScanState state = resume.state;
   Scanner scanner{*this, state};
@@ -449,6 +518,7 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
     resume.atLineStart = atLineStart;
     resume.count = count_;
     if (count_ > 0) resume.last = (*store_)[count_ - 1];
+    resume.patches = store_->patches.size();
     resume.state = state;
   };
   while (true) {
@@ -523,23 +593,27 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
   PathWindow window;
   std::string path1, path2;
   for (std::size_t i = from; i < to; ++i) {
-    RecordEntry& entry = (*store_)[i];
+    Slot& slot = (*store_)[i];
     path1.clear();
     path2.clear();
-    const bool undivided = (entry.flags & RecordEntry::kUndivided) != 0;
-    if (undivided || entry.HasPaths()) {
+    if (slot.Undivided()) {
+      const std::uint64_t begin = slot.RestBegin();
+      // Small records lie close together: one read serves many.
+      if (!window.Holds(begin, begin + slot.RestLength())) {
+        platform::Status status = window.Read(file_, begin, begin + slot.RestLength());
+        if (!status.ok()) return status;
+      }
+      Divide(slot, window.View(begin, slot.RestLength()));
+    }
+    const RecordEntry entry = store_->Entry(slot);
+    if (entry.HasPaths()) {
       const std::uint64_t begin = entry.offset + std::min(entry.path1Offset, entry.path2Offset);
       const std::uint64_t end = entry.offset + std::max(std::uint64_t{entry.path1Offset} + entry.path1Length,
                                                         std::uint64_t{entry.path2Offset} + entry.path2Length);
-      // Small records lie close together: one read serves many.
       if (!window.Holds(begin, end)) {
         platform::Status status = window.Read(file_, begin, end);
         if (!status.ok()) return status;
       }
-      // Dividing keeps both paths within the undivided field.
-      if (undivided) Divide(entry, window.View(begin, entry.path1Length));
-    }
-    if (entry.HasPaths()) {
       const std::string_view field1 = window.View(entry.offset + entry.path1Offset, entry.path1Length);
       const std::string_view field2 = window.View(entry.offset + entry.path2Offset, entry.path2Length);
       path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1) : std::string(field1);
@@ -570,7 +644,7 @@ std::size_t RecordIndex::FindPair(const std::string& path1, const std::string& p
   std::uint64_t windowOffset = 0;
   std::size_t windowSize = 0;
   for (std::size_t i = from; i < count_; ++i) {
-    const RecordEntry& entry = (*store_)[i];
+    const Slot& entry = (*store_)[i];
     if (!entry.HasHeader() || entry.split == PathSplit::Exact || entry.split == PathSplit::Unique) continue;
     // Longer header lines were never taken as headers.
     const std::uint64_t end = std::min(End(i), entry.offset + LineStream::kLongestLine + 1);
@@ -595,7 +669,7 @@ std::size_t RecordIndex::FindPair(const std::string& path1, const std::string& p
 platform::Status RecordIndex::ReadHeaderLine(std::size_t index, std::string& line) const {
   line.clear();
   if (index >= count_) return platform::Status::FromErrno(EINVAL);
-  const RecordEntry& entry = (*store_)[index];
+  const Slot& entry = (*store_)[index];
   const std::uint64_t end = End(index);
   LineStream stream(file_, entry.offset, end);
   LineStream::Line first;

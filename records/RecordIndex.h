@@ -10,11 +10,12 @@
 // text before the first of them a record of its own (RecordKind::Other).
 // Once a header is met, only header lines start records.
 //
-// Per record the index keeps 32 bytes: paths are places in the file, read
-// back when asked for, never copies. A header's "<file 1> <file 2>" is
-// divided into its two paths only when they are first asked for (At,
-// ReadPaths, ForEachPaths): a pass over a file of many small records does
-// little more than find its line feeds.
+// Per record the index keeps 16 bytes: where it starts, its kind and mode,
+// and where in its header the blank between the two paths is; paths are
+// places in the file, read back when asked for, never copies. A header's
+// "<file 1> <file 2>" is divided into its two paths only when they are
+// first asked for (At, ReadPaths, ForEachPaths): a pass over a file of many
+// small records does little more than find its line feeds.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@
 
 namespace veltrane::records {
 
+// A record as the index hands it out.
 struct RecordEntry {
   std::uint64_t offset = 0;  // of the record's first line
   // The two path fields, from the record's start.
@@ -41,14 +43,10 @@ struct RecordEntry {
   std::uint8_t flags = 0;
 
   static constexpr std::uint8_t kQuoted1 = 1, kQuoted2 = 2;
-  // Not divided yet: path1 spans the whole "<file 1> <file 2>" (At never
-  // hands out such an entry).
-  static constexpr std::uint8_t kUndivided = 4;
   bool HasPaths() const { return split != PathSplit::None; }
   // Whether the record starts with a header line of this system's own.
   bool HasHeader() const { return kind != RecordKind::Patch && kind != RecordKind::Other; }
 };
-static_assert(sizeof(RecordEntry) <= 32, "an index entry stays within 32 bytes");
 
 class RecordIndex {
  public:
@@ -69,14 +67,17 @@ class RecordIndex {
   std::size_t Count() const { return count_; }
   // The entry, its paths divided (which reads its header, and those after
   // it, from the file the first time).
-  const RecordEntry& At(std::size_t index) const;
-  // The kind alone, which the pass has set: for going over many records
-  // without dividing their paths.
+  RecordEntry At(std::size_t index) const;
+  // The kind and the start alone, which the pass has set: for going over
+  // many records without dividing their paths.
   RecordKind KindOf(std::size_t index) const;
+  std::uint64_t Offset(std::size_t index) const;
   // Where record index ends: the next record's start, or how far the file
   // was indexed.
   std::uint64_t End(std::size_t index) const;
   std::uint64_t IndexedEnd() const { return indexedEnd_; }
+  // The memory the index holds.
+  std::size_t MemoryBytes() const;
 
   // The decoded paths of a record ("" when it has none).
   platform::Status ReadPaths(std::size_t index, std::string& path1, std::string& path2) const;

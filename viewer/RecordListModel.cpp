@@ -124,8 +124,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-bool RecordListModel::Passes(const records::RecordEntry& entry) const {
-  switch (entry.kind) {
+bool RecordListModel::Passes(records::RecordKind kind) const {
+  switch (kind) {
     case RecordKind::Same:
       return filter_.same;
     case RecordKind::File1OpenError:
@@ -139,11 +139,12 @@ bool RecordListModel::Passes(const records::RecordEntry& entry) const {
 void RecordListModel::Append(std::size_t from) {
   std::vector<std::uint32_t> added;
   if (filter_.name.empty()) {
+    // The kind alone: the paths of the records not shown are not divided.
     for (std::size_t i = from; i < index_.Count(); ++i)
-      if (Passes(index_.At(i))) added.push_back(static_cast<std::uint32_t>(i));
+      if (Passes(index_.KindOf(i))) added.push_back(static_cast<std::uint32_t>(i));
   } else {
     index_.ForEachPaths(from, index_.Count(), [&](std::size_t i, const std::string& path1, const std::string& path2) {
-      if (Passes(index_.At(i)) && (Holds(path1, filter_.name) || Holds(path2, filter_.name)))
+      if (Passes(index_.KindOf(i)) && (Holds(path1, filter_.name) || Holds(path2, filter_.name)))
         added.push_back(static_cast<std::uint32_t>(i));
       return true;
     });

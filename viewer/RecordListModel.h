@@ -47,7 +47,7 @@ class RecordListModel : public QAbstractListModel {
   static std::pair<std::string, std::string> Shortened(const std::string& path1, const std::string& path2);
 
  private:
-  bool Passes(const records::RecordEntry& entry) const;
+  bool Passes(records::RecordKind kind) const;
   void Append(std::size_t from);
   const std::pair<std::string, std::string>& Paths(std::size_t record) const;
 

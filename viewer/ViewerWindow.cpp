@@ -504,7 +504,7 @@ void ViewerWindow::NextRecord(bool forward) {
   while (true) {
     row += forward ? 1 : -1;
     if (row < 0 || row >= model_->rowCount()) return;
-    if (index_->At(model_->RecordAt(row)).kind != RecordKind::Same) break;
+    if (index_->KindOf(model_->RecordAt(row)) != RecordKind::Same) break;
   }
   list_->setCurrentIndex(model_->index(row));
   list_->scrollTo(model_->index(row));

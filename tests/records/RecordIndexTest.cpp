@@ -7,6 +7,7 @@
 #include "RecordFiles.h"
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "records/LineStream.h"
 #include "records/RecordIndex.h"
 
 namespace veltrane::recordtest {
@@ -324,6 +325,82 @@ TEST(RecordIndex, LongLinesArePassedOverWithinTheBudget) {
     for (std::size_t i = 0; i < whole.size(); ++i) {
       EXPECT_EQ(index.At(i).offset, whole[i].offset) << i;
       EXPECT_EQ(index.At(i).kind, whole[i].kind) << i;
+    }
+  }
+}
+
+// Header lines at every place within the 64 bytes the pass looks at
+// together, and ending at every place, between bodies of every length: the
+// records found, their kinds and paths, whole and in small slices, are
+// those of the lines that begin with "=== ". Body lines that begin with '='
+// but are not headers, text records whose --- and +++ lines give the
+// division (and some whose --- line says otherwise), CR LF body lines, and
+// header lines as long as a line is handed out at most, or one shorter.
+TEST(RecordIndex, HeaderLinesAtEveryPlace) {
+  testsupport::TempTree tree;
+  struct Expected {
+    std::uint64_t offset;
+    RecordKind kind;
+    bool exact = false;  // divided by its --- and +++ lines
+    std::string path1, path2;
+    bool hasPaths = true;
+  };
+  std::string bytes;
+  std::vector<Expected> expected;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name1 = "/a/" + std::string(static_cast<std::size_t>(i % 67), 'n') + std::to_string(i);
+    const std::string name2 = "/b/" + std::to_string(i);
+    const std::string end = i % 11 == 0 ? "\r\n" : "\n";
+    const std::size_t offset = bytes.size();
+    switch (i % 5) {
+      case 0:
+        bytes += "=== Same (text): " + name1 + " " + name2 + "\n";
+        expected.push_back({offset, RecordKind::Same, false, name1, name2});
+        break;
+      case 1:
+        bytes += "=== File2 Open Err. (binary): " + name1 + " " + name2 + "\nfile 2: gone" + end;
+        expected.push_back({offset, RecordKind::File2OpenError, false, name1, name2});
+        break;
+      case 2: {
+        // A --- line of the same length that names another file: the
+        // header alone divides then.
+        std::string minus = name1;
+        if (i % 3 == 0) minus.back() = 'x';
+        bytes += "=== Different (text): " + name1 + " " + name2 + "\n--- " + minus + "\n+++ " + name2 +
+                 "\n@@ -1 +1 @@" + end + "-=x" + end + "+" + std::string(static_cast<std::size_t>(i % 97), 'y') + end;
+        expected.push_back({offset, RecordKind::Different, minus == name1, name1, name2});
+        break;
+      }
+      case 3:
+        bytes += "=== Different (binary): " + name1 + " " + name2 +
+                 "\n==" + std::string(static_cast<std::size_t>(i % 131), '=') + end;
+        expected.push_back({offset, RecordKind::Different, false, name1, name2});
+        break;
+      default:
+        bytes += "=== Gone (text): x y\n=" + end;
+        expected.push_back({offset, RecordKind::Other, false, "", "", false});
+    }
+    if (i % 233 == 0) {
+      for (const std::size_t length : {records::LineStream::kLongestLine, records::LineStream::kLongestLine - 1}) {
+        const std::size_t at = bytes.size();
+        const std::string head = "=== Same (text): /c ";
+        bytes += head + std::string(length - head.size(), 'z') + "\n";
+        expected.push_back({at, length < records::LineStream::kLongestLine ? RecordKind::Same : RecordKind::Other,
+                            false, "", "", false});
+      }
+    }
+  }
+  WriteBytes(tree.Path("out.txt"), bytes);
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{65536}}) {
+    const std::vector<Indexed> got = IndexWhole(tree.Path("out.txt"), budget);
+    ASSERT_EQ(got.size(), expected.size()) << budget;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].offset, expected[i].offset) << budget << " " << i;
+      EXPECT_EQ(got[i].kind, expected[i].kind) << budget << " " << i;
+      if (!expected[i].hasPaths) continue;
+      EXPECT_EQ(got[i].split == PathSplit::Exact, expected[i].exact) << budget << " " << i;
+      EXPECT_EQ(got[i].path1, expected[i].path1) << budget << " " << i;
+      EXPECT_EQ(got[i].path2, expected[i].path2) << budget << " " << i;
     }
   }
 }
