@@ -10,7 +10,6 @@
 #include "platform/LargeBlock.h"
 #include "records/LineStream.h"
 #include "records/PathField.h"
-#include "records/Scan.h"
 
 namespace veltrane::records {
 
@@ -287,62 +286,32 @@ struct RecordIndex::Scanner {
     Header(offset, text);
   }
 
-  // Takes the lines of the stream's buffer from its position on, which
-  // begins a line starting with '=', 64 bytes at a time: a line feed mask
-  // and a mask of line feeds before '=' say where header lines start and
-  // end; the lines between them are not looked at one by one. Most of a
-  // file of many small records is header lines.
-  //
-  // Stops after the header of a text record with differences (its --- and
-  // +++ lines are read line by line), at a header that starts at or after
-  // stopAt, or at the last 64 bytes of the buffer; the position is then at
-  // the start of a line. It may take nothing (a header line longer than the
-  // bytes held), which the line by line reader then takes.
+  // Takes the header lines of the stream's buffer from its position on, one
+  // after the other, each found with one memchr: most of a file of many
+  // small records is header lines. Stops at a line that does not begin with
+  // '=' (a record's body, which SkipToLineStartingWith passes over), one
+  // whose line feed the buffer does not hold, after the header of a text
+  // record with differences (its --- and +++ lines are read line by line),
+  // or at a header that starts at or after stopAt; the position is then at
+  // the start of that line. It may take nothing, and the line by line
+  // reader takes the line then.
   void Headers(LineStream& stream, std::uint64_t stopAt) {
     const std::string_view held = stream.Held();
-    if (held.empty() || held[0] != '=' || stream.Position() >= stopAt) return;
     const char* const begin = held.data();
     const char* const end = begin + held.size();
     const std::uint64_t base = stream.Position();
-    const char* open = begin;   // a line begun with '=' whose line feed is still to come
-    const char* taken = begin;  // where the lines not taken begin, when none is open
-    // Each step reads 65 bytes: the 64 looked at and the one after them.
-    for (const char* chunk = begin; end - chunk > 64; chunk += 64) {
-      const LineMarks marks = MarkLines64(chunk, '=');
-      const std::uint64_t allNewlines = marks.newlines;
-      std::uint64_t newlines = marks.newlines;
-      std::uint64_t marked = marks.before;
-      while (true) {
-        if (open != nullptr) {
-          if (newlines == 0) break;
-          const int bit = __builtin_ctzll(newlines);
-          MarkedLine(base + static_cast<std::uint64_t>(open - begin),
-                     std::string_view(open, static_cast<std::size_t>(chunk + bit - open)));
-          open = nullptr;
-          taken = chunk + bit + 1;
-          if (state.headLinesLeft > 0) {
-            stream.TakeLines(static_cast<std::size_t>(taken - begin));
-            return;
-          }
-          // A line begun with '=' after this line feed opens next.
-          newlines &= newlines - 1;
-        }
-        if (marked == 0) break;
-        const int bit = __builtin_ctzll(marked);
-        open = chunk + bit + 1;
-        if (base + static_cast<std::uint64_t>(open - begin) >= stopAt) {
-          stream.TakeLines(static_cast<std::size_t>(open - begin));
-          return;
-        }
-        // Line feeds up to this one end lines of a record's body.
-        const std::uint64_t behind = bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
-        newlines &= ~behind;
-        marked &= ~behind;
-      }
-      // Inside a record's body: on after its last line feed here.
-      if (open == nullptr && allNewlines != 0) taken = chunk + 64 - __builtin_clzll(allNewlines);
+    const char* p = begin;
+    while (p < end && *p == '=') {
+      const std::uint64_t offset = base + static_cast<std::uint64_t>(p - begin);
+      if (offset >= stopAt) break;
+      const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (found == nullptr) break;
+      const char* newline = static_cast<const char*>(found);
+      MarkedLine(offset, std::string_view(p, static_cast<std::size_t>(newline - p)));
+      p = newline + 1;
+      if (state.headLinesLeft > 0) break;
     }
-    stream.TakeLines(static_cast<std::size_t>((open != nullptr ? open : taken) - begin));
+    if (p != begin) stream.TakeLines(static_cast<std::size_t>(p - begin));
   }
 
   // The --- and +++ lines after a text difference header give each path

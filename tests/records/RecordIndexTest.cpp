@@ -329,13 +329,13 @@ TEST(RecordIndex, LongLinesArePassedOverWithinTheBudget) {
   }
 }
 
-// Header lines at every place within the 64 bytes the pass looks at
-// together, and ending at every place, between bodies of every length: the
-// records found, their kinds and paths, whole and in small slices, are
-// those of the lines that begin with "=== ". Body lines that begin with '='
-// but are not headers, text records whose --- and +++ lines give the
-// division (and some whose --- line says otherwise), CR LF body lines, and
-// header lines as long as a line is handed out at most, or one shorter.
+// Header lines of many lengths between bodies of many lengths, whole and in
+// slices that end at many places within them: the records found, their
+// kinds and paths, are those of the lines that begin with "=== ". Body
+// lines that begin with '=' but are not headers, text records whose --- and
+// +++ lines give the division (and some whose --- line says otherwise),
+// CR LF body lines, and header lines as long as a line is handed out at
+// most, or one shorter.
 TEST(RecordIndex, HeaderLinesAtEveryPlace) {
   testsupport::TempTree tree;
   struct Expected {
