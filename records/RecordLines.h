@@ -68,6 +68,41 @@ class RecordLines {
   };
   bool Find(std::string_view needle, std::uint64_t fromLine, bool forward, Match& match, platform::Status& status);
 
+  // Find in steps, for a window that must stay responsive while it searches
+  // a record of gigabytes: the first line from fromLine on that holds
+  // needle, else the first before it (forward), or the last before fromLine,
+  // else the last from it on (backward). The lines are found first, in
+  // steps as well.
+  class Search {
+   public:
+    Search(std::string_view needle, std::uint64_t fromLine, bool forward);
+    enum class State { Running, Found, Absent, Failed };
+    State state() const { return state_; }
+    const Match& match() const { return match_; }
+    const platform::Status& status() const { return status_; }
+    // How much of the search is done, from 0 to 1.
+    double Progress() const;
+
+   private:
+    friend class RecordLines;
+    enum class Phase { Lines, Start, First, Second };
+    std::string needle_;
+    std::uint64_t fromLine_;
+    bool forward_;
+    State state_ = State::Running;
+    Phase phase_ = Phase::Lines;
+    Match match_;
+    platform::Status status_;
+    // A pass looks at matches that start in [low_, high_) (forward: from
+    // low_ up, at_ the next start to look at; backward: from high_ down,
+    // at_ the end of the stretch still to look at).
+    std::uint64_t low_ = 0, high_ = 0, at_ = 0;
+    std::uint64_t from_ = 0;  // the offset of fromLine
+    std::uint64_t done_ = 0, total_ = 1;
+  };
+  // Goes on with search for about budget bytes (0: to its end).
+  void Continue(Search& search, std::uint64_t budget);
+
   // The line that holds the byte at offset (found so far).
   std::uint64_t LineAt(std::uint64_t offset) const;
 

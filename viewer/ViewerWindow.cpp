@@ -37,6 +37,8 @@ constexpr const char* kMessageTitle = " Viewer/Veltrane";
 constexpr std::uint64_t kSlice = 16u << 20;
 // The first slice of a record, before its first lines are painted.
 constexpr std::uint64_t kFirstSlice = 256u << 10;
+// Bytes a search looks at between two events: a few milliseconds.
+constexpr std::uint64_t kSearchSlice = 4u << 20;
 constexpr std::string_view kTooLarge = "too large to diff in memory; compared byte for byte";
 
 enum Page { kLinesPage, kMessagePage, kBinaryPage };
@@ -56,6 +58,7 @@ ViewerWindow::ViewerWindow(platform::MessageBox& messages, QWidget* parent) : QM
   CreateActions();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, [this] { LoadSlice(kSlice); });
+  connect(&searchSlices_, &QTimer::timeout, this, [this] { FindSlice(kSearchSlice); });
   nameFilterDelay_.setSingleShot(true);
   nameFilterDelay_.setInterval(150);
   connect(&nameFilterDelay_, &QTimer::timeout, this, &ViewerWindow::ApplyFilters);
@@ -143,7 +146,7 @@ void ViewerWindow::CreateWidgets() {
   findText_ = new QLineEdit(findBar_);
   findText_->setObjectName(QStringLiteral("findText"));
   findLayout->addWidget(findText_);
-  connect(findText_, &QLineEdit::returnPressed, this, [this] { Find(findText_->text(), true); });
+  connect(findText_, &QLineEdit::returnPressed, this, [this] { StartFind(findText_->text(), true); });
   findBar_->hide();
   rightLayout->addWidget(findBar_);
 
@@ -187,17 +190,23 @@ void ViewerWindow::CreateActions() {
   addAction(find);
   auto* findNext = new QAction(this);
   findNext->setShortcuts(QKeySequence::FindNext);
-  connect(findNext, &QAction::triggered, this, [this] { Find(findText_->text(), true); });
+  connect(findNext, &QAction::triggered, this, [this] { StartFind(findText_->text(), true); });
   addAction(findNext);
   auto* findPrevious = new QAction(this);
   findPrevious->setShortcuts(QKeySequence::FindPrevious);
-  connect(findPrevious, &QAction::triggered, this, [this] { Find(findText_->text(), false); });
+  connect(findPrevious, &QAction::triggered, this, [this] { StartFind(findText_->text(), false); });
   addAction(findPrevious);
+  // Esc stops a search wherever the focus is, and then closes the find bar.
   auto* closeFind = new QAction(this);
   closeFind->setShortcut(QKeySequence(Qt::Key_Escape));
-  closeFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  connect(closeFind, &QAction::triggered, findBar_, &QWidget::hide);
-  findBar_->addAction(closeFind);
+  connect(closeFind, &QAction::triggered, this, [this] {
+    if (Finding()) {
+      StopFind();
+    } else {
+      findBar_->hide();
+    }
+  });
+  addAction(closeFind);
   auto* quit = new QAction(this);
   quit->setShortcuts({QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_W)});
   connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -214,7 +223,7 @@ bool ViewerWindow::Open(const std::string& path) {
   list_->setModel(nullptr);
   delete model_;
   model_ = nullptr;
-  recordLines_.reset();
+  DropRecordLines();
   side_.reset();
   index_.reset();
   file_ = std::move(file);
@@ -265,7 +274,7 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
       // Cut short under us: the file is read anew.
       index_->Reset();
       model_->ResetAll();
-      recordLines_.reset();
+      DropRecordLines();
       side_.reset();
       shown_ = -1;
       ShowMessage(QString());
@@ -286,8 +295,11 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
         const QSignalBlocker blocker(list_->selectionModel());
         list_->setCurrentIndex(model_->index(row));
       }
-      if (recordLines_ && recordLines_->End() < index_->End(static_cast<std::size_t>(shownBefore)))
+      if (recordLines_ && recordLines_->End() < index_->End(static_cast<std::size_t>(shownBefore))) {
+        // A search knows the record as it was: it stops.
+        StopFind();
         recordLines_->Grow(index_->End(static_cast<std::size_t>(shownBefore)));
+      }
     }
     if (wantPair_) {
       const std::size_t found = index_->FindPair(pair1_, pair2_, pairSearchedTo_);
@@ -430,7 +442,7 @@ void ViewerWindow::ShowBinary(std::string_view body) {
 void ViewerWindow::ShowRecord(std::size_t record) {
   shown_ = static_cast<long long>(record);
   side_.reset();
-  recordLines_.reset();
+  DropRecordLines();
   lines_->ShowUnified(nullptr);
   findRow_ = 0;
   const records::RecordEntry& entry = index_->At(record);
@@ -559,24 +571,66 @@ void ViewerWindow::StartSideBySide() {
   slices_.start();
 }
 
-bool ViewerWindow::Find(const QString& text, bool forward) {
-  if (!recordLines_ || text.isEmpty()) return false;
+void ViewerWindow::StartFind(const QString& text, bool forward) {
+  StopFind();
+  lastFound_ = false;
+  if (!recordLines_ || text.isEmpty()) return;
   if (lines_->IsSideBySide()) sideBySide_->setChecked(false);
-  const std::string needle = ui::ToBytes(text);
-  records::RecordLines::Match match;
-  platform::Status status;
   const std::uint64_t from =
       forward ? (findRow_ > 0 || lines_->TopRow() > 0 ? std::max(findRow_ + 1, lines_->TopRow()) : 0) : findRow_;
-  bool found = recordLines_->Find(needle, from, forward, match, status);
-  if (!found) found = recordLines_->Find(needle, forward ? 0 : recordLines_->LineCount(), forward, match, status);
-  lines_->RowsChanged();
-  if (!found) {
-    statusBar()->showMessage(QStringLiteral("\u201c%1\u201d is not in this record").arg(text));
-    return false;
+  search_ = std::make_unique<records::RecordLines::Search>(ui::ToBytes(text), from, forward);
+  searchText_ = text;
+  // A small record is searched at once; a large one goes on between events.
+  FindSlice(kSearchSlice);
+  if (search_) searchSlices_.start();
+}
+
+void ViewerWindow::FindSlice(std::uint64_t budget) {
+  if (!search_ || !recordLines_) return;
+  recordLines_->Continue(*search_, budget);
+  using State = records::RecordLines::Search::State;
+  switch (search_->state()) {
+    case State::Running:
+      statusBar()->showMessage(QStringLiteral("Searching for \u201c%1\u201d\u2026 %2%")
+                                   .arg(searchText_)
+                                   .arg(static_cast<int>(search_->Progress() * 100)));
+      return;
+    case State::Found:
+      findRow_ = search_->match().line;
+      lines_->RowsChanged();
+      lines_->SetMatch(findRow_, search_->match().column, ui::ToBytes(searchText_).size());
+      statusBar()->clearMessage();
+      lastFound_ = true;
+      break;
+    case State::Absent:
+      lines_->RowsChanged();
+      statusBar()->showMessage(QStringLiteral("\u201c%1\u201d is not in this record").arg(searchText_));
+      break;
+    case State::Failed:
+      statusBar()->showMessage(ui::ToQt("Reading the record failed: " + search_->status().description));
+      break;
   }
-  findRow_ = match.line;
-  lines_->SetMatch(match.line, match.column, needle.size());
-  return true;
+  searchSlices_.stop();
+  search_.reset();
+}
+
+void ViewerWindow::StopFind() {
+  if (!search_) return;
+  searchSlices_.stop();
+  search_.reset();
+  statusBar()->showMessage(QStringLiteral("Search for \u201c%1\u201d stopped").arg(searchText_));
+}
+
+void ViewerWindow::DropRecordLines() {
+  searchSlices_.stop();
+  search_.reset();
+  recordLines_.reset();
+}
+
+bool ViewerWindow::Find(const QString& text, bool forward) {
+  StartFind(text, forward);
+  while (search_) FindSlice(0);
+  return lastFound_;
 }
 
 void ViewerWindow::Reload() {

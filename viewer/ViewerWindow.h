@@ -59,6 +59,13 @@ class ViewerWindow : public QMainWindow {
   void NextRecord(bool forward);
   void NextHunk(bool forward);
   void SetSideBySide(bool on);
+  // Searches the record shown for text, from the line found last (or the
+  // top line) on, in slices between events: the status bar tells how far
+  // it got, Esc or a new search stops it. The match is marked and shown.
+  void StartFind(const QString& text, bool forward);
+  void StopFind();
+  bool Finding() const { return search_ != nullptr; }
+  // StartFind run to its end at once: whether it found text.
   bool Find(const QString& text, bool forward);
 
  signals:
@@ -76,6 +83,9 @@ class ViewerWindow : public QMainWindow {
   void ShowBinary(std::string_view body);
   void StartSideBySide();
   void UpdateStatus();
+  void FindSlice(std::uint64_t budget);
+  // The record's lines are going: so is a search in them.
+  void DropRecordLines();
   std::string ReadBody(std::size_t record, std::size_t limit) const;
 
   platform::MessageBox& messages_;
@@ -83,6 +93,9 @@ class ViewerWindow : public QMainWindow {
   platform::ReadOnlyFile file_;
   std::unique_ptr<records::RecordIndex> index_;
   std::unique_ptr<records::RecordLines> recordLines_;
+  std::unique_ptr<records::RecordLines::Search> search_;
+  QString searchText_;
+  bool lastFound_ = false;
   std::unique_ptr<records::SideBySide> side_;
   bool indexDone_ = false;
   long long shown_ = -1;
@@ -108,6 +121,7 @@ class ViewerWindow : public QMainWindow {
   QAction* sideBySide_ = nullptr;
   QTimer slices_;
   QTimer nameFilterDelay_;
+  QTimer searchSlices_;
   std::uint64_t findRow_ = 0;
 };
 

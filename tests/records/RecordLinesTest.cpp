@@ -262,5 +262,73 @@ TEST(RecordLines, Find) {
   EXPECT_FALSE(record.lines->Find("=== Different", 0, true, match, status));
 }
 
+// The search in steps, in a record of some megabytes (matches across the
+// blocks it reads), in steps of every size: the line and column a reader
+// of the lines would find, forward on from a line and then from the start,
+// backward before it and then from the end.
+TEST(RecordLines, SearchInSteps) {
+  OneRecord record(NumberedLines(150000), NumberedLines(150000, 3));
+  const auto all = record.All();
+  const std::uint64_t total = all.size();
+  ASSERT_GT(record.lines->End(), std::uint64_t{2} << 20);
+  for (const std::string needle : {"changed", "line 14999", "ne 7", "=== Different", "not there", "0 c"}) {
+    for (const std::uint64_t fromLine : {std::uint64_t{0}, std::uint64_t{1}, total / 2, total - 1, total, total + 5}) {
+      for (const bool forward : {true, false}) {
+        // What a reader of the lines finds.
+        const std::uint64_t from = std::min(fromLine, total);
+        std::int64_t line = -1;
+        std::size_t column = 0;
+        auto holds = [&](std::uint64_t i) { return all[i].text.find(needle) != std::string_view::npos; };
+        if (forward) {
+          for (std::uint64_t i = from; i < total && line < 0; ++i)
+            if (holds(i)) line = static_cast<std::int64_t>(i);
+          for (std::uint64_t i = 0; i < from && line < 0; ++i)
+            if (holds(i)) line = static_cast<std::int64_t>(i);
+          if (line >= 0) column = all[static_cast<std::size_t>(line)].text.find(needle);
+        } else {
+          for (std::uint64_t i = from; i > 0 && line < 0; --i)
+            if (holds(i - 1)) line = static_cast<std::int64_t>(i - 1);
+          for (std::uint64_t i = total; i > from && line < 0; --i)
+            if (holds(i - 1)) line = static_cast<std::int64_t>(i - 1);
+          if (line >= 0) column = all[static_cast<std::size_t>(line)].text.rfind(needle);
+        }
+        for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{300000}}) {
+          RecordLines::Search search(needle, fromLine, forward);
+          int steps = 0;
+          while (search.state() == RecordLines::Search::State::Running) {
+            record.lines->Continue(search, budget);
+            ++steps;
+          }
+          const std::string what =
+              needle + " " + std::to_string(fromLine) + (forward ? " forward " : " backward ") + std::to_string(budget);
+          ASSERT_TRUE(search.status().ok()) << what;
+          // A byte's budget reads one block a step: a search of the whole record takes several.
+          if (budget == 1 && line < 0) EXPECT_GT(steps, 2) << what;
+          if (line < 0) {
+            EXPECT_EQ(search.state(), RecordLines::Search::State::Absent) << what;
+            continue;
+          }
+          ASSERT_EQ(search.state(), RecordLines::Search::State::Found) << what;
+          EXPECT_EQ(search.match().line, static_cast<std::uint64_t>(line)) << what;
+          EXPECT_EQ(search.match().column, column) << what;
+        }
+      }
+    }
+  }
+  // Lines still to be found are found first, in steps too.
+  std::uint64_t size = 0;
+  record.file.Size(size);
+  RecordLines fresh(record.file, 0, size, true);
+  RecordLines::Search search("line 149999", 0, true);
+  int steps = 0;
+  while (search.state() == RecordLines::Search::State::Running) {
+    fresh.Continue(search, 1 << 16);
+    ++steps;
+  }
+  ASSERT_EQ(search.state(), RecordLines::Search::State::Found);
+  EXPECT_GT(steps, 10);
+  EXPECT_EQ(all[search.match().line].text.substr(search.match().column, 11), "line 149999");
+}
+
 }  // namespace
 }  // namespace veltrane::recordtest

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,7 @@ class ViewerTest : public QObject {
   void fileCutShortWhileShown();
   void keysStepThroughRecordsAndHunks();
   void findInRecord();
+  void searchInABigRecordRunsBetweenEvents();
   void lettersTypedInABoxAreText();
   void commandLine_data();
   void commandLine();
@@ -489,6 +492,57 @@ void ViewerTest::findInRecord() {
   QVERIFY(w.window.Find(QStringLiteral("changed"), false));
   QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 2500 changed")));
   QVERIFY(!w.window.Find(QStringLiteral("not there"), true));
+}
+
+// A search in a record of many megabytes goes on between events: the
+// window handles them while it runs and the status bar says how far it
+// got; Esc stops it and marks nothing; a new search replaces one that runs
+// and finds its match near the record's end.
+void ViewerTest::searchInABigRecordRunsBetweenEvents() {
+  TempTree tree;
+  tree.Add({{"a/x.txt", Numbered(1500000)}, {"b/x.txt", Numbered(1500000, 2)}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  QVERIFY(std::filesystem::file_size(output) > (24u << 20));
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
+  auto* find = w.window.findChild<QLineEdit*>(QStringLiteral("findText"));
+  QVERIFY(find->isVisible());
+  QStatusBar* status = w.window.statusBar();
+
+  QTest::keyClicks(find, QStringLiteral("line 1499998 changed"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QVERIFY(w.window.Finding());
+  QVERIFY(status->currentMessage().startsWith(QStringLiteral("Searching for \u201cline 1499998 changed\u201d")));
+  bool handled = false;
+  QTimer::singleShot(0, &w.window, [&] { handled = true; });
+  QCoreApplication::processEvents();
+  QVERIFY(handled);
+  QVERIFY(w.window.Finding());
+  QTest::keyClick(find, Qt::Key_Escape);
+  QVERIFY(!w.window.Finding());
+  QVERIFY(status->currentMessage().contains(QStringLiteral("stopped")));
+  QCOMPARE(w.window.Lines()->TopRow(), std::uint64_t{0});
+  QVERIFY(find->isVisible());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QCOMPARE(w.window.Lines()->TopRow(), std::uint64_t{0});
+
+  // A search for what is not there, replaced by one for what is.
+  find->setText(QStringLiteral("not in the record"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QVERIFY(w.window.Finding());
+  QCoreApplication::processEvents();
+  find->setText(QStringLiteral("line 1499998 changed"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.window.Finding(), 120000);
+  QVERIFY(w.window.Lines()->VisibleTexts().contains(QStringLiteral("+line 1499998 changed")));
+  QVERIFY(!status->currentMessage().contains(QStringLiteral("not in this record")));
+  // Esc with no search running closes the find bar.
+  QTest::keyClick(find, Qt::Key_Escape);
+  QVERIFY(!find->isVisible());
 }
 
 // n and p step through records, except in the name filter and the find box,
