@@ -271,21 +271,6 @@ struct RecordIndex::Scanner {
     }
   }
 
-  // A line that begins with '=', ended in the buffer: in a file of records
-  // only a header line does.
-  void MarkedLine(std::uint64_t offset, std::string_view text) {
-    if (!text.starts_with(kHeaderMark)) return;
-    // The header of a record without --- and +++ lines here, the rest (and
-    // what is no header of a known result) the long way.
-    const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
-    if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
-      SetUndivided(Start(offset, start.kind(), start.mode()),
-                   static_cast<std::uint32_t>(text.size() - start.restOffset()));
-      return;
-    }
-    Header(offset, text);
-  }
-
   // Takes the header lines of the stream's buffer from its position on, one
   // after the other, each found with one memchr: most of a file of many
   // small records is header lines. Stops at a line that does not begin with
@@ -301,14 +286,29 @@ struct RecordIndex::Scanner {
     const char* const end = begin + held.size();
     const std::uint64_t base = stream.Position();
     const char* p = begin;
+    Store& store = *index.store_;
     while (p < end && *p == '=') {
       const std::uint64_t offset = base + static_cast<std::uint64_t>(p - begin);
       if (offset >= stopAt) break;
       const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
       if (found == nullptr) break;
       const char* newline = static_cast<const char*>(found);
-      MarkedLine(offset, std::string_view(p, static_cast<std::size_t>(newline - p)));
+      const std::string_view text(p, static_cast<std::size_t>(newline - p));
       p = newline + 1;
+      // The header of a record without --- and +++ lines, here; the rest
+      // (and what is no header of a known result) the long way.
+      const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+      if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
+        Slot& slot = store.Append(index.count_++);
+        slot.offset = offset;
+        slot.kind = start.kind();
+        slot.mode = start.mode();
+        SetUndivided(slot, static_cast<std::uint32_t>(text.size() - start.restOffset()));
+        continue;
+      }
+      // A line that begins with '=' in a record's body is no header of
+      // this system's: it starts no record.
+      if (text.starts_with(kHeaderMark)) Header(offset, text);
       if (state.headLinesLeft > 0) break;
     }
     if (p != begin) stream.TakeLines(static_cast<std::size_t>(p - begin));
