@@ -95,7 +95,7 @@ with \`--pair\` of the last record ${found_t} s; with \`--pair\` of a pair that 
 
 Goals: the 254 MB record's first screen within 0.5 s and within 1.5x of \`wc -l\`, memory at most 5% of the
 file (12.7 MB); 200,000 records listed within 1 s, memory at most 64 bytes a record plus 50 MB (62.8 MB).
-The index takes 32 bytes a record; the lines of the record shown take one checkpoint (56 bytes) per 128
+The index takes 16 bytes a record; the lines of the record shown take one checkpoint (56 bytes) per 128
 lines and 8 bytes a hunk. The first screen needs only the first 256 KiB of the record: the rest of the
 file is indexed, and the record's lines found, in 16 MiB slices between events after the first paint.
 <!-- viewer:end -->
