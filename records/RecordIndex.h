@@ -15,7 +15,8 @@
 // places in the file, read back when asked for, never copies. A header's
 // "<file 1> <file 2>" is divided into its two paths only when they are
 // first asked for (At, ReadPaths, ForEachPaths): a pass over a file of many
-// small records does little more than find its line feeds.
+// small records does little more than find its line feeds. As those divide
+// what they read, const as they are, an index is for one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
