@@ -303,7 +303,9 @@ TEST(RecordLines, SearchInSteps) {
               needle + " " + std::to_string(fromLine) + (forward ? " forward " : " backward ") + std::to_string(budget);
           ASSERT_TRUE(search.status().ok()) << what;
           // A byte's budget reads one block a step: a search of the whole record takes several.
-          if (budget == 1 && line < 0) EXPECT_GT(steps, 2) << what;
+          if (budget == 1 && line < 0) {
+            EXPECT_GT(steps, 2) << what;
+          }
           if (line < 0) {
             EXPECT_EQ(search.state(), RecordLines::Search::State::Absent) << what;
             continue;
