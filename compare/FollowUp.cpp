@@ -57,8 +57,8 @@ Step Remove(FileBelowPlace& entry, const std::string& path, const FileIdentity& 
   if (status.ok()) return Step::Deleted;
   // Gone between the checks and the delete: nothing left to do.
   if (status.systemError == ENOENT) return Step::NotThere;
-  refusals.push_back(
-      {path, status.systemError == ESTALE ? "it was replaced while it was checked" : status.description});
+  refusals.push_back({path, status.systemError == platform::kErrorReplaced ? "it was replaced while it was checked"
+                                                                           : status.description});
   return Step::Refused;
 }
 

@@ -1,8 +1,6 @@
 #include "platform/FileBelowPlace.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -10,15 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
-#include <windows.h>
+#include "platform/WindowsApi.h"
 #endif
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 namespace veltrane::platform {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,11 +62,10 @@ bool SplitNames(std::string_view relative, std::vector<std::string>& names) {
 
 Status NothingAt(const std::string& path) {
 #if defined(_WIN32)
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (status.type() == fs::file_type::not_found) return {};
-  if (ec) return {ec.value(), ec.message()};
-  return Status::FromErrno(EEXIST);
+  if (GetFileAttributesW(windows::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Status::FromErrno(EEXIST);
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status{} : windows::StatusFromError(error);
 #else
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) return Status::FromErrno(EEXIST);
@@ -113,8 +108,15 @@ Status FileBelowPlace::Open(const std::string& place, const std::string& path) {
   }
   name_ = names.back();
 #if defined(_WIN32)
-  // Without descriptor-relative calls the path is used as it stands.
-  (void)start;
+  // Without folder-relative calls the path is used as it stands, after a
+  // look at each folder on the way: a reparse point there is not gone through.
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    start = (start.empty() || EndsWithSeparator(start) ? start : start + kSeparator) + names[i];
+    const DWORD attributes = GetFileAttributesW(windows::SystemPath(start).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return windows::LastStatus();
+    linkOnTheWay_ = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (linkOnTheWay_ || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Status::FromErrno(ENOTDIR);
+  }
   return {};
 #else
   if (folder_ >= 0) ::close(folder_);
@@ -139,12 +141,11 @@ Status FileBelowPlace::Open(const std::string& place, const std::string& path) {
 
 FileBelowPlace::Kind FileBelowPlace::EntryKind() const {
 #if defined(_WIN32)
-  std::error_code ec;
-  const fs::file_status entry = fs::symlink_status(path_, ec);
-  if (entry.type() == fs::file_type::not_found || ec) return Kind::Missing;
-  if (fs::is_regular_file(entry)) return Kind::RegularFile;
-  if (fs::is_symlink(entry) && fs::is_regular_file(fs::status(path_, ec))) return Kind::LinkToRegularFile;
-  return Kind::Other;
+  const DWORD attributes = GetFileAttributesW(windows::SystemPath(path_).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::Missing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileExists(path_) ? Kind::LinkToRegularFile : Kind::Other;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::Other;
+  return Kind::RegularFile;
 #else
   struct stat info {};
   if (folder_ < 0 || ::fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
@@ -169,7 +170,7 @@ bool FileBelowPlace::Identity(FileIdentity& identity) const {
 
 bool FileBelowPlace::WriteProtected() const {
 #if defined(_WIN32)
-  const DWORD attributes = GetFileAttributesA(path_.c_str());
+  const DWORD attributes = GetFileAttributesW(windows::SystemPath(path_).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 #else
@@ -194,11 +195,11 @@ Status FileBelowPlace::Delete(const FileIdentity& expected) {
   if (kind == Kind::Other) return Status::FromErrno(EINVAL);
   FileIdentity now;
   if (!Identity(now)) return Status::FromErrno(ENOENT);
-  if (!(now == expected)) return Status::FromErrno(ESTALE);
+  if (!(now == expected)) return Status::FromErrno(kErrorReplaced);
 #if defined(_WIN32)
-  std::error_code ec;
-  if (!fs::remove(path_, ec) && !ec) return Status::FromErrno(ENOENT);
-  return ec ? Status{ec.value(), ec.message()} : Status{};
+  // A link goes as a link: DeleteFileW removes the entry itself.
+  if (!DeleteFileW(windows::SystemPath(path_).c_str())) return windows::LastStatus();
+  return {};
 #else
   if (::unlinkat(folder_, name_.c_str(), 0) != 0) return Status::FromErrno(errno);
   return {};

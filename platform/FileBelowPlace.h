@@ -61,7 +61,7 @@ class FileBelowPlace {
   bool WriteProtected() const;
   // Removes the entry (a link goes as a link, never the file it leads to)
   // when it is still a regular file or a link to one and still names the
-  // file expected. ESTALE when it names another file now, ENOENT when it is
+  // file expected. kErrorReplaced when it names another file now, ENOENT when it is
   // gone. Asks the fault hook (FileOp::Delete) first.
   Status Delete(const FileIdentity& expected);
 

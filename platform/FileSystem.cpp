@@ -135,10 +135,12 @@ bool MayBeRegularFile(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
   return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 #else
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return false;
-  return ec || fs::is_regular_file(status);
+  const Kind kind = Query(path);
+  if (kind != Kind::None) return kind == Kind::File;
+  // Nothing there, or a link that leads nowhere or round in a loop.
+  const DWORD error = GetLastError();
+  return !path.empty() && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+         error != ERROR_CANT_RESOLVE_FILENAME && error != ERROR_INVALID_NAME;
 #endif
 }
 
@@ -428,11 +430,21 @@ Status ReadWholeFile(const std::string& path, std::string& bytes) {
 Status WriteWholeFile(const std::string& path, std::string_view bytes, bool durable) {
   if (int e = Injected(FileOp::Write, path)) return Status::FromErrno(e);
 #if defined(_WIN32)
-  Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Ok()) return LastStatus();
-  if (!WriteAll(file.Get(), bytes) || (durable && !FlushFileBuffers(file.Get()))) return LastStatus();
-  return {};
+  // As on POSIX: a new file beside path, renamed over the name when whole.
+  if (FileNamePart(path).empty()) return Status::FromErrno(EISDIR);
+  const std::string temporary = TemporaryBeside(path);
+  Status status;
+  {
+    Handle file(CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Ok()) return LastStatus();
+    if (!WriteAll(file.Get(), bytes) || (durable && !FlushFileBuffers(file.Get()))) status = LastStatus();
+  }
+  if (status.ok() && !MoveFileExW(SystemPath(temporary).c_str(), SystemPath(path).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    status = LastStatus();
+  if (!status.ok()) DeleteFileW(SystemPath(temporary).c_str());
+  return status;
 #else
   const std::string_view name = FileNamePart(path);
   if (name.empty()) return Status::FromErrno(EISDIR);
@@ -505,12 +517,16 @@ std::string ExecutableFolder() {
 Status CacheFolder(std::string& folder) {
   folder.clear();
 #if defined(_WIN32)
-  const char* local = std::getenv("LOCALAPPDATA");
-  if (local == nullptr || *local == '\0') return Status::FromErrno(ENOENT);
-  const std::string path = WithSeparator(local) + "veltrane";
-  std::error_code ec;
-  fs::create_directory(path, ec);
-  if (!fs::is_directory(fs::symlink_status(path, ec))) return Status::FromErrno(ENOTDIR);
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || *local == L'\0') return Status::FromErrno(ENOENT);
+  const std::string path = WithSeparator(windows::Narrow(local)) + "veltrane";
+  if (!CreateDirectoryW(SystemPath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return LastStatus();
+  // A link or junction in its place is refused, never followed.
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastStatus();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return Status::FromErrno(ENOTDIR);
   folder = path + kSeparator;
   return {};
 #else

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "PosixOnWindows.h"
 #include "RunProgram.h"
 #include "TempTree.h"
 
@@ -38,6 +39,7 @@ std::string Complete(const std::vector<std::string>& words, const std::string& f
 class CompletionTest : public testing::Test {
  protected:
   void SetUp() override {
+    VELTRANE_SKIP_ON_WINDOWS("the completion is for bash, which the Windows program does not come with");
     tree.Add({{"old/x.txt", "1\n"}, {"older/x.txt", "1\n"}, {"other.txt", "1\n"}, {"-dash/", ""}});
   }
   TempTree tree;

@@ -61,12 +61,12 @@ TEST_F(ConsoleOutputTest, PipeGetsColourOnlyWhenAlwaysAsked) {
   for (const auto& options :
        std::vector<std::vector<std::string>>{{}, {"--color"}, {"--color=auto"}, {"--color=never"}}) {
     const auto result = Cli(options);
-    EXPECT_EQ(result.out, kPlain) << testing::PrintToString(options);
+    EXPECT_EQ(result.out, platform::NativeSeparators(kPlain)) << testing::PrintToString(options);
     EXPECT_EQ(result.err, kCounts);
     EXPECT_EQ(result.exitStatus, 1);
   }
   const auto always = Cli({"--color=always"});
-  EXPECT_EQ(always.out, kColoured);
+  EXPECT_EQ(always.out, platform::NativeSeparators(kColoured));
   EXPECT_EQ(always.err, kCounts);  // the count line is never coloured
   EXPECT_EQ(always.exitStatus, 1);
 }
@@ -110,7 +110,8 @@ TEST_F(ConsoleOutputTest, QuietPrintsNothingAndKeepsTheExitStatusAndTheOutputFil
   EXPECT_EQ(different.out, "");
   EXPECT_EQ(different.err, "");
   EXPECT_EQ(different.exitStatus, 1);
-  EXPECT_NE(testsupport::ReadFile(tree.Path("out.txt")).find("old/changed.txt"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(tree.Path("out.txt")).find(platform::NativeSeparators("old/changed.txt")),
+            std::string::npos);
 
   const auto same =
       RunProgram(VELTRANE_CLI_PATH, {"--quiet", "-o", "out.txt", "old/same.txt", "new/same.txt"}, tree.Root());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -88,11 +89,16 @@ class FolderNamedWithoutSeparator : public testing::TestWithParam<FolderNameCase
 // folder, as diff -r does; a missing place or a file stays as it is.
 TEST_P(FolderNamedWithoutSeparator, IsTakenAsTheFolder) {
   tree.Add({{"d1/x.txt", "1\n"}, {"d2/x.txt", "2\n"}, {"f.txt", "1\n"}});
-  std::filesystem::create_directory_symlink("d1", tree.Path("l1"));
+  if (GetParam().places[0] == "l1") {
+    VELTRANE_SKIP_WITHOUT_SYMLINKS();
+  }
+  if (testsupport::SymbolicLinksWork()) {
+    ASSERT_EQ(symlink("d1", tree.Path("l1").c_str()), 0);
+  }
   std::vector<std::string> args{"--output", "o.txt"};
   args.insert(args.end(), GetParam().places.begin(), GetParam().places.end());
   const auto result = RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
-  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.out, NativeSeparators(GetParam().out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,10 +124,9 @@ TEST_F(CliTest, ForcedModesReachTheReport) {
 
 TEST_F(CliTest, ShortAndAbbreviatedOptionsReachTheRun) {
   tree.Add({{"a/x.dat", "A\n"}, {"a/in/y.dat", "b  c\n"}, {"b/x.dat", "a\n"}, {"b/in/y.dat", "b c\n"}});
-  const std::string expected =
-      "Compare  2 pair files.\n"
-      "  Same <a/in/y.dat> and <b/in/y.dat> /tus\n"
-      "  Same <a/x.dat> and <b/x.dat> /tus\n";
+  // The forced mode after the names is no path.
+  const std::string expected = "Compare  2 pair files.\n" + NativeSeparators("  Same <a/in/y.dat> and <b/in/y.dat>") +
+                               " /tus\n" + NativeSeparators("  Same <a/x.dat> and <b/x.dat>") + " /tus\n";
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"-raiw", "-oo.txt", "a/", "b/"},
            {"a/", "b/", "-r", "-a", "-i", "-w", "-o", "o.txt"},

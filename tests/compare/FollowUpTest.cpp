@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -213,9 +214,11 @@ TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLfInTheCacheFolder) {
   EXPECT_EQ(ReadFile(path), state.Report.Text() + "\r\n");
   ASSERT_EQ(WriteReportCopy("delete.txt", ""), path);
   EXPECT_EQ(ReadFile(path), "\r\n");
+#if !defined(_WIN32)  // Windows has no permission bits
   struct stat info {};
   ASSERT_EQ(::stat(cache.tree().Path("veltrane").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+#endif
   platform::SetFaultHook(
       [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Write ? EROFS : 0; });
   EXPECT_EQ(WriteReportCopy("delete.txt", "x"), "");
@@ -224,14 +227,17 @@ TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLfInTheCacheFolder) {
 // The cache folder is the user's own: a link in its place, or one that
 // belongs to nobody the program runs as, is never written through.
 TEST_F(FollowUpTest, ReportCopyNeverGoesThroughALinkedCacheFolder) {
+  VELTRANE_SKIP_WITHOUT_SYMLINKS();
   testsupport::CacheHome cache;
   tree.Add("elsewhere/");
-  std::filesystem::create_directory_symlink(tree.Path("elsewhere"), cache.tree().Path("veltrane"));
+  ASSERT_EQ(symlink(tree.Path("elsewhere").c_str(), cache.tree().Path("veltrane").c_str()), 0);
   EXPECT_EQ(WriteReportCopy("delete.txt", "report"), "");
   EXPECT_FALSE(std::filesystem::exists(tree.Path("elsewhere/delete.txt")));
 }
 
 TEST_F(FollowUpTest, CacheFolderFallsBackToHomeForARelativeSetting) {
+  VELTRANE_SKIP_ON_WINDOWS(
+      "Windows keeps the scratch files in the local application data folder, never in the home folder");
   testsupport::CacheHome cache;
   const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
   ::setenv("XDG_CACHE_HOME", "relative/cache", 1);

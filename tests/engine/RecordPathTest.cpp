@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "PosixOnWindows.h"
 #include "veltrane/engine.h"
 
 using engine_test::ReadFile;
@@ -62,6 +63,10 @@ std::vector<NameCase> NameCases() {
 class RecordPath : public testing::TestWithParam<NameCase> {
  protected:
   // Files path (file 1) and "two/" + path (file 2) with the given contents.
+  void SetUp() override {
+    if (GetParam().path != GetParam().written || GetParam().path.find_first_of("\"\\\xff") != std::string::npos)
+      VELTRANE_SKIP_ON_WINDOWS("Windows names cannot hold control characters, quotes, a backslash or bytes past UTF-8");
+  }
   void MakePair(const std::string& one, const std::string& two) {
     std::filesystem::create_directories(dir.Path("two/a"));
     std::filesystem::create_directories(dir.Path("a"));

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 
 namespace veltrane::reliability {
@@ -39,7 +40,7 @@ std::string NumberedLines(std::size_t size) {
 class Cutter {
  public:
   Cutter(const std::string& path, const std::string& content) : content_(content) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_BINARY);
     if (fd_ < 0) throw std::runtime_error("cannot open " + path);
     thread_ = std::thread([this] { Run(); });
   }
@@ -52,12 +53,12 @@ class Cutter {
 
  private:
   void Run() {
-    const off_t half = static_cast<off_t>(content_.size() / 2);
+    const auto half = static_cast<long long>(content_.size() / 2);
     while (!stop_) {
       if (::ftruncate(fd_, half) != 0) break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       const std::size_t rest = content_.size() - static_cast<std::size_t>(half);
-      if (::pwrite(fd_, content_.data() + half, rest, half) != static_cast<ssize_t>(rest)) break;
+      if (::pwrite(fd_, content_.data() + half, rest, half) != static_cast<long long>(rest)) break;
       ++cuts_;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -104,7 +105,9 @@ TEST_P(ChangingFile, NoRunEndsByASignalAndEveryPairGetsItsLine) {
     ASSERT_EQ(lines.size(), pairs + 1) << result.out;
     EXPECT_EQ(lines[0], "Compare  " + std::to_string(pairs) + " pair files.");
     // Pair lines may carry the forced mode after the names.
-    auto startsWith = [](const std::string& line, const std::string& head) { return line.rfind(head, 0) == 0; };
+    auto startsWith = [](const std::string& line, const std::string& head) {
+      return line.rfind(platform::NativeSeparators(head), 0) == 0;
+    };
     if (c.folder) {
       EXPECT_TRUE(startsWith(lines[1], "  Same <a/n.txt> and <b/n.txt>")) << result.out;
       EXPECT_TRUE(startsWith(lines[3], "  Same <a/l.txt> and <b/l.txt>")) << result.out;

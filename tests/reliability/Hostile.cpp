@@ -169,9 +169,7 @@ void MakeFifo(const std::string& path) { throw std::runtime_error("no FIFO on Wi
 void MakeSocket(const std::string& path) { throw std::runtime_error("no socket entries on Windows: " + path); }
 
 void MakeSymlink(const std::string& target, const std::string& path) {
-  std::error_code ec;
-  fs::create_symlink(fs::u8path(target), LongPath(path), ec);
-  if (ec) throw std::runtime_error("symlink " + path + ": " + ec.message());
+  if (testsupport::MakeSymbolicLink(target.c_str(), path.c_str()) != 0) Fail("symlink " + path);
 }
 
 std::string MakeDeepTree(const std::string& folder, const std::string& name, int depth, const std::string& fileName,

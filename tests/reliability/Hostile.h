@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PosixOnWindows.h"
 #include "RunProgram.h"
 
 namespace veltrane::reliability {

@@ -39,6 +39,7 @@ TEST(MemoryLimit, RunsUnderAnyLimitEndWithAnHonestReportAndWholeRecords) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
 #else
+  VELTRANE_SKIP_ON_WINDOWS("the address-space limit is set with prlimit, which Windows lacks");
   TempTree tree;
   WriteLargePair(tree);
   for (int i = 0; i < kSmallPairs; ++i) {

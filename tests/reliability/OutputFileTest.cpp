@@ -53,7 +53,11 @@ TEST_P(OutputIsCompared, IsRefusedBeforeAnythingIsDeleted) {
             {"a/s/t/y.txt", "3\n"},
             {"b/s/t/y.txt", "3\n"},
             {"b/s/t/out.txt", "kept\n"}});
-  MakeSymlink("b", tree.Path("lb"));
+  const auto& args = GetParam().args;
+  if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("lb/", 0) == 0; })) {
+    VELTRANE_SKIP_WITHOUT_SYMLINKS();
+  }
+  if (testsupport::SymbolicLinksWork()) MakeSymlink("b", tree.Path("lb"));
   const TreeState before = Snapshot(tree.Root());
   const auto result = RunCli(GetParam().args, tree.Root());
   EXPECT_EQ(result.exitStatus, 2);
@@ -94,13 +98,13 @@ TEST(OutputPlace, InTheFirstFolderItIsSkippedHoweverItIsSpelled) {
             {"a/zsub/y.txt", "2\n"},
             {"b/zsub/y.txt", "2\n"}});
   const auto result = RunCli({"--output", "./a/zsub/out.txt", "--sub", "a/", "b/"}, tree.Root());
-  EXPECT_EQ(result.out,
-            "Compare  2 pair files.\n"
-            "  Same <a/zsub/y.txt> and <b/zsub/y.txt>\n"
-            "  Same <a/x.txt> and <b/x.txt>\n");
+  EXPECT_EQ(result.out, platform::NativeSeparators("Compare  2 pair files.\n"
+                                                   "  Same <a/zsub/y.txt> and <b/zsub/y.txt>\n"
+                                                   "  Same <a/x.txt> and <b/x.txt>\n"));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(testsupport::ReadFile(tree.Path("a/zsub/out.txt")),
-            "=== Same (text): a/x.txt b/x.txt\n=== Same (text): a/zsub/y.txt b/zsub/y.txt\n");
+  EXPECT_EQ(
+      testsupport::ReadFile(tree.Path("a/zsub/out.txt")),
+      platform::NativeSeparators("=== Same (text): a/x.txt b/x.txt\n=== Same (text): a/zsub/y.txt b/zsub/y.txt\n"));
 }
 
 // ---- What is at the output path before a run
@@ -117,6 +121,12 @@ class OutputEntry : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(OutputEntry, OnlyAFileOrALinkIsDeletedAndTheRestIsWrittenAsItIs) {
   if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to make a device";
+  const std::string name = GetParam().name;
+  if (name == "FifoWithoutReader" || name == "Socket" || name == "LinkToADevice")
+    VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs, sockets or devices in the file system");
+  if (GetParam().typeAfter == 'l' || name.find("Link") != std::string::npos) {
+    VELTRANE_SKIP_WITHOUT_SYMLINKS();
+  }
   TempTree tree;
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}, {"victim.txt", "victim\n"}});
   GetParam().make(tree.Path("out"));
@@ -141,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputEntry, DanglingLinkNeverMakesItsTarget) {
+  VELTRANE_SKIP_WITHOUT_SYMLINKS();
   TempTree tree;
   tree.Add({{"work/a/x.txt", "1\n"}, {"work/b/x.txt", "2\n"}, {"outside/", ""}});
   MakeSymlink("../outside/made.txt", tree.Path("work/out"));
@@ -153,6 +164,7 @@ TEST(OutputEntry, DanglingLinkNeverMakesItsTarget) {
 // A link to the process's own standard output, as /dev/stdout is: the
 // records go to standard output, and the link stays.
 TEST(OutputEntry, StandardOutputRedirectedToAFileIsWrittenNotReplaced) {
+  VELTRANE_SKIP_ON_WINDOWS("standard output is named through /proc/self/fd, which Windows lacks");
   TempTree tree;
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}});
   MakeSymlink("/proc/self/fd/1", tree.Path("stdout"));
@@ -169,6 +181,7 @@ TEST(OutputEntry, StandardOutputRedirectedToAFileIsWrittenNotReplaced) {
 TEST(OutputEntry, PipeWhoseReaderLagsGetsEveryByte) {
   // 20,000 changed lines make a record of about 400 KB, six times what a
   // pipe holds: the writes must wait for the reader, not fail.
+  VELTRANE_SKIP_ON_WINDOWS("standard output is named through /proc/self/fd, which Windows lacks");
   TempTree tree;
   std::string one, two;
   for (int i = 0; i < 20000; ++i) {

@@ -11,6 +11,7 @@
 
 #include "Hostile.h"
 #include "OutputRecords.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 
 namespace veltrane::reliability {
@@ -22,6 +23,7 @@ using testsupport::TempTree;
 // that line it is the same, as one named pair and as the partner of a file
 // in a folder run (through a link, so it is read ahead like any file).
 TEST(Reading, APseudoFileIsTheSameAsARegularCopyOfWhatItHolds) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows has no /proc");
   struct stat info {};
   if (::stat("/proc/version", &info) != 0) GTEST_SKIP() << "no /proc";
   TempTree tree;
@@ -53,6 +55,9 @@ std::string NumberedLines(std::size_t size) {
 // fail (kind "eio") or end (kind "eof") from offset `from` on.
 testsupport::ProgramResult RunCliWithFault(const std::vector<std::string>& args, const std::string& workingDir,
                                            const std::string& path, std::size_t from, const std::string& kind) {
+#if !defined(VELTRANE_READ_FAULT_SHIM)
+#define VELTRANE_READ_FAULT_SHIM ""
+#endif
   // The shim goes ahead of a sanitizer's runtime, which must allow that.
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> all{
@@ -83,6 +88,7 @@ class ReadFault : public testing::TestWithParam<FaultCase> {};
 const std::string kChangedWhileRead = "file 2: changed while it was read\n";
 
 TEST_P(ReadFault, TheFileIsNeverTakenForWhatWasNotRead) {
+  VELTRANE_SKIP_ON_WINDOWS("reads are made to fail by a shim preloaded with LD_PRELOAD, which Windows lacks");
   const FaultCase& c = GetParam();
   TempTree tree;
   const std::string content = NumberedLines(c.size);

@@ -151,9 +151,15 @@ class OpenErrorKinds : public testing::TestWithParam<OpenErrorCase> {};
 TEST_P(OpenErrorKinds, TroubleOnlyWhenTheFileIsThere) {
   TempTree tree;
   tree.Add({{"a/x", "1\n"}, {"a/y", "2\n"}, {"b/y", "2\n"}, {"b/", ""}});
+  const std::string name = GetParam().name;
+  if (name == "AFifo") VELTRANE_SKIP_ON_WINDOWS("Windows has no FIFOs in the file system");
+  if (name.find("Link") != std::string::npos) {
+    VELTRANE_SKIP_WITHOUT_SYMLINKS();
+  }
   if (GetParam().makePartner) GetParam().makePartner(tree.Path("b/x"));
   const auto result = RunCli({"--output", "out.txt", "a/", "b/"}, tree.Root());
-  EXPECT_EQ(result.out, "Compare  2 pair files.\n  Same <a/y> and <b/y>\nFile2 Open Err.<a/x> and <b/x>\n");
+  EXPECT_EQ(result.out, platform::NativeSeparators(
+                            "Compare  2 pair files.\n  Same <a/y> and <b/y>\nFile2 Open Err.<a/x> and <b/x>\n"));
   EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
   EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 1 file 2 open error, 0 no files, " +
                             std::to_string(GetParam().unreadable) + " unreadable\n");
@@ -180,6 +186,7 @@ constexpr bool kSanitized = false;
 
 TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
+  VELTRANE_SKIP_ON_WINDOWS("the descriptor limit is set with prlimit, which Windows lacks");
   // Under a small descriptor limit some files cannot be opened; every
   // partner is there and the same, so each open error is trouble.
   constexpr int kFiles = 6;
@@ -237,8 +244,13 @@ class WildcardInAPlace : public testing::TestWithParam<LiteralPlaceCase> {};
 
 TEST_P(WildcardInAPlace, IsTakenLiterallyNeverMultiplied) {
   TempTree tree;
+#if defined(_WIN32)
+  if (std::string(GetParam().name) == "AFileOfThatName") GTEST_SKIP() << "Windows names cannot hold ? or *";
+  tree.Add({{"a/x.txt", "1\n"}, {"a/y.txt", "1\n"}, {"a/z.txt", "1\n"}, {"b/x.txt", "1\n"}, {"c/x", "1\n"}});
+#else
   tree.Add(
       {{"a/x.txt", "1\n"}, {"a/y.txt", "1\n"}, {"a/z.txt", "1\n"}, {"b/x.txt", "1\n"}, {"c/?", "1\n"}, {"c/x", "1\n"}});
+#endif
   const auto result = RunCli({"--output", "out.txt", GetParam().first, "b/x.txt"}, tree.Root());
   EXPECT_EQ(result.out, GetParam().out);
   EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.err;
@@ -384,6 +396,7 @@ TEST_F(WalkEntriesTest, HostileNamesAreComparedExactlyAndNeverBreakALine) {
 }
 
 TEST_F(WalkEntriesTest, NameHoldingALineBreakForgesNoRecordAndNoReportLine) {
+  VELTRANE_SKIP_ON_WINDOWS("Windows names cannot hold line breaks");
   const std::string evil = "evil.txt\n=== Same (text): a_x b_x";
   tree.Add({{"a/" + evil, "1\n"}, {"b/" + evil, "2\n"}, {"a/x", "x\n"}, {"b/x", "x\n"}});
   const auto result = Cli({"--output", "out.txt", "a/", "b/"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PosixOnWindows.h"
 #include "SettingsTestSupport.h"
 #include "platform/FileSystem.h"
 #include "settings/Config.h"
@@ -234,14 +236,18 @@ TEST_F(PutConfigTest, UnwritableFolderIsReported) {
 // Whatever stands at veltrane.cfg.new beforehand is replaced as a name: a
 // link there is never written through, a FIFO never opened.
 TEST_F(PutConfigTest, NewFileNeverFollowsWhatStandsAtItsName) {
+  VELTRANE_SKIP_WITHOUT_SYMLINKS();
   WriteBytes(temp.Path("victim.txt"), "keep me");
   for (const char* entry : {"link", "fifo"}) {
     const std::string newFile = Cfg() + ".new";
     std::filesystem::remove(newFile);
-    if (std::string(entry) == "link")
-      std::filesystem::create_symlink(temp.Path("victim.txt"), newFile);
-    else
-      ASSERT_EQ(::mkfifo(newFile.c_str(), 0644), 0);
+    if (std::string(entry) == "link") {
+      ASSERT_EQ(symlink(temp.Path("victim.txt").c_str(), newFile.c_str()), 0);
+    } else {
+      const int made = ::mkfifo(newFile.c_str(), 0644);
+      if (made != 0 && errno == ENOSYS) continue;  // Windows has no FIFOs: the link case alone
+      ASSERT_EQ(made, 0);
+    }
     ASSERT_EQ(PutConfig(Cfg(), Sample(), box), 0) << entry;
     EXPECT_EQ(ReadBytes(temp.Path("victim.txt")), "keep me") << entry;
     EXPECT_TRUE(ReadBytes(Cfg()).ends_with("txt, csv\r\n")) << entry;

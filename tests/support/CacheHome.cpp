@@ -2,18 +2,29 @@
 
 #include <cstdlib>
 
+#include "PosixOnWindows.h"
+
 namespace veltrane::testsupport {
 
+namespace {
+// Where the program looks for its cache folder's parent.
+#if defined(_WIN32)
+constexpr const char* kVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kVariable = "XDG_CACHE_HOME";
+#endif
+}  // namespace
+
 CacheHome::CacheHome() {
-  if (const char* value = std::getenv("XDG_CACHE_HOME")) previous_ = value;
-  ::setenv("XDG_CACHE_HOME", tree_.Root().c_str(), 1);
+  if (const char* value = std::getenv(kVariable)) previous_ = value;
+  ::setenv(kVariable, tree_.Root().c_str(), 1);
 }
 
 CacheHome::~CacheHome() {
   if (previous_)
-    ::setenv("XDG_CACHE_HOME", previous_->c_str(), 1);
+    ::setenv(kVariable, previous_->c_str(), 1);
   else
-    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv(kVariable);
 }
 
 }  // namespace veltrane::testsupport

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh temporary folder made $XDG_CACHE_HOME for as long as the object
+// A fresh temporary folder made $XDG_CACHE_HOME (%LOCALAPPDATA% on Windows) for as long as the object
 // lives, so that the scratch files of the dialogs under test go there and
 // nowhere else; the previous value is restored at the end.
 #include <optional>

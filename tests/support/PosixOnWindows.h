@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -23,16 +25,14 @@ inline int mkfifo(const char* /*path*/, int /*mode*/) {
   return -1;
 }
 
+namespace veltrane::testsupport {
+// A symbolic link made with CreateSymbolicLinkW (the C++ library has none on
+// Windows); -1 with ENOSYS when none is there afterwards.
+int MakeSymbolicLink(const char* target, const char* path);
+}  // namespace veltrane::testsupport
+
 inline int symlink(const char* target, const char* path) {
-  std::error_code ec;
-  const std::filesystem::path where(path);
-  if (std::filesystem::is_directory(where.parent_path() / target, ec))
-    std::filesystem::create_directory_symlink(target, where, ec);
-  else
-    std::filesystem::create_symlink(target, where, ec);
-  if (!ec) return 0;
-  errno = ENOSYS;
-  return -1;
+  return ::veltrane::testsupport::MakeSymbolicLink(target, path);
 }
 
 inline int link(const char* from, const char* to) {
@@ -61,10 +61,36 @@ inline int kill(int /*pid*/, int /*signal*/) {
   return -1;
 }
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+// A positioned write, as the tests use it: one writer per descriptor.
+inline long long pwrite(int fd, const void* data, std::size_t length, long long offset) {
+  if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+  return ::_write(fd, data, static_cast<unsigned>(length));
+}
+
 inline int setenv(const char* name, const char* value, int /*overwrite*/) { return ::_putenv_s(name, value); }
 inline int unsetenv(const char* name) { return ::_putenv_s(name, ""); }
 
 #define VELTRANE_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << (reason)
 #else
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 #define VELTRANE_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
+
+namespace veltrane::testsupport {
+// Whether symbolic links can be made here: always on POSIX; on Windows only
+// with the right or developer mode, and never under Wine, which reports
+// success and makes nothing.
+bool SymbolicLinksWork();
+}  // namespace veltrane::testsupport
+
+// Skips a test that needs symbolic links where none can be made.
+#define VELTRANE_SKIP_WITHOUT_SYMLINKS()              \
+  GTEST_AMBIGUOUS_ELSE_BLOCKER_                       \
+  if (::veltrane::testsupport::SymbolicLinksWork()) { \
+  } else                                              \
+    GTEST_SKIP() << "symbolic links cannot be made here (Wine makes none)"
