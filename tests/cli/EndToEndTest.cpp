@@ -157,6 +157,45 @@ TEST_F(CliTest, WrongOptionsStopBeforeTheRunWithTheUsage) {
   EXPECT_FALSE(std::filesystem::exists(tree.Path("o.txt")));
 }
 
+// The bundled examples give one report and one set of records on every
+// system, apart from the separator in the paths (the contents hold none).
+TEST_F(CliTest, BundledExamplesGiveTheSameReportAndRecordsEverywhere) {
+  const std::string output = tree.Path("out.txt");  // "C:\\..." on Windows
+  const auto result =
+      RunProgram(VELTRANE_CLI_PATH, {"--sub", "--output", output, NativeSeparators("old/"), NativeSeparators("new/")},
+                 VELTRANE_SOURCE_DIR "/examples");
+  EXPECT_EQ(result.out, NativeSeparators("Compare  6 pair files.\n"
+                                         "File2 Open Err.<old/src/removed.h> and <new/src/removed.h>\n"
+                                         "Different <old/src/main.c> and <new/src/main.c>\n"
+                                         "No Files old/lib/\n"
+                                         "  Same <old/lib/v1/VERSION.txt> and <new/lib/v1/VERSION.txt>\n"
+                                         "  Same <old/docs/notes.txt> and <new/docs/notes.txt>\n"
+                                         "  Same <old/readme.txt> and <new/readme.txt>\n"
+                                         "Different <old/data.csv> and <new/data.csv>\n"));
+  EXPECT_EQ(result.err, "3 same, 2 different, 0 file 1 open error, 1 file 2 open error, 1 no files, 0 unreadable\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(testsupport::ReadFile(output),
+            NativeSeparators("=== Different (text): old/data.csv new/data.csv\n"
+                             "--- old/data.csv\n"
+                             "+++ new/data.csv\n"
+                             "@@ -1,3 +1,4 @@\n"
+                             " id,name\n"
+                             " 1,alpha\n"
+                             "-2,beta\n"
+                             "+2,gamma\n"
+                             "+3,delta\n"
+                             "=== Same (text): old/readme.txt new/readme.txt\n"
+                             "=== Same (text): old/docs/notes.txt new/docs/notes.txt\n"
+                             "=== Same (text): old/lib/v1/VERSION.txt new/lib/v1/VERSION.txt\n"
+                             "=== Different (binary): old/src/main.c new/src/main.c\n"
+                             "sizes: 25 25\n"
+                             "first difference at offset: 20\n"
+                             "differing bytes in the common length 25: 1\n"
+                             "offset 20: 30 31\n"
+                             "=== File2 Open Err. (binary): old/src/removed.h new/src/removed.h\n"
+                             "file 2: No such file or directory\n"));
+}
+
 TEST_F(CliTest, HelpListsEveryForm) {
   const auto help = Cli({"--he"});
   EXPECT_EQ(help.exitStatus, 0);
