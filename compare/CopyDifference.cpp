@@ -20,9 +20,7 @@ std::string BaseFolder(std::string_view compareFile1) {
   if (platform::EndsWithSeparator(text)) text.remove_suffix(1);
   const std::size_t last = platform::LastSeparatorPos(text);
   if (last > 0) return std::string(text.substr(0, last));
-#if defined(_WIN32)
-  if (text.back() == ':') return std::string(text) + kSeparator;
-#endif
+  if (platform::IsDriveName(text)) return std::string(text) + kSeparator;
   return {};
 }
 

@@ -36,6 +36,16 @@ inline bool HoldsSeparator(std::string_view text) {
 #endif
 }
 
+// True for a drive named without its root ("C:"), which only Windows has.
+inline bool IsDriveName(std::string_view text) {
+#if defined(_WIN32)
+  return !text.empty() && text.back() == ':';
+#else
+  static_cast<void>(text);
+  return false;
+#endif
+}
+
 // 1-based position of the last separator in path, 0 when there is none.
 std::size_t LastSeparatorPos(std::string_view path);
 

@@ -8,6 +8,14 @@
 
 namespace veltrane::platform {
 
+// The viewer when none is set: the desktop's opener for the file's type
+// (xdg-open), notepad.exe on Windows.
+#if defined(_WIN32)
+inline constexpr const char* kDefaultViewer = "notepad.exe";
+#else
+inline constexpr const char* kDefaultViewer = "xdg-open";
+#endif
+
 // True when program names an existing file or, having no separator, a
 // program found on PATH.
 bool ProgramExists(const std::string& program);

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/Process.h"
 #include "settings/Settings.h"
 
 namespace veltrane::settings {
 
-// Viewer used when none is set: the desktop's opener for the file's type.
-#if defined(_WIN32)
-inline constexpr const char* kDefaultViewer = "notepad.exe";
-#else
-inline constexpr const char* kDefaultViewer = "xdg-open";
-#endif
+// Viewer used when none is set.
+inline constexpr const char* kDefaultViewer = platform::kDefaultViewer;
 inline constexpr const char* kDefaultOutputFileName = "Def1.txt";
 // The viewer of output files that comes with the window program.
 inline constexpr const char* kViewerProgram = "veltrane-view";
