@@ -2,8 +2,9 @@
 # Cross-builds the engine, the core, the command line and the core tests for
 # 64-bit Windows with mingw-w64 into build-windows/ (or $VELTRANE_WINDOWS_BUILD_DIR)
 # and runs the tests under Wine, in a Wine prefix of their own inside the build
-# folder. The window program needs Qt for Windows, which Debian does not ship,
-# so it is left out. Jobs: $VELTRANE_JOBS (default: one per core).
+# folder, then packs the release zip with cpack and checks what it holds. The
+# window program needs Qt for Windows, which Debian does not ship, so it is
+# left out. Jobs: $VELTRANE_JOBS (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -64,3 +65,15 @@ cmake -S . -B "$build_dir" -G Ninja \
   -DVELTRANE_BUILD_GUI=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE packaging
+
+# The release: cpack's zip holds the command line, the engine library with
+# its import library and header, the README and the licence.
+(cd "$build_dir" && rm -f veltrane-*-windows-x86_64.zip && cpack -G ZIP >/dev/null)
+listing=$(cd "$build_dir" && cmake -E tar tf veltrane-*-windows-x86_64.zip)
+for f in bin/veltrane-cli.exe bin/veltrane.dll lib/libveltrane.dll.a include/veltrane/engine.h README.md LICENSE; do
+  if ! grep -q "/$f\$" <<<"$listing"; then
+    echo "The Windows zip lacks $f" >&2
+    exit 1
+  fi
+done
+echo "Windows zip: $(cd "$build_dir" && ls veltrane-*-windows-x86_64.zip)"
