@@ -122,19 +122,26 @@ TEST_F(WindowsCli, DeviceNamesAreRefusedAsTheOutputFile) {
 }
 
 // A file another process holds open without sharing is an open error of
-// its side, trouble, and the run goes on to the next pair.
+// its side, trouble (the file is there, whatever its name), and the run goes
+// on to the next pair.
 TEST_F(WindowsCli, FileHeldOpenWithoutSharingIsAnOpenError) {
-  tree.Add({{"a/held.txt", "1\n"}, {"b/held.txt", "1\n"}, {"a/next.txt", "2\n"}, {"b/next.txt", "2\n"}});
-  const HANDLE held = CreateFileW(platform::windows::Widen(tree.Path("b/held.txt")).c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const auto result = Cli({"--output", "out.txt", "a/", "b/"});
-  CloseHandle(held);
-  EXPECT_EQ(result.out, NativeSeparators("Compare  2 pair files.\n"
-                                         "  Same <a/next.txt> and <b/next.txt>\n"
-                                         "File2 Open Err.<a/held.txt> and <b/held.txt>\n"));
-  EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 1 file 2 open error, 0 no files, 1 unreadable\n");
+  for (const std::string held : {"held.txt", "\xc3\xa9 held.txt"}) {
+    TempTree tree;
+    tree.Add({{"a/" + held, "1\n"}, {"b/" + held, "1\n"}, {"a/next.txt", "2\n"}, {"b/next.txt", "2\n"}});
+    const HANDLE handle = CreateFileW(platform::windows::Widen(tree.Path("b/" + held)).c_str(), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const auto result = RunProgram(VELTRANE_CLI_PATH, {"--output", "out.txt", "a/", "b/"}, tree.Root());
+    CloseHandle(handle);
+    // The pairs in name order, newest first: "é" sorts after "next".
+    const std::string heldLine = "File2 Open Err.<a/" + held + "> and <b/" + held + ">\n";
+    const std::string nextLine = "  Same <a/next.txt> and <b/next.txt>\n";
+    const bool heldFirst = held < std::string("next.txt");
+    EXPECT_EQ(result.out,
+              NativeSeparators("Compare  2 pair files.\n" + (heldFirst ? nextLine + heldLine : heldLine + nextLine)));
+    EXPECT_EQ(result.exitStatus, 2) << held;
+    EXPECT_EQ(result.err, "1 same, 0 different, 0 file 1 open error, 1 file 2 open error, 0 no files, 1 unreadable\n");
+  }
 }
 
 // Places and files past MAX_PATH (260 characters) are listed, opened and

@@ -206,6 +206,26 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
   EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, tree.Path("d/own.txt"), nullptr, state.Setup, false, refusals));
 }
 
+// A name outside ASCII is checked and deleted by the name the run recorded,
+// through its pair and typed, like any other.
+TEST_F(FollowUpTest, NonAsciiNamesAreCheckedAndDeleted) {
+  const std::string name = "\xc3\xa9\xe6\x97\xa5.txt";  // é日.txt
+  tree.Add({{"a/" + name, "s"}, {"b/" + name, "s"}, {"a/typed " + name, "t"}});
+  run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
+  CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
+  ASSERT_EQ(walk.Size(), 1u);
+  const std::string first = walk.Next(false);
+  EXPECT_EQ(first, tree.Path("a/" + name));
+  std::vector<Refusal> refusals;
+  EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, first, walk.Current(), state.Setup, false, refusals));
+  EXPECT_TRUE(
+      DeleteChosen(DeleteRule::StillTheSame, tree.Path("a/typed " + name), nullptr, state.Setup, false, refusals));
+  EXPECT_TRUE(refusals.empty()) << refusals[0].path << ": " << refusals[0].reason;
+  EXPECT_FALSE(platform::FileExists(tree.Path("a/" + name)));
+  EXPECT_FALSE(platform::FileExists(tree.Path("a/typed " + name)));
+  EXPECT_TRUE(platform::FileExists(tree.Path("b/" + name)));
+}
+
 TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLfInTheCacheFolder) {
   testsupport::CacheHome cache;
   RunMixedTree();
