@@ -64,7 +64,21 @@ cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
   -DVELTRANE_BUILD_GUI=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE packaging
+if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE packaging; then
+  # A test whose program failed without printing a line never ran: Wine did
+  # not start it (seen about once in a few thousand starts on a loaded
+  # machine). Those alone are run once more; any other failure stands.
+  log=$build_dir/Testing/Temporary/LastTest.log
+  failed=$(grep -c . "$build_dir/Testing/Temporary/LastTestsFailed.log")
+  unstarted=$(awk '/^Output:/ { getline; getline; silent = ($0 == "<end of output>") }
+                   /^Test Failed\./ { if (silent) n++ }
+                   END { print n + 0 }' "$log")
+  if [[ $unstarted -ne $failed ]]; then
+    exit 1
+  fi
+  echo "Wine did not start $failed test(s); running them once more" >&2
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE packaging --rerun-failed
+fi
 
 # The release: cpack's zip holds the command line, the engine library with
 # its import library and header, the README and the licence.
