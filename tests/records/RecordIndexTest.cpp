@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "PosixOnWindows.h"
 #include "RecordFiles.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -93,6 +94,8 @@ class IndexNames : public ::testing::TestWithParam<NameCase> {};
 // and kind; paths come back byte for byte and the pair is found.
 TEST_P(IndexNames, ReadBackExactly) {
   const NameCase& c = GetParam();
+  if (testsupport::WindowsCannotName(c.file1) || testsupport::WindowsCannotName(c.file2))
+    VELTRANE_SKIP_ON_WINDOWS("Windows names cannot hold control characters, quotes or bytes that are not UTF-8");
   testsupport::TempTree tree;
   tree.Add({{"a/" + c.file1, "1\n2\n"}, {"b/" + c.file2, "1\n3\n"}});
   const std::string output = tree.Path("out.txt");
@@ -412,6 +415,7 @@ TEST(RecordIndex, EmptyFile) {
 }
 
 TEST(RecordIndex, DiffsOfOtherPrograms) {
+  VELTRANE_SKIP_ON_WINDOWS("GNU diff, which writes the records here, is not a Windows program");
   testsupport::TempTree tree;
   tree.Add({{"old/a.txt", "-- x\nkeep\n"},
             {"new/a.txt", "keep\n+++ y\n"},

@@ -120,9 +120,9 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
 // installed beside it; a viewer the file names is kept.
 TEST(LoadStartupSettings, ViewerBesideTheProgramIsTheDefault) {
   TempTree programs;
-  EXPECT_EQ(DefaultViewer(programs.Root()), "xdg-open");
-  WriteBytes(programs.Path("veltrane-view"), "");
-  const std::string beside = programs.Path("veltrane-view");
+  EXPECT_EQ(DefaultViewer(programs.Root()), platform::kDefaultViewer);
+  const std::string beside = programs.Path(platform::ProgramFileName("veltrane-view"));
+  WriteBytes(beside, "");
   EXPECT_EQ(DefaultViewer(programs.Root()), beside);
 
   struct Case {

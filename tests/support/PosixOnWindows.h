@@ -3,8 +3,11 @@
 // build: what Windows has (hard and symbolic links, folders, environment
 // variables) is done its way; what it lacks (FIFOs) fails with ENOSYS, and
 // the tests that need it are skipped with VELTRANE_SKIP_ON_WINDOWS. On POSIX
-// this header adds nothing but that macro.
+// this header adds only the skip macros and the checks they use.
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -82,6 +85,28 @@ inline int unsetenv(const char* name) { return ::_putenv_s(name, ""); }
 #endif
 
 namespace veltrane::testsupport {
+// True for a name no Windows file can have: a control character, one of
+// " * : < > ? | \, or bytes that are not UTF-8 (names there are UTF-16).
+inline bool WindowsCannotName(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || std::string_view("\"*:<>?|\\").find(static_cast<char>(c)) != std::string_view::npos) return true;
+    if (c < 0x80) continue;
+    std::size_t length = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+      length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+      length = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+      length = 4;
+    if (length == 0) return true;
+    for (std::size_t k = 1; k < length; ++k)
+      if (i + k >= name.size() || (static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return true;
+    i += length - 1;
+  }
+  return false;
+}
+
 // Whether symbolic links can be made here: always on POSIX; on Windows only
 // with the right or developer mode, and never under Wine, which reports
 // success and makes nothing.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include "platform/WindowsApi.h"
 #else
@@ -67,10 +68,24 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = err;
   PROCESS_INFORMATION child{};
   const std::wstring folder = platform::windows::Widen(workingDir);
-  if (!CreateProcessW(platform::windows::Widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT, nullptr, workingDir.empty() ? nullptr : folder.c_str(), &startup,
-                      &child))
-    throw std::runtime_error("cannot start " + program);
+  // Wine now and then fails to start a process on a loaded machine (about
+  // once in a few thousand starts); a start that failed ran nothing, so it
+  // is tried again a few times before the test fails.
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(100 * attempt);
+    if (CreateProcessW(platform::windows::Widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, nullptr, workingDir.empty() ? nullptr : folder.c_str(), &startup,
+                       &child)) {
+      error = 0;
+      break;
+    }
+    error = GetLastError();
+  }
+  if (error != 0) {
+    for (const HANDLE handle : {in, out, err}) CloseHandle(handle);
+    throw std::runtime_error("cannot start " + program + " (Windows error " + std::to_string(error) + ")");
+  }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
