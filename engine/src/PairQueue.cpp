@@ -16,7 +16,15 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -62,6 +70,33 @@ std::size_t AddressSpaceLimit() {
 }
 
 enum class SlotState { kWaiting, kWorking, kDone, kLeftToCaller };
+
+// The caller waits for a worker to finish a slot, and the worker wakes it.
+// std::atomic's own wait and notify lose wake-ups in GCC 12.2's library
+// where the system has no futex (mingw-w64: a folder run hung for good), so
+// Windows waits on the word with the system's own WaitOnAddress.
+SlotState AwaitWorker(const std::atomic<SlotState>& state) {
+  SlotState seen;
+#if defined(_WIN32)
+  static_assert(sizeof(std::atomic<SlotState>) == sizeof(SlotState));
+  while ((seen = state.load(std::memory_order_acquire)) == SlotState::kWorking) {
+    SlotState working = SlotState::kWorking;
+    WaitOnAddress(const_cast<std::atomic<SlotState>*>(&state), &working, sizeof working, INFINITE);
+  }
+#else
+  while ((seen = state.load(std::memory_order_acquire)) == SlotState::kWorking)
+    state.wait(SlotState::kWorking, std::memory_order_acquire);
+#endif
+  return seen;
+}
+
+void WakeCaller(std::atomic<SlotState>& state) {
+#if defined(_WIN32)
+  WakeByAddressSingle(&state);
+#else
+  state.notify_one();
+#endif
+}
 
 struct Slot {
   std::string file1, file2, output, options;
@@ -139,10 +174,7 @@ class Pipeline {
     }
     lock.unlock();
     // Out of the queue, the slot is this caller's and its worker's alone.
-    SlotState state;
-    while ((state = slot->state.load(std::memory_order_acquire)) == SlotState::kWorking)
-      slot->state.wait(SlotState::kWorking, std::memory_order_acquire);
-    const bool done = state == SlotState::kDone;
+    const bool done = AwaitWorker(slot->state) == SlotState::kDone;
     if (done) {
       heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
       ahead.result = slot->ahead.result;
@@ -301,7 +333,7 @@ class Pipeline {
         if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
         // The last touch of the slot: the caller may take and reuse it now.
         slot->state.store(compared ? SlotState::kDone : SlotState::kLeftToCaller, std::memory_order_release);
-        slot->state.notify_one();
+        WakeCaller(slot->state);
       }
       lock.lock();
       if (--busy_ == 0 && paused_ > 0) idle_.notify_all();

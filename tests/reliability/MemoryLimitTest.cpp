@@ -89,6 +89,7 @@ TEST(MemoryLimit, ManySmallPairsRunToTheirEndUnderAnyLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
 #else
+  VELTRANE_SKIP_ON_WINDOWS("the address-space limit is set with prlimit, which Windows lacks");
   // Enough pairs that the report itself needs memory while the engine's
   // workers run ahead: what the workers take (their stacks, the pairs held)
   // must leave the rest of the program what a run one pair at a time does.

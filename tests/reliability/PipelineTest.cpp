@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Hostile.h"
+#include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
@@ -73,12 +74,16 @@ struct RunResult {
 
 // A file the engine cannot read even as root: a write-only attribute of
 // the kernel's own file system, behind a link; as another user, a file
-// without rights. False when neither can be made here.
+// without rights. False when neither can be made here (on Windows a file
+// without write rights can still be read).
 bool MakeUnreadable(const std::string& path) {
   if (::geteuid() != 0) {
     std::ofstream(path) << "secret\n";
     SetMode(path, 0);
-    return true;
+    if (!std::ifstream(path)) return true;
+    SetMode(path, 0600);
+    fs::remove(path);
+    return false;
   }
   for (const char* attribute : {"/sys/bus/pci/rescan", "/sys/bus/platform/drivers_probe"}) {
     struct stat info {};
@@ -183,11 +188,16 @@ TEST_F(PipelineTest, PipelinedRunGivesTheReportAndOutputOfAOnePairAtATimeRun) {
     EXPECT_EQ(pipelined.report, one.report);
     EXPECT_TRUE(pipelined.output == one.output) << "the output files differ";
     // The run did meet every kind of pair.
-    EXPECT_NE(one.report.find("File1 Open Err. <a/vanishes.txt>"), std::string::npos) << one.report;
-    EXPECT_NE(one.report.find("File2 Open Err.<a/partner-vanishes.bin>"), std::string::npos);
-    EXPECT_NE(one.report.find("File2 Open Err.<a/only-a.txt>"), std::string::npos);
-    EXPECT_NE(one.report.find("Different <a/large.txt>"), std::string::npos);
-    if (unreadable) EXPECT_NE(one.report.find("File1 Open Err. <a/unreadable.txt>"), std::string::npos) << one.report;
+    auto met = [&one](const std::string& line) {
+      return one.report.find(platform::NativeSeparators(line)) != std::string::npos;
+    };
+    EXPECT_TRUE(met("File1 Open Err. <a/vanishes.txt>")) << one.report;
+    EXPECT_TRUE(met("File2 Open Err.<a/partner-vanishes.bin>"));
+    EXPECT_TRUE(met("File2 Open Err.<a/only-a.txt>"));
+    EXPECT_TRUE(met("Different <a/large.txt>"));
+    if (unreadable) {
+      EXPECT_TRUE(met("File1 Open Err. <a/unreadable.txt>")) << one.report;
+    }
   }
 }
 
@@ -202,6 +212,7 @@ constexpr bool kSanitized = false;
 // pairs must still open every file: a worker's want of descriptors is no
 // open error of the pair.
 TEST(PipelineDescriptors, ALimitThatFitsOnePairFitsAWholeRun) {
+  VELTRANE_SKIP_ON_WINDOWS("the descriptor limit is set with prlimit, which Windows lacks");
   if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
   TempTree one, many;
   one.Add({{"a/f", "same\n"}, {"b/f", "same\n"}});
