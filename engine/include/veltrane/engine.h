@@ -1,8 +1,9 @@
 /* The Veltrane comparison engine: one file pair per call.
  *
  * A plain C interface so that any program can load it: 32-bit integers and
- * NUL-ended 8-bit texts in the system's code page (UTF-8 on Linux), nothing
- * else crosses it and no exception ever leaves it.
+ * NUL-ended 8-bit texts, nothing else crosses it and no exception ever leaves
+ * it. The texts are UTF-8 on Windows as on Linux, never the ANSI code page:
+ * paths are turned into UTF-16 inside, at each call to the system.
  */
 #ifndef VELTRANE_ENGINE_H
 #define VELTRANE_ENGINE_H
