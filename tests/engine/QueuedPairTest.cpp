@@ -200,6 +200,27 @@ TEST(QueuedPair, RecordsKeepCallOrderAcrossQueuedAndPlainPairs) {
   }
 }
 
+// Pairs taken right after they are announced are often still with a worker,
+// and the caller waits for it: every such wait must end with the worker's
+// result (a lost wake-up once held folder runs on Windows for good).
+TEST(QueuedPair, ACallerWaitingForAWorkerIsAlwaysWoken) {
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> paths;
+  const std::string content(64 << 10, 'a');
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    paths.emplace_back(dir.Write(name + ".1", content), dir.Write(name + ".2", i % 2 ? content : content + "b"));
+  }
+  const std::string out = dir.Path("out");
+  for (int round = 0; round < 2000; ++round) {
+    for (const auto& [one, two] : paths) QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      ASSERT_EQ(MatchPair(paths[i].first.c_str(), paths[i].second.c_str(), out.c_str(), "", 1, 7),
+                i % 2 ? VELTRANE_SAME : VELTRANE_DIFFERENT)
+          << "round " << round << ", pair " << i;
+  }
+}
+
 TEST(QueuedPair, FaultsOfRecordsWrittenInABatchAreCounted) {
   TempDir dir;
   const std::string one = dir.Write("one", "a\n");
