@@ -35,10 +35,10 @@ int32_t MatchBinary(const InputFile& file1, const InputFile& file2, const char* 
                     OutputRecord& record) {
   BinaryOutcome outcome = CompareBinary(file1, file2);
   if (outcome.Same()) {
-    record.Append(RecordHeader("Same", true, path1, path2));
+    AppendRecordHeader(record, "Same", true, path1, path2);
     return VELTRANE_SAME;
   }
-  record.Append(RecordHeader("Different", true, path1, path2));
+  AppendRecordHeader(record, "Different", true, path1, path2);
   WriteBinaryListing(outcome, record);
   return VELTRANE_DIFFERENT;
 }
@@ -49,7 +49,7 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
   TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
   switch (CompareText(request, record)) {
     case TextVerdict::Same:
-      record.Append(RecordHeader("Same", false, path1, path2));
+      AppendRecordHeader(record, "Same", false, path1, path2);
       return VELTRANE_SAME;
     case TextVerdict::Different:
       return VELTRANE_DIFFERENT;
@@ -59,7 +59,7 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
   // Not enough memory for the line tables: settle the verdict byte by byte.
   if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
   BinaryOutcome outcome = CompareBinary(file1, file2);
-  record.Append(RecordHeader(outcome.Same() ? "Same" : "Different", false, path1, path2));
+  AppendRecordHeader(record, outcome.Same() ? "Same" : "Different", false, path1, path2);
   record.Append("too large to diff in memory; compared byte for byte\n");
   if (outcome.Same()) return VELTRANE_SAME;
   WriteBinaryListing(outcome, record);
@@ -93,7 +93,7 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
                                   : "\n(record cut short: file 2 changed while it was read)\n");
     return VELTRANE_DIFFERENT;
   }
-  record.Append(RecordHeader("Different", binary, path1, path2));
+  AppendRecordHeader(record, "Different", binary, path1, path2);
   if (file1.Changed()) record.Append("file 1: changed while it was read\n");
   if (file2.Changed()) record.Append("file 2: changed while it was read\n");
   return VELTRANE_DIFFERENT;
@@ -128,7 +128,7 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
 
   // One file under two names is the same without reading it.
   if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
-    record.Append(RecordHeader("Same", binary, path1, path2));
+    AppendRecordHeader(record, "Same", binary, path1, path2);
     return VELTRANE_SAME;
   }
   // A file that cannot be read is an open error before the other is read.
@@ -153,7 +153,7 @@ void OutOfMemory(bool binary, const char* path1, const char* path2, OutputRecord
   NoteOutputFault();
   try {
     if (record.DiscardUnwritten()) {
-      record.Append(RecordHeader("Different", binary, path1, path2));
+      AppendRecordHeader(record, "Different", binary, path1, path2);
       record.Append("out of memory: not compared to the end\n");
     } else {
       record.Append("\n(record cut short: out of memory)\n");
@@ -211,13 +211,15 @@ int32_t MatchHere(const PairArguments& pair) {
 // A worker's part (PairQueue.h): the whole of MatchPair but the write. A
 // failure (memory) leaves the pair to the caller, who meets it itself.
 bool CompareAhead(const PairArguments& pair, PairAhead& ahead) {
-  OutputRecord record(pair.output);
-  record.Hold();
+  OutputRecord record(OutputRecord::HoldIn{ahead.record});
   const int32_t result = Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo,
                                OnShortage::kLeaveToCaller);
-  if (result == kLeftToCaller) return false;
-  ahead.result = result;
   ahead.record.swap(record.HeldBytes());
+  if (result == kLeftToCaller) {
+    ahead.record.clear();
+    return false;
+  }
+  ahead.result = result;
   return true;
 }
 

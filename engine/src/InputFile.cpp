@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace veltrane::engine {
 
@@ -25,9 +27,52 @@ long long ReadAtOffset(int fd, char* buffer, size_t length, uint64_t offset) {
   return ::pread(fd, buffer, length, static_cast<off_t>(offset));
 #endif
 }
+#if !defined(_WIN32)
+// O_NOATIME for a file the process may open so (its owner, or root): a run
+// reads many files, and stamping each one's access time is work the kernel
+// need not do. Another user's file would refuse the open (EPERM).
+int NoAccessTimeFlag(const struct stat& file) {
+#if defined(O_NOATIME)
+  static const uid_t user = ::geteuid();
+  return user == 0 || file.st_uid == user ? O_NOATIME : 0;
+#else
+  (void)file;
+  return 0;
+#endif
+}
+#endif
+
+// The thread's buffers for files held in memory, free for the next file.
+// A pair takes two at most; they keep the size of the largest file read.
+class PreloadBuffers {
+ public:
+  std::string* Take() {
+    if (free_.empty()) {
+      owned_.push_back(std::make_unique<std::string>());
+      return owned_.back().get();
+    }
+    std::string* buffer = free_.back();
+    free_.pop_back();
+    return buffer;
+  }
+  // Never throws: there is room for every buffer the thread owns.
+  void GiveBack(std::string* buffer) noexcept { free_.push_back(buffer); }
+  void MakeRoom() { free_.reserve(owned_.size() + 1); }
+
+ private:
+  std::vector<std::unique_ptr<std::string>> owned_;
+  std::vector<std::string*> free_;
+};
+
+PreloadBuffers& ThreadBuffers() {
+  thread_local PreloadBuffers buffers;
+  return buffers;
+}
+
 }  // namespace
 
 InputFile::~InputFile() {
+  if (preloaded_ != nullptr) ThreadBuffers().GiveBack(preloaded_);
 #if defined(_WIN32)
   if (fd_ >= 0) ::_close(fd_);
 #else
@@ -80,7 +125,11 @@ bool InputFile::Open(const char* path, std::string& reason) {
   }
   // O_NONBLOCK: should the name be swapped for a FIFO after the check,
   // the open still returns at once, and the second check refuses it.
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  const int noAccessTime = NoAccessTimeFlag(before);
+  int fd = ::open(path, flags | noAccessTime);
+  // Owned by someone else by now: opened as any file is.
+  if (fd < 0 && errno == EPERM && noAccessTime != 0) fd = ::open(path, flags);
   if (fd < 0) {
     openErrno_ = errno;
     reason = std::strerror(errno);
@@ -102,12 +151,16 @@ bool InputFile::Open(const char* path, std::string& reason) {
 
 void InputFile::PreloadIfSmall() {
   if (isPreloaded_ || size_ > kPreloadUpTo) return;
-  std::string content;
+  if (preloaded_ == nullptr) {
+    PreloadBuffers& buffers = ThreadBuffers();
+    buffers.MakeRoom();
+    preloaded_ = buffers.Take();
+  }
   // One snapshot of the file: what it held when it was read is compared,
   // so a file cut meanwhile is simply shorter, not changed.
-  if (const int error = ReadToEnd(fd_, size_, UINT64_MAX, content)) NoteReadError(error);
-  size_ = content.size();
-  preloaded_ = std::move(content);
+  size_t length = 0;
+  if (const int error = ReadToEnd(fd_, size_, UINT64_MAX, *preloaded_, length)) NoteReadError(error);
+  size_ = length;
   isPreloaded_ = true;
 }
 
@@ -127,36 +180,44 @@ void InputFile::NoteReadError(int error) const {
   readError_.compare_exchange_strong(none, error != 0 ? error : EIO, std::memory_order_relaxed);
 }
 
-int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content) {
-  content.resize(static_cast<size_t>(expected < limit ? expected + 1 : limit));
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content, size_t& length) {
+  // Room for one byte more than expected, within the limit; a buffer that
+  // has it already is not touched (resizing would zero it).
+  const auto within = [limit](uint64_t size) { return static_cast<size_t>(size < limit ? size : limit); };
+  if (content.size() < within(expected + 1)) content.resize(within(expected + 1));
+  size_t room = within(content.size());
   size_t done = 0;
+  int error = 0;
   for (;;) {
-    if (done == content.size()) {
-      if (done >= limit) return EFBIG;
-      const uint64_t grown = uint64_t{done} * 2 < limit ? uint64_t{done} * 2 + 4096 : limit;
-      content.resize(static_cast<size_t>(grown));
+    if (done == room) {
+      if (done >= limit) {
+        error = EFBIG;
+        break;
+      }
+      const size_t grown = within(uint64_t{done} * 2 + 4096);
+      if (content.size() < grown) content.resize(grown);
+      room = within(content.size());
     }
-    const long long got = ReadAtOffset(fd, content.data() + done, content.size() - done, done);
+    const long long got = ReadAtOffset(fd, content.data() + done, room - done, done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      const int error = errno;
-      content.resize(done);
-      return error;
+      error = errno;
+      break;
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
     // A plain file ends where its size said: no second read to learn it.
-    if (done == expected && done < content.size()) break;
+    if (done == expected && done < room) break;
   }
-  content.resize(done);
-  return 0;
+  length = done;
+  return error;
 }
 
 size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
   if (offset >= size_) return 0;
   if (length > size_ - offset) length = static_cast<size_t>(size_ - offset);
   if (isPreloaded_) {
-    std::memcpy(buffer, preloaded_.data() + offset, length);
+    std::memcpy(buffer, preloaded_->data() + offset, length);
     return length;
   }
   size_t done = 0;

@@ -47,7 +47,7 @@ class InputFile {
 
   // The whole content when the file is held in memory (small or read
   // ahead), else null.
-  const char* Bytes() const { return isPreloaded_ ? preloaded_.data() : nullptr; }
+  const char* Bytes() const { return isPreloaded_ ? preloaded_->data() : nullptr; }
 
   // Whether a read found the file shorter than Size(): another program cut
   // it while it was compared.
@@ -75,7 +75,11 @@ class InputFile {
   void CheckEnd();
 
  private:
-  std::string preloaded_;
+  // A buffer of the thread's own, taken for the file held in memory and
+  // given back when the file is closed: a folder run reads thousands of
+  // small files, and none needs an allocation or zeroed memory of its own.
+  // Its first Size() bytes are the content.
+  std::string* preloaded_ = nullptr;
   bool isPreloaded_ = false;
   mutable std::atomic<bool> changed_{false};
   mutable std::atomic<int> readError_{0};
@@ -93,8 +97,9 @@ class InputFile {
 // (the size the system gave), so that the first read of a plain file
 // already shows its end; only when the length read is not that size does
 // it read on until a read brings nothing. Gives up with EFBIG past `limit`
-// bytes. Returns 0, or the errno of the read that failed. Throws
-// std::bad_alloc.
-int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content);
+// bytes. The first `length` bytes of content are what was read; content
+// may be longer (a buffer kept from an earlier file is only ever grown).
+// Returns 0, or the errno of the read that failed. Throws std::bad_alloc.
+int ReadToEnd(int fd, uint64_t expected, uint64_t limit, std::string& content, size_t& length);
 
 }  // namespace veltrane::engine

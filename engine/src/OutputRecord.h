@@ -26,6 +26,16 @@ class OutputRecord {
   // counts no fault. For callers that want the verdict alone.
   struct Discard {};
   explicit OutputRecord(Discard) : discard_(true) {}
+  // A held record (Hold) gathered in the buffer of bytes, which it takes
+  // over emptied: a worker's records reuse one buffer a slot, no
+  // allocation for each pair. HeldBytes gives it back.
+  struct HoldIn {
+    std::string& bytes;
+  };
+  explicit OutputRecord(HoldIn into) : held_(true) {
+    buffer_.swap(into.bytes);
+    buffer_.clear();
+  }
   OutputRecord(const OutputRecord&) = delete;
   OutputRecord& operator=(const OutputRecord&) = delete;
   ~OutputRecord();

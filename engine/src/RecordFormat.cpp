@@ -53,6 +53,22 @@ std::string RecordHeader(std::string_view result, bool binary, const char* path1
   return header;
 }
 
+void AppendRecordHeader(OutputRecord& record, std::string_view result, bool binary, const char* path1,
+                        const char* path2) {
+  record.Append("=== ");
+  record.Append(result);
+  record.Append(binary ? " (binary): " : " (text): ");
+  const char* const paths[] = {path1, path2};
+  for (int i = 0; i < 2; ++i) {
+    const std::string_view name = paths[i] != nullptr ? paths[i] : "";
+    if (NeedsQuotes(name))
+      record.Append(RecordPath(name));
+    else
+      record.Append(name);
+    record.Append(i == 0 ? ' ' : '\n');
+  }
+}
+
 void WriteBinaryListing(const BinaryOutcome& outcome, OutputRecord& record) {
   static const char kHex[] = "0123456789abcdef";
   uint64_t common = outcome.size1 < outcome.size2 ? outcome.size1 : outcome.size2;

@@ -23,6 +23,9 @@ std::string RecordPath(std::string_view path);
 // "Same", "Different", "File1 Open Err.", "File2 Open Err.", the paths as
 // RecordPath writes them.
 std::string RecordHeader(std::string_view result, bool binary, const char* path1, const char* path2);
+// The same header appended to record, without a text of its own.
+void AppendRecordHeader(OutputRecord& record, std::string_view result, bool binary, const char* path1,
+                        const char* path2);
 
 // The body of a binary record for differing files:
 //   sizes: <size 1> <size 2>
