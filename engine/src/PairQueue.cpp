@@ -69,28 +69,39 @@ std::size_t AddressSpaceLimit() {
 #endif
 }
 
-enum class SlotState { kWaiting, kWorking, kDone, kLeftToCaller };
+// kWorkingWaited: a worker has the slot and the caller waits for it; only
+// then does the worker's end cost a wake-up (a system call).
+enum class SlotState { kWaiting, kWorking, kWorkingWaited, kDone, kLeftToCaller };
 
-// The caller waits for a worker to finish a slot, and the worker wakes it.
-// std::atomic's own wait and notify lose wake-ups in GCC 12.2's library
-// where the system has no futex (mingw-w64: a folder run hung for good), so
-// Windows waits on the word with the system's own WaitOnAddress.
-SlotState AwaitWorker(const std::atomic<SlotState>& state) {
-  SlotState seen;
+// The caller waits for a worker to finish a slot: it marks the slot
+// waited (kWorkingWaited) and sleeps on the word, and the worker's end wakes
+// it only then. std::atomic's own wait and notify lose wake-ups in GCC
+// 12.2's library where the system has no futex (mingw-w64: a folder run
+// hung for good), so Windows sleeps with the system's own WaitOnAddress.
+SlotState AwaitWorker(std::atomic<SlotState>& state) {
+  SlotState seen = state.load(std::memory_order_acquire);
+  while (seen == SlotState::kWorking || seen == SlotState::kWorkingWaited) {
+    // A failed exchange leaves the state as it is now in seen.
+    if (seen == SlotState::kWorking &&
+        !state.compare_exchange_weak(seen, SlotState::kWorkingWaited, std::memory_order_acquire))
+      continue;
 #if defined(_WIN32)
-  static_assert(sizeof(std::atomic<SlotState>) == sizeof(SlotState));
-  while ((seen = state.load(std::memory_order_acquire)) == SlotState::kWorking) {
-    SlotState working = SlotState::kWorking;
-    WaitOnAddress(const_cast<std::atomic<SlotState>*>(&state), &working, sizeof working, INFINITE);
-  }
+    static_assert(sizeof(std::atomic<SlotState>) == sizeof(SlotState));
+    SlotState waited = SlotState::kWorkingWaited;
+    WaitOnAddress(&state, &waited, sizeof waited, INFINITE);
 #else
-  while ((seen = state.load(std::memory_order_acquire)) == SlotState::kWorking)
-    state.wait(SlotState::kWorking, std::memory_order_acquire);
+    state.wait(SlotState::kWorkingWaited, std::memory_order_acquire);
 #endif
+    seen = state.load(std::memory_order_acquire);
+  }
   return seen;
 }
 
-void WakeCaller(std::atomic<SlotState>& state) {
+// A worker's end of a slot: the last touch, after which the caller may take
+// and reuse it. (A late wake-up of a reused slot only wakes a waiter that
+// looks again: slots are never freed.)
+void EndSlot(std::atomic<SlotState>& state, SlotState end) {
+  if (state.exchange(end, std::memory_order_acq_rel) != SlotState::kWorkingWaited) return;
 #if defined(_WIN32)
   WakeByAddressSingle(&state);
 #else
@@ -332,8 +343,7 @@ class Pipeline {
         }
         if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
         // The last touch of the slot: the caller may take and reuse it now.
-        slot->state.store(compared ? SlotState::kDone : SlotState::kLeftToCaller, std::memory_order_release);
-        WakeCaller(slot->state);
+        EndSlot(slot->state, compared ? SlotState::kDone : SlotState::kLeftToCaller);
       }
       lock.lock();
       if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
