@@ -147,7 +147,10 @@ How a run goes: the walk lists a folder and announces all its pairs to the engin
 threads, one per usable core, open, read and compare them whole, up to 256 pairs ahead, and keep verdict
 and record; the walk's \`MatchPair\` takes them in order, and the records go out in batches of 256 KiB.
 The walking thread makes no system call for a pair; each worker makes ten (stat, open, fstat, read and
-close for each file).
+close for each file), wakes the walk only when it waits for that very pair, and reuses its buffers from
+pair to pair. In the window the walk's event pass after a pair is left out while the last one found
+nothing to do and less than 1 ms has gone by; the report box's document takes every line as one
+\`QTextDocument\` block, about 2.8 us a line on the window's thread (see the goal table above).
 <!-- folder:end -->
 EOT
 )

@@ -65,5 +65,31 @@ INSTANTIATE_TEST_SUITE_P(Table, PseudoFile,
                                            PseudoCase{"SysReadAhead", "/sys/devices/system/cpu/possible", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Small files are read into buffers a thread keeps from file to file, so a
+// file is often read into room left by a larger one: its end still comes
+// from the reads, not from the room, for a pseudo file too.
+TEST(PseudoFileAfterALargerOne, ReadToItsEndNotToTheRoomLeft) {
+  const char* path = "/proc/version";
+  const std::string content = ReadFile(path);
+  if (content.empty()) GTEST_SKIP() << path << " is not there";
+  TempDir dir;
+  const std::string output = dir.Path("out.txt");
+  const std::string large(256 * 1024, 'x');
+  const std::string copy = dir.Write("copy", content);
+  const std::string longer = dir.Write("longer", content + large.substr(0, 1000));
+  const std::string shorter = dir.Write("shorter", content.substr(1));
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(MatchPaths(dir.Write("large1", large), dir.Write("large2", large), output, "", mode).result, 0);
+    EXPECT_EQ(MatchPaths(path, copy, output, "", mode).result, 0);
+    EXPECT_EQ(MatchPaths(path, longer, output, "", mode).result, 3);
+    EXPECT_EQ(MatchPaths(shorter, path, output, "", mode).result, 3);
+    EXPECT_EQ(MatchPaths(copy, path, output, "", mode).result, 0);
+  }
+  const std::string size = std::to_string(content.size());
+  EXPECT_NE(ReadFile(output).find("sizes: " + size + " " + std::to_string(content.size() + 1000) + "\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine_test
