@@ -13,21 +13,6 @@
 
 #include "Parallel.h"
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#endif
-
 namespace veltrane::engine {
 namespace {
 
@@ -47,37 +32,13 @@ constexpr std::size_t kClaimBatch = 4;
 constexpr unsigned kMinWorkers = 2;
 constexpr unsigned kMaxWorkers = 16;
 
-unsigned UsableCores() {
-#if defined(__linux__)
-  // The cores this process may run on (taskset), not all the machine has.
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-#else
-  return std::thread::hardware_concurrency();
-#endif
-}
-
-// The address space the process may take (prlimit --as), or SIZE_MAX.
-std::size_t AddressSpaceLimit() {
-#if !defined(_WIN32)
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return static_cast<std::size_t>(limit.rlim_cur);
-#else
-  return SIZE_MAX;
-#endif
-}
-
 // kWorkingWaited: a worker has the slot and the caller waits for it; only
 // then does the worker's end cost a wake-up (a system call).
-enum class SlotState { kWaiting, kWorking, kWorkingWaited, kDone, kLeftToCaller };
+enum class SlotState : std::uint32_t { kWaiting, kWorking, kWorkingWaited, kDone, kLeftToCaller };
 
 // The caller waits for a worker to finish a slot: it marks the slot
 // waited (kWorkingWaited) and sleeps on the word, and the worker's end wakes
-// it only then. std::atomic's own wait and notify lose wake-ups in GCC
-// 12.2's library where the system has no futex (mingw-w64: a folder run
-// hung for good), so Windows sleeps with the system's own WaitOnAddress.
+// it only then.
 SlotState AwaitWorker(std::atomic<SlotState>& state) {
   SlotState seen = state.load(std::memory_order_acquire);
   while (seen == SlotState::kWorking || seen == SlotState::kWorkingWaited) {
@@ -85,13 +46,7 @@ SlotState AwaitWorker(std::atomic<SlotState>& state) {
     if (seen == SlotState::kWorking &&
         !state.compare_exchange_weak(seen, SlotState::kWorkingWaited, std::memory_order_acquire))
       continue;
-#if defined(_WIN32)
-    static_assert(sizeof(std::atomic<SlotState>) == sizeof(SlotState));
-    SlotState waited = SlotState::kWorkingWaited;
-    WaitOnAddress(&state, &waited, sizeof waited, INFINITE);
-#else
-    state.wait(SlotState::kWorkingWaited, std::memory_order_acquire);
-#endif
+    SleepWhile(state, SlotState::kWorkingWaited);
     seen = state.load(std::memory_order_acquire);
   }
   return seen;
@@ -101,12 +56,7 @@ SlotState AwaitWorker(std::atomic<SlotState>& state) {
 // and reuse it. (A late wake-up of a reused slot only wakes a waiter that
 // looks again: slots are never freed.)
 void EndSlot(std::atomic<SlotState>& state, SlotState end) {
-  if (state.exchange(end, std::memory_order_acq_rel) != SlotState::kWorkingWaited) return;
-#if defined(_WIN32)
-  WakeByAddressSingle(&state);
-#else
-  state.notify_one();
-#endif
+  if (state.exchange(end, std::memory_order_acq_rel) == SlotState::kWorkingWaited) WakeOneSleeper(state);
 }
 
 struct Slot {

@@ -2,10 +2,29 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace veltrane::engine {
 
@@ -66,6 +85,49 @@ unsigned HelperThreads(unsigned wanted) {
   }();
   unsigned count = wanted < available ? wanted : available;
   return count == 0 ? 1 : count;
+}
+
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+#else
+  return std::thread::hardware_concurrency();
+#endif
+}
+
+std::size_t AddressSpaceLimit() {
+#if !defined(_WIN32)
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
+#else
+  return SIZE_MAX;
+#endif
+}
+
+void SleepOnWord(const void* word, std::uint32_t value) noexcept {
+#if defined(_WIN32)
+  WaitOnAddress(const_cast<void*>(word), &value, sizeof value, INFINITE);
+#elif defined(__linux__)
+  // A private futex: the word is this process's own.
+  ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+#else
+  (void)word;
+  (void)value;
+  std::this_thread::yield();
+#endif
+}
+
+void WakeWordSleeper(const void* word) noexcept {
+#if defined(_WIN32)
+  WakeByAddressSingle(const_cast<void*>(word));
+#elif defined(__linux__)
+  ::syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+  (void)word;
+#endif
 }
 
 void RunJobs(unsigned count, const std::function<void(unsigned)>& job) {

@@ -1,9 +1,14 @@
-// Running a few independent jobs on helper threads.
+// Running a few independent jobs on helper threads, and what the engine's
+// threads ask of the system: the cores and the address space they may use,
+// and a sleep on a word until another thread changes it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace veltrane::engine {
 
@@ -36,6 +41,35 @@ class HelperThread {
 
 // How many threads a job that scales with the input may use (at least 1).
 unsigned HelperThreads(unsigned wanted);
+
+// The cores this process may run on (its affinity: taskset, a container's
+// share), not all the machine has; 0 when the system does not say.
+unsigned UsableCores();
+
+// The address space the process may take (prlimit --as), or SIZE_MAX.
+std::size_t AddressSpaceLimit();
+
+// The system's own sleep on a 4-byte word: SleepOnWord returns once the word
+// no longer holds value, or for no reason at all (callers look again);
+// WakeWordSleeper wakes one thread that sleeps on it. std::atomic's own wait
+// is not used: in GCC 12.2's library it loses wake-ups where the system has
+// no futex (mingw-w64: a folder run hung for good).
+void SleepOnWord(const void* word, std::uint32_t value) noexcept;
+void WakeWordSleeper(const void* word) noexcept;
+
+template <typename Value>
+concept WordSized = sizeof(std::atomic<Value>) == sizeof(std::uint32_t) &&
+                    std::atomic<Value>::is_always_lock_free&& std::is_trivially_copyable_v<Value>;
+
+template <WordSized Value>
+void SleepWhile(const std::atomic<Value>& word, Value value) noexcept {
+  SleepOnWord(&word, static_cast<std::uint32_t>(value));
+}
+
+template <WordSized Value>
+void WakeOneSleeper(std::atomic<Value>& word) noexcept {
+  WakeWordSleeper(&word);
+}
 
 // Runs job(0) .. job(count - 1), job 0 on the calling thread and the others
 // on helper threads, and returns when all are done. Falls back to running
