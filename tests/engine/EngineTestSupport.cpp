@@ -82,7 +82,9 @@ Outcome MatchPaths(const std::string& path1, const std::string& path2, const std
     EXPECT_EQ(OutputFaultCount(), faults) << "PairVerdict counted an output fault";
   }
   int32_t result = MatchPair(path1.c_str(), path2.c_str(), output.c_str(), options.c_str(), mode, sameLines);
-  if (small) EXPECT_EQ(verdict, result) << "PairVerdict and MatchPair disagree on " << path1 << " " << path2;
+  if (small) {
+    EXPECT_EQ(verdict, result) << "PairVerdict and MatchPair disagree on " << path1 << " " << path2;
+  }
   std::string after = ReadFile(output);
   return {result, after.size() >= before.size() ? after.substr(before.size()) : after};
 }
