@@ -120,6 +120,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
       ::dup2(outPipe[1], 1);
     }
     ::dup2(errPipe[1], 2);
+    // Only the three standard descriptors go to the program: one inherited
+    // from the test's own runner would use up a descriptor limit it is given.
+    ::close_range(3, ~0U, 0);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -81,6 +81,7 @@ ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::s
     ::dup2(in, 0);
     ::dup2(slave, 1);
     ::dup2(run.stderrOnTerminal ? slave : errPipe[1], 2);
+    ::close_range(3, ~0U, 0);  // the standard three only, as RunProgram
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
