@@ -1,9 +1,12 @@
 // The record index alone, for timing it against wc -l on the same file:
-//   records_driver FILE [--lines]
+//   records_driver FILE [--lines] [--threads N] [--part BYTES]
 // Indexes FILE in one pass; with --lines also finds every line of its
 // largest record, as the viewer does for the record shown. Prints the counts
-// and the bytes the index and the line places take.
+// and the bytes the index and the line places take. --threads and --part
+// set the index's parallelism (1: one thread), for finding where it pays.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ReadOnlyFile.h"
@@ -11,8 +14,22 @@
 #include "records/RecordLines.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--lines") != 0)) {
-    std::fprintf(stderr, "usage: %s FILE [--lines]\n", argv[0]);
+  bool wantLines = false;
+  unsigned threads = 0;
+  std::uint64_t part = veltrane::records::RecordIndex::kLeastPart;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--lines") == 0) {
+      wantLines = true;
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) {
+      part = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      argc = 0;
+    }
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE [--lines] [--threads N] [--part BYTES]\n", argv[0]);
     return 64;
   }
   veltrane::platform::ReadOnlyFile file;
@@ -22,10 +39,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   veltrane::records::RecordIndex index(file);
+  index.SetParallelism(threads, part);
   const veltrane::records::RecordIndex::Pass pass = index.Update();
   if (!pass.status.ok()) return 2;
   std::printf("records %zu, index bytes %zu\n", index.Count(), index.MemoryBytes());
-  if (argc == 3 && index.Count() > 0) {
+  if (wantLines && index.Count() > 0) {
     std::size_t largest = 0;
     for (std::size_t i = 1; i < index.Count(); ++i)
       if (index.End(i) - index.Offset(i) > index.End(largest) - index.Offset(largest)) largest = i;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/LargeBlock.h"
+#include "platform/Threads.h"
 #include "records/LineStream.h"
 #include "records/PathField.h"
 
@@ -174,6 +175,15 @@ class RecordIndex::Store {
       capacity_ += kChunk;
     }
   }
+  // Copies other's first count slots to this store's from at on, reserved.
+  void CopyFrom(const Store& other, std::size_t count, std::size_t at) {
+    for (std::size_t from = 0; from < count;) {
+      const std::size_t run = std::min({count - from, RunAt(from), RunAt(at)});
+      std::memcpy(static_cast<void*>(Place(at)), &other[from], run * sizeof(Slot));
+      from += run;
+      at += run;
+    }
+  }
   std::size_t Bytes() const {
     return capacity_ * sizeof(Slot) + chunks_.capacity() * sizeof(Slot*) + patches.capacity() * sizeof(PatchPaths);
   }
@@ -195,6 +205,11 @@ class RecordIndex::Store {
     return &chunks_[index / kChunk][index % kChunk];
   }
 
+  // Slots from index on that lie in one piece of memory.
+  static std::size_t RunAt(std::size_t index) {
+    return index < kFirst ? kFirst - index : kChunk - (index - kFirst) % kChunk;
+  }
+
   std::unique_ptr<Slot[]> first_;
   std::vector<Slot*> chunks_;
   std::size_t capacity_ = 0;
@@ -202,7 +217,7 @@ class RecordIndex::Store {
 static_assert(std::is_trivially_destructible_v<Slot>, "chunks are freed without destroying slots");
 
 // What a pass must know of the lines before it.
-struct ScanState {
+struct RecordIndex::ScanState {
   bool ownRecords = false;  // a header line was met: only header lines start records
   // A text record with differences: its --- and +++ lines still to come.
   std::uint8_t headLinesLeft = 0;
@@ -219,6 +234,13 @@ struct ScanState {
   bool recordHasPaths = false;
 };
 
+// How a run of the pass ended.
+struct RecordIndex::Ended {
+  bool reachedEnd = false;  // the data ended
+  std::uint64_t position = 0;
+  platform::Status status;
+};
+
 struct RecordIndex::Snapshot {
   std::uint64_t offset = 0;
   bool atLineStart = true;
@@ -228,14 +250,17 @@ struct RecordIndex::Snapshot {
   ScanState state;
 };
 
+// The pass over lines of the file into a store of entries: the index's own,
+// or one of a part of the file indexed on a thread of its own.
 struct RecordIndex::Scanner {
-  RecordIndex& index;
+  Store& store;
+  std::size_t& count;
   ScanState& state;
 
-  Slot* Current() { return index.count_ > 0 ? &(*index.store_)[index.count_ - 1] : nullptr; }
+  Slot* Current() { return count > 0 ? &store[count - 1] : nullptr; }
 
   Slot& Start(std::uint64_t offset, RecordKind kind, RecordMode mode) {
-    Slot& entry = index.store_->Append(index.count_++);
+    Slot& entry = store.Append(count++);
     entry.offset = offset;
     entry.kind = kind;
     entry.mode = mode;
@@ -286,7 +311,6 @@ struct RecordIndex::Scanner {
     const char* const end = begin + held.size();
     const std::uint64_t base = stream.Position();
     const char* p = begin;
-    Store& store = *index.store_;
     while (p < end && *p == '=') {
       const std::uint64_t offset = base + static_cast<std::uint64_t>(p - begin);
       if (offset >= stopAt) break;
@@ -299,7 +323,7 @@ struct RecordIndex::Scanner {
       // (and what is no header of a known result) the long way.
       const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
       if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
-        Slot& slot = store.Append(index.count_++);
+        Slot& slot = store.Append(count++);
         slot.offset = offset;
         slot.kind = start.kind();
         slot.mode = start.mode();
@@ -358,7 +382,7 @@ struct RecordIndex::Scanner {
         const std::uint64_t minusRelative = state.minusLine - entry.offset;
         const std::uint64_t plusRelative = line.offset - entry.offset;
         if (plusRelative <= kFarOffset && !line.cut) {
-          std::vector<PatchPaths>& patches = index.store_->patches;
+          std::vector<PatchPaths>& patches = store.patches;
           patches.push_back({ForeignField(state.minusText, static_cast<std::uint32_t>(minusRelative)),
                              ForeignField(line.text, static_cast<std::uint32_t>(plusRelative))});
           entry.extra = static_cast<std::uint32_t>(patches.size() - 1);
@@ -411,6 +435,91 @@ struct RecordIndex::Scanner {
     } else if (state.headLinesLeft > 0) {
       HeadLine(line);
     }
+  }
+
+  // Takes the lines from the stream's position on: those that start before
+  // stopAt, to the end of the data at most. kept gets where the next pass
+  // goes on from. Where only header lines start records from here on, it
+  // asks inParallel(stream, ended) whether the rest was indexed otherwise
+  // (on several threads), with ended set then.
+  template <typename InParallel>
+  Ended Run(LineStream& stream, std::uint64_t stopAt, Snapshot& kept, InParallel&& inParallel) {
+    Ended ended;
+    auto keep = [&](std::uint64_t offset, bool atLineStart) {
+      kept.offset = offset;
+      kept.atLineStart = atLineStart;
+      kept.count = count;
+      if (count > 0) kept.last = store[count - 1];
+      kept.patches = store.patches.size();
+      kept.state = state;
+    };
+    while (true) {
+      if (!stream.AtLineStart()) {
+        // The rest of a long line, passed over within the budget: a line of
+        // gigabytes must not hold the reader for the whole of it.
+        const LineStream::Skip skip = stream.SkipLineRest(stopAt);
+        if (skip != LineStream::Skip::Found) {
+          keep(stream.Position(), false);
+          ended.reachedEnd = skip == LineStream::Skip::End;
+          break;
+        }
+      }
+      if (state.ownRecords && state.headLinesLeft == 0) {
+        if (inParallel(stream, ended)) return ended;
+        // Inside a record only a header line matters: skip to the next line
+        // that starts with '='.
+        const LineStream::Skip skip = stream.SkipToLineStartingWith('=', stopAt);
+        if (skip != LineStream::Skip::Found) {
+          keep(stream.Position(), stream.AtLineStart());
+          ended.reachedEnd = skip == LineStream::Skip::End;
+          break;
+        }
+        const std::uint64_t before = stream.Position();
+        Headers(stream, stopAt);
+        if (stream.Position() >= stopAt) {
+          keep(stream.Position(), true);
+          break;
+        }
+        // A line the buffer holds only in part goes the long way.
+        if (stream.Position() != before) continue;
+      } else if (stream.Position() >= stopAt) {
+        keep(stream.Position(), stream.AtLineStart());
+        break;
+      }
+      const std::uint64_t lineStart = stream.Position();
+      const bool lineAtStart = stream.AtLineStart();
+      LineStream::Line line;
+      if (!stream.Next(line, false)) {
+        keep(stream.Position(), stream.AtLineStart());
+        ended.reachedEnd = true;
+        break;
+      }
+      if (!line.ended && !line.cut) {
+        // The data ends inside this line: take it for now, look again next time.
+        keep(lineStart, lineAtStart);
+        Take(line);
+        ended.reachedEnd = true;
+        break;
+      }
+      Take(line);
+    }
+    ended.position = stream.Position();
+    ended.status = stream.status();
+    return ended;
+  }
+
+  // After the lines that start in a part of the file, those of its last
+  // record's --- and +++ lines that start in the next part. False when the
+  // data ends first (the file is shorter than it was when the pass began).
+  bool FinishHeadLines(LineStream& stream) {
+    while (state.headLinesLeft > 0) {
+      LineStream::Line line;
+      if (!stream.AtLineStart() || !stream.Next(line, false) || (!line.ended && !line.cut)) return false;
+      // The next part's first record.
+      if (line.text.starts_with(kHeaderMark)) return true;
+      HeadLine(line);
+    }
+    return true;
   }
 };
 
@@ -478,70 +587,86 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
   store_->patches.resize(resume.patches);
   pass.firstChanged = count_ > 0 ? count_ - 1 : 0;
   ScanState state = resume.state;
-  Scanner scanner{*this, state};
+  Scanner scanner{*store_, count_, state};
 
   LineStream stream(file_, resume.offset, size, resume.atLineStart);
   const std::uint64_t stopAt = budget > 0 ? resume.offset + budget : UINT64_MAX;
-  auto keep = [&](std::uint64_t offset, bool atLineStart) {
-    resume.offset = offset;
-    resume.atLineStart = atLineStart;
-    resume.count = count_;
-    if (count_ > 0) resume.last = (*store_)[count_ - 1];
-    resume.patches = store_->patches.size();
-    resume.state = state;
-  };
-  while (true) {
-    if (!stream.AtLineStart()) {
-      // The rest of a long line, passed over within the budget: a line of
-      // gigabytes must not hold the reader for the whole of it.
-      const LineStream::Skip skip = stream.SkipLineRest(stopAt);
-      if (skip != LineStream::Skip::Found) {
-        keep(stream.Position(), false);
-        pass.reachedEnd = skip == LineStream::Skip::End;
-        break;
-      }
-    }
-    if (state.ownRecords && state.headLinesLeft == 0) {
-      // Inside a record only a header line matters: skip to the next line
-      // that starts with '='.
-      const LineStream::Skip skip = stream.SkipToLineStartingWith('=', stopAt);
-      if (skip != LineStream::Skip::Found) {
-        keep(stream.Position(), stream.AtLineStart());
-        pass.reachedEnd = skip == LineStream::Skip::End;
-        break;
-      }
-      const std::uint64_t before = stream.Position();
-      scanner.Headers(stream, stopAt);
-      if (stream.Position() >= stopAt) {
-        keep(stream.Position(), true);
-        break;
-      }
-      // A line the buffer holds only in part goes the long way.
-      if (stream.Position() != before) continue;
-    } else if (stream.Position() >= stopAt) {
-      keep(stream.Position(), stream.AtLineStart());
-      break;
-    }
-    const std::uint64_t lineStart = stream.Position();
-    const bool lineAtStart = stream.AtLineStart();
-    LineStream::Line line;
-    if (!stream.Next(line, false)) {
-      keep(stream.Position(), stream.AtLineStart());
-      pass.reachedEnd = true;
-      break;
-    }
-    if (!line.ended && !line.cut) {
-      // The data ends inside this line: take it for now, look again next time.
-      keep(lineStart, lineAtStart);
-      scanner.Take(line);
-      pass.reachedEnd = true;
-      break;
-    }
-    scanner.Take(line);
-  }
-  if (!stream.status().ok()) pass.status = stream.status();
-  indexedEnd_ = std::max(indexedEnd_, stream.Position());
+  bool asked = false;
+  const Ended ended = scanner.Run(stream, stopAt, resume, [&](LineStream& at, Ended& done) {
+    if (asked) return false;
+    asked = true;
+    return IndexInParallel(at.Position(), size, stopAt, state, done);
+  });
+  pass.reachedEnd = ended.reachedEnd;
+  if (!ended.status.ok()) pass.status = ended.status;
+  indexedEnd_ = std::max(indexedEnd_, ended.position);
   return pass;
+}
+
+void RecordIndex::SetParallelism(unsigned threads, std::uint64_t leastPart) {
+  threads_ = threads;
+  leastPart_ = std::max<std::uint64_t>(leastPart, 1);
+}
+
+bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::uint64_t stopAt, const ScanState& state,
+                                  Ended& ended) {
+  // The stretch this pass indexes, in parts of at least leastPart_ bytes.
+  const std::uint64_t to = std::min(size, stopAt);
+  if (to <= from || (to - from) / leastPart_ < 2) return false;
+  const std::uint64_t stretch = to - from;
+  const unsigned threads = static_cast<unsigned>(std::min<std::uint64_t>(
+      {threads_ > 0 ? threads_ : std::min(kMostThreads, platform::UsableProcessors()), stretch / leastPart_}));
+  if (threads < 2) return false;
+  struct Part {
+    std::uint64_t begin = 0;
+    std::unique_ptr<Store> store;  // its entries; part 0 appends to the index's own
+    std::size_t count = 0;
+    Snapshot kept;
+    Ended ended;
+    bool whole = false;  // it took every line that starts in it
+  };
+  std::vector<Part> parts(threads);
+  for (unsigned i = 0; i < threads; ++i) parts[i].begin = from + stretch * i / threads;
+  // A part starts at its first line start (the line before belongs to the
+  // part it starts in) and takes the lines that start before the next part;
+  // the last part is the pass from there on.
+  const bool ran = platform::RunParts(threads, [&](unsigned i) {
+    Part& part = parts[i];
+    const bool first = i == 0, last = i + 1 == threads;
+    if (!first) part.store = std::make_unique<Store>();
+    Store& store = first ? *store_ : *part.store;
+    part.count = first ? count_ : 0;
+    ScanState own;
+    if (first) own = state;
+    own.ownRecords = true;
+    Scanner scanner{store, part.count, own};
+    LineStream stream(file_, first ? part.begin : part.begin - 1, size, first);
+    part.ended =
+        scanner.Run(stream, last ? stopAt : parts[i + 1].begin, part.kept, [](LineStream&, Ended&) { return false; });
+    part.whole = last || (!part.ended.reachedEnd && part.ended.status.ok() && scanner.FinishHeadLines(stream));
+  });
+  // Anything out of the way (a file cut short meanwhile, no memory on a
+  // thread): the pass goes on on this thread alone, as if never divided.
+  if (!ran) return false;
+  for (const Part& part : parts)
+    if (!part.whole) return false;
+  // Where each part's entries go.
+  std::vector<std::size_t> at(threads, count_);
+  for (unsigned i = 1; i < threads; ++i) at[i] = (i == 1 ? 0 : at[i - 1]) + parts[i - 1].count;
+  const std::size_t total = at[threads - 1] + parts[threads - 1].count;
+  store_->Reserve(total);
+  // The other parts' entries after part 0's, each copied on a thread.
+  platform::RunParts(threads - 1,
+                     [&](unsigned i) { store_->CopyFrom(*parts[i + 1].store, parts[i + 1].count, at[i + 1]); });
+  count_ = total;
+  const Part& last = parts[threads - 1];
+  Snapshot& resume = *resume_;
+  resume = last.kept;
+  resume.count = at[threads - 1] + last.kept.count;
+  if (last.kept.count == 0 && resume.count > 0) resume.last = (*store_)[resume.count - 1];
+  resume.patches = store_->patches.size();
+  ended = last.ended;
+  return true;
 }
 
 platform::Status RecordIndex::ReadPaths(std::size_t index, std::string& path1, std::string& path2) const {

@@ -94,10 +94,27 @@ class RecordIndex {
   // paths anew, RefineSplitOnDisk).
   platform::Status ReadHeaderLine(std::size_t index, std::string& line) const;
 
+  // A pass indexes a stretch of header lines of at least twice leastPart
+  // bytes on up to threads threads (0: as many as suit the machine, at most
+  // kMostThreads), each part of the file on its own; 1: on the calling
+  // thread alone. The defaults are measured (bench/records_driver); tests
+  // set small parts.
+  static constexpr unsigned kMostThreads = 4;
+  static constexpr std::uint64_t kLeastPart = std::uint64_t{4} << 20;
+  void SetParallelism(unsigned threads, std::uint64_t leastPart = kLeastPart);
+
  private:
   struct Scanner;
+  struct ScanState;
   struct Snapshot;
+  struct Ended;
   class Store;
+
+  // Indexes [from, the end or stopAt) on several threads when it is large
+  // enough, from a line start where only header lines start records (state);
+  // false, with nothing changed, when it is not done so.
+  bool IndexInParallel(std::uint64_t from, std::uint64_t size, std::uint64_t stopAt, const ScanState& state,
+                       Ended& ended);
 
   // Divides the undivided entries from index on whose headers one read of
   // the file holds.
@@ -108,6 +125,8 @@ class RecordIndex {
   std::unique_ptr<Snapshot> resume_;
   std::size_t count_ = 0;
   std::uint64_t indexedEnd_ = 0;
+  unsigned threads_ = 0;
+  std::uint64_t leastPart_ = kLeastPart;
 };
 
 }  // namespace veltrane::records
