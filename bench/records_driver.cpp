@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   index.SetParallelism(threads, part);
   const veltrane::records::RecordIndex::Pass pass = index.Update();
   if (!pass.status.ok()) return 2;
-  std::printf("records %zu, index bytes %zu\n", index.Count(), index.MemoryBytes());
+  std::printf("records %zu, index bytes %zu, parts %u\n", index.Count(), index.MemoryBytes(), pass.parts);
   if (wantLines && index.Count() > 0) {
     std::size_t largest = 0;
     for (std::size_t i = 1; i < index.Count(); ++i)

@@ -22,18 +22,18 @@ void LineStream::MoveTo(std::uint64_t offset) {
 
 bool LineStream::Fill(std::size_t keep) {
   if (!status_.ok()) return false;
-  if (buffer_.empty()) buffer_.resize(kBlock + kLongestLine);
+  if (buffer_ == nullptr) buffer_.reset(new char[kBufferBytes]);
   if (keep > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + keep, size_ - keep);
+    std::memmove(buffer_.get(), buffer_.get() + keep, size_ - keep);
     bufferOffset_ += keep;
     size_ -= keep;
     pos_ -= keep;
   }
   const std::uint64_t from = bufferOffset_ + size_;
-  if (from >= end_ || size_ >= buffer_.size()) return false;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - size_, end_ - from));
+  if (from >= end_ || size_ >= kBufferBytes) return false;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes - size_, end_ - from));
   std::size_t got = 0;
-  status_ = file_.ReadAt(from, buffer_.data() + size_, want, got);
+  status_ = file_.ReadAt(from, buffer_.get() + size_, want, got);
   if (!status_.ok()) return false;
   // A short read: the file is shorter now than it was; what is there counts.
   if (got < want) end_ = from + got;
@@ -47,10 +47,10 @@ bool LineStream::Next(Line& line, bool passOverRest) {
   line.offset = Position();
   std::size_t searched = pos_;
   while (true) {
-    const void* found = std::memchr(buffer_.data() + searched, '\n', size_ - searched);
+    const void* found = std::memchr(buffer_.get() + searched, '\n', size_ - searched);
     if (found != nullptr) {
-      const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
-      line.text = std::string_view(buffer_.data() + pos_, newline - pos_);
+      const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get());
+      line.text = std::string_view(buffer_.get() + pos_, newline - pos_);
       line.ended = true;
       pos_ = newline + 1;
       atLineStart_ = true;
@@ -60,7 +60,7 @@ bool LineStream::Next(Line& line, bool passOverRest) {
     const std::size_t held = size_ - pos_;
     if (!Fill(pos_)) {
       // The data ends inside this line.
-      line.text = std::string_view(buffer_.data() + pos_, size_ - pos_);
+      line.text = std::string_view(buffer_.get() + pos_, size_ - pos_);
       pos_ = size_;
       atLineStart_ = false;
       return status_.ok() && !line.text.empty();
@@ -68,16 +68,16 @@ bool LineStream::Next(Line& line, bool passOverRest) {
     searched = pos_ + held;
   }
   // A long line: hand out its start, pass over the rest.
-  cutLine_.assign(buffer_.data() + pos_, kLongestLine);
+  cutLine_.assign(buffer_.get() + pos_, kLongestLine);
   line.text = cutLine_;
   line.cut = true;
   pos_ += kLongestLine;
   atLineStart_ = false;
   if (!passOverRest) return true;
   while (true) {
-    const void* found = std::memchr(buffer_.data() + pos_, '\n', size_ - pos_);
+    const void* found = std::memchr(buffer_.get() + pos_, '\n', size_ - pos_);
     if (found != nullptr) {
-      pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+      pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get()) + 1;
       line.ended = true;
       atLineStart_ = true;
       return true;
@@ -89,15 +89,15 @@ bool LineStream::Next(Line& line, bool passOverRest) {
 
 std::string_view LineStream::Held() {
   if (pos_ == size_ && !Fill(pos_)) return {};
-  return std::string_view(buffer_.data() + pos_, size_ - pos_);
+  return std::string_view(buffer_.get() + pos_, size_ - pos_);
 }
 
 LineStream::Skip LineStream::SkipLineRest(std::uint64_t limit) {
   while (true) {
     if (pos_ < size_) {
-      const void* found = std::memchr(buffer_.data() + pos_, '\n', size_ - pos_);
+      const void* found = std::memchr(buffer_.get() + pos_, '\n', size_ - pos_);
       if (found != nullptr) {
-        pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+        pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get()) + 1;
         atLineStart_ = true;
         return Skip::Found;
       }
@@ -112,9 +112,9 @@ LineStream::Skip LineStream::SkipToLineStartingWith(char first, std::uint64_t li
   if (pos_ == size_ && !Fill(pos_)) return Skip::End;
   if (atLineStart_ && buffer_[pos_] == first) return Skip::Found;
   while (true) {
-    const char* hit = FindNewlineThen(buffer_.data() + pos_, buffer_.data() + size_, first);
+    const char* hit = FindNewlineThen(buffer_.get() + pos_, buffer_.get() + size_, first);
     if (hit != nullptr) {
-      pos_ = static_cast<std::size_t>(hit - buffer_.data()) + 1;
+      pos_ = static_cast<std::size_t>(hit - buffer_.get()) + 1;
       atLineStart_ = true;
       return Skip::Found;
     }

@@ -3,9 +3,9 @@
 // (pread into one reused buffer, never a mapping).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ReadOnlyFile.h"
 #include "platform/Status.h"
@@ -69,9 +69,13 @@ class LineStream {
   // when nothing more could be read.
   bool Fill(std::size_t keep);
 
+  static constexpr std::size_t kBufferBytes = kBlock + kLongestLine;
+
   const platform::ReadOnlyFile& file_;
   std::uint64_t end_;
-  std::vector<char> buffer_;
+  // Left uninitialised: only the pages a read fills are touched, which
+  // matters to a stream over a few bytes (a small part of a file).
+  std::unique_ptr<char[]> buffer_;
   std::uint64_t bufferOffset_;  // file offset of buffer_[0]
   std::size_t size_ = 0;        // bytes held
   std::size_t pos_ = 0;         // next byte to look at

@@ -238,6 +238,7 @@ struct RecordIndex::ScanState {
 struct RecordIndex::Ended {
   bool reachedEnd = false;  // the data ended
   std::uint64_t position = 0;
+  unsigned parts = 1;  // indexed in so many parts
   platform::Status status;
 };
 
@@ -598,6 +599,7 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
     return IndexInParallel(at.Position(), size, stopAt, state, done);
   });
   pass.reachedEnd = ended.reachedEnd;
+  pass.parts = ended.parts;
   if (!ended.status.ok()) pass.status = ended.status;
   indexedEnd_ = std::max(indexedEnd_, ended.position);
   return pass;
@@ -666,6 +668,7 @@ bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::u
   if (last.kept.count == 0 && resume.count > 0) resume.last = (*store_)[resume.count - 1];
   resume.patches = store_->patches.size();
   ended = last.ended;
+  ended.parts = threads;
   return true;
 }
 

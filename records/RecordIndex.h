@@ -59,6 +59,7 @@ class RecordIndex {
     bool reachedEnd = false;       // everything the file held was indexed
     bool fileShrank = false;       // the file is shorter than what was indexed: start anew (Reset)
     std::size_t firstChanged = 0;  // records from here on are new or changed
+    unsigned parts = 1;            // the parts of the file it indexed apart (SetParallelism)
   };
   // Indexes on, about budget bytes at most (0: to the end).
   Pass Update(std::uint64_t budget = 0);
