@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <thread>
@@ -10,6 +11,9 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#endif
+#if !defined(_WIN32)
+#include <sys/resource.h>
 #endif
 
 namespace veltrane::platform {
@@ -49,6 +53,26 @@ unsigned UsableProcessors() {
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1 : count;
 #endif
+}
+
+std::size_t MemoryLimit() {
+#if !defined(_WIN32)
+  std::size_t least = SIZE_MAX;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < least)
+      least = static_cast<std::size_t>(limit.rlim_cur);
+  }
+  return least;
+#else
+  return SIZE_MAX;
+#endif
+}
+
+unsigned ThreadsWithinMemoryLimit(unsigned wanted) {
+  const std::size_t others = MemoryLimit() / 32 / kThreadAddressBytes;
+  if (others + 1 < wanted) return static_cast<unsigned>(others + 1);
+  return wanted == 0 ? 1 : wanted;
 }
 
 bool RunParts(unsigned count, const std::function<void(unsigned)>& part) noexcept {

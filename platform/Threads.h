@@ -9,9 +9,25 @@
 namespace veltrane::platform {
 
 inline constexpr std::size_t kThreadStackBytes = std::size_t{2} << 20;
+// The address space a thread of ours may hold on to after it ends: its
+// stack, which the C library keeps for the next thread, and the pool the C
+// library makes for a thread's first allocation (64 MiB reserved by 64-bit
+// glibc), which it never gives back.
+inline constexpr std::size_t kThreadAddressBytes = kThreadStackBytes + (std::size_t{64} << 20);
 
 // The processors this process may run on (its affinity), at least 1.
 unsigned UsableProcessors();
+
+// The memory this process may take: the smaller of its address-space and
+// data limits (prlimit --as, --data), or SIZE_MAX.
+std::size_t MemoryLimit();
+
+// Of wanted threads (the calling one among them), as many as a memory limit
+// leaves room for: what the others may hold on to takes a thirty-second of
+// it at most, so that what one thread does within the limit, a job divided
+// among them does too (the engine holds its workers to the same share). At
+// least 1.
+unsigned ThreadsWithinMemoryLimit(unsigned wanted);
 
 // Runs part(0) .. part(count - 1), part 0 on the calling thread and the
 // others on threads of their own, and returns when all are done. A part that

@@ -616,9 +616,23 @@ bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::u
   const std::uint64_t to = std::min(size, stopAt);
   if (to <= from || (to - from) / leastPart_ < 2) return false;
   const std::uint64_t stretch = to - from;
-  const unsigned threads = static_cast<unsigned>(std::min<std::uint64_t>(
-      {threads_ > 0 ? threads_ : std::min(kMostThreads, platform::UsableProcessors()), stretch / leastPart_}));
+  const unsigned wanted = threads_ > 0 ? threads_ : std::min(kMostThreads, platform::UsableProcessors());
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(platform::ThreadsWithinMemoryLimit(wanted), stretch / leastPart_));
   if (threads < 2) return false;
+  // Whatever this needs and cannot have (memory for a part, for the room of
+  // all entries): the pass goes on on this thread alone, as if never
+  // divided, with the parts' memory given back first.
+  try {
+    return IndexParts(from, size, stopAt, threads, state, ended);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool RecordIndex::IndexParts(std::uint64_t from, std::uint64_t size, std::uint64_t stopAt, unsigned threads,
+                             const ScanState& state, Ended& ended) {
+  const std::uint64_t stretch = std::min(size, stopAt) - from;
   struct Part {
     std::uint64_t begin = 0;
     std::unique_ptr<Store> store;  // its entries; part 0 appends to the index's own
@@ -647,8 +661,8 @@ bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::u
         scanner.Run(stream, last ? stopAt : parts[i + 1].begin, part.kept, [](LineStream&, Ended&) { return false; });
     part.whole = last || (!part.ended.reachedEnd && part.ended.status.ok() && scanner.FinishHeadLines(stream));
   });
-  // Anything out of the way (a file cut short meanwhile, no memory on a
-  // thread): the pass goes on on this thread alone, as if never divided.
+  // A part that could not finish (a file cut short meanwhile, no memory on
+  // a thread): the pass goes on on this thread alone.
   if (!ran) return false;
   for (const Part& part : parts)
     if (!part.whole) return false;
@@ -656,17 +670,18 @@ bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::u
   std::vector<std::size_t> at(threads, count_);
   for (unsigned i = 1; i < threads; ++i) at[i] = (i == 1 ? 0 : at[i - 1]) + parts[i - 1].count;
   const std::size_t total = at[threads - 1] + parts[threads - 1].count;
+  const Part& last = parts[threads - 1];
+  Snapshot resume = last.kept;
+  resume.count = at[threads - 1] + last.kept.count;
   store_->Reserve(total);
-  // The other parts' entries after part 0's, each copied on a thread.
+  // Nothing fails from here on. The other parts' entries after part 0's,
+  // each copied on a thread.
   platform::RunParts(threads - 1,
                      [&](unsigned i) { store_->CopyFrom(*parts[i + 1].store, parts[i + 1].count, at[i + 1]); });
   count_ = total;
-  const Part& last = parts[threads - 1];
-  Snapshot& resume = *resume_;
-  resume = last.kept;
-  resume.count = at[threads - 1] + last.kept.count;
   if (last.kept.count == 0 && resume.count > 0) resume.last = (*store_)[resume.count - 1];
   resume.patches = store_->patches.size();
+  *resume_ = std::move(resume);
   ended = last.ended;
   ended.parts = threads;
   return true;

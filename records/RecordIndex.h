@@ -98,8 +98,11 @@ class RecordIndex {
   // A pass indexes a stretch of header lines of at least twice leastPart
   // bytes on up to threads threads (0: as many as suit the machine, at most
   // kMostThreads), each part of the file on its own; 1: on the calling
-  // thread alone. The defaults are measured (bench/records_driver); tests
-  // set small parts.
+  // thread alone. Under a memory limit, fewer or one
+  // (platform::ThreadsWithinMemoryLimit). Whatever a part cannot have (a
+  // thread, memory), the pass runs on the calling thread alone, the parts'
+  // memory given back first: the index is the same either way. The
+  // defaults are measured (bench/records_driver); tests set small parts.
   static constexpr unsigned kMostThreads = 4;
   static constexpr std::uint64_t kLeastPart = std::uint64_t{4} << 20;
   void SetParallelism(unsigned threads, std::uint64_t leastPart = kLeastPart);
@@ -116,6 +119,9 @@ class RecordIndex {
   // false, with nothing changed, when it is not done so.
   bool IndexInParallel(std::uint64_t from, std::uint64_t size, std::uint64_t stopAt, const ScanState& state,
                        Ended& ended);
+  // The same in threads parts; throws std::bad_alloc with nothing changed.
+  bool IndexParts(std::uint64_t from, std::uint64_t size, std::uint64_t stopAt, unsigned threads,
+                  const ScanState& state, Ended& ended);
 
   // Divides the undivided entries from index on whose headers one read of
   // the file holds.

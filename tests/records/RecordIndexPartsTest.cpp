@@ -366,11 +366,14 @@ TEST(IndexInParts, ThreadsThatCannotStart) {
   EXPECT_EQ(FirstDifference(got, expected), "");
 }
 
-// Held to an address space from too small to start up to plenty: memory
-// (a thread's stack, a part's entries or buffer) runs out at one place or
-// another. The program then says so, or gives the one-thread index; it
-// never ends by a signal nor gives another index.
-TEST(IndexInParts, AddressSpaceLimit) {
+// Held to an address space or a data size from too small to start up to
+// plenty: memory runs out at one place or another. Where one thread indexes
+// the file within the limit, the program asked for four does too, the same
+// index (under a limit this small what the threads hold on to after they
+// end would be missed: it runs on one). Else the program says that memory
+// ran out; it never ends by a signal nor gives another index. Under a limit
+// that leaves room for them, the four threads are used.
+TEST(IndexInParts, MemoryLimits) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here";
 #else
@@ -379,17 +382,27 @@ TEST(IndexInParts, AddressSpaceLimit) {
   const std::string path = LargeRecords(tree);
   const testsupport::ProgramResult expected = IndexFile({"/usr/bin/env"}, path, "1");
   ASSERT_EQ(expected.exitStatus, 0) << expected.err;
-  int whole = 0;
-  for (int megabytes = 4; megabytes <= 40; ++megabytes) {
-    SCOPED_TRACE("limit " + std::to_string(megabytes) + " MB");
-    const testsupport::ProgramResult got =
-        IndexFile({"/usr/bin/prlimit", "--as=" + std::to_string(megabytes << 20)}, path, "4");
-    ASSERT_TRUE(got.exitStatus == 0 || got.exitStatus == 3 || got.exitStatus == 127) << got.exitStatus << got.err;
-    if (got.exitStatus != 0) continue;
-    ++whole;
-    EXPECT_EQ(FirstDifference(got, expected), "");
+  for (const std::string limit : {"--as=", "--data="}) {
+    int whole = 0;
+    for (const long long megabytes :
+         {2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 32, 48, 64, 128, 256, 9000}) {
+      SCOPED_TRACE(limit + std::to_string(megabytes) + " MB");
+      const std::vector<std::string> limited = {"/usr/bin/prlimit", limit + std::to_string(megabytes << 20)};
+      const testsupport::ProgramResult one = IndexFile(limited, path, "1");
+      const testsupport::ProgramResult four = IndexFile(limited, path, "4");
+      for (const testsupport::ProgramResult* got : {&one, &four})
+        ASSERT_TRUE(got->exitStatus == 0 || got->exitStatus == 3 || got->exitStatus == 127)
+            << got->exitStatus << got->err;
+      if (one.exitStatus != 0) continue;
+      ++whole;
+      ASSERT_EQ(four.exitStatus, 0) << four.err;
+      EXPECT_EQ(FirstDifference(four, expected), "");
+      if (megabytes == 9000) {
+        EXPECT_NE(four.out.find("\nparts 4\n"), std::string::npos);
+      }
+    }
+    EXPECT_GT(whole, 0) << "no limit left enough memory";
   }
-  EXPECT_GT(whole, 0) << "no limit left enough memory";
 #endif
 }
 
