@@ -234,17 +234,32 @@ TEST_P(LongLinesInParts, GivesTheOneThreadIndex) {
   ExpectTheOneThreadIndex(GetParam().write(tree));
 }
 
-// Two parts, divided at every byte of the file in one pass or another: a
-// pass of budget b divides what it indexes at its middle, and its next pass
-// goes on from about b.
+// Two parts, divided at every byte of the file: a pass in two parts
+// divides what it indexes at its middle. A first pass of budget b in two
+// parts, the rest on one thread, divides at the middle of [first header,
+// b); a first pass of budget b on one thread, the rest in two parts in one
+// pass, at the middle of [about b, the end).
 TEST_P(FileInParts, DividedAtEveryByte) {
   TempTree tree;
   const std::string path = GetParam().write(tree);
   const std::uint64_t size = testsupport::ReadFile(path).size();
   const std::vector<Indexed> expected = IndexWith(path, {1});
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path).ok());
   for (std::uint64_t budget = 1; budget <= size; ++budget) {
-    const Parallelism p{2, 1, budget};
-    if (!SameIndex(IndexWith(path, p), expected, Describe(p))) break;
+    for (const bool firstInParts : {true, false}) {
+      records::RecordIndex index(file);
+      index.SetParallelism(firstInParts ? 2 : 1, 1);
+      const records::RecordIndex::Pass first = index.Update(budget);
+      index.SetParallelism(firstInParts ? 1 : 2, 1);
+      for (records::RecordIndex::Pass pass = first; !pass.reachedEnd;) {
+        pass = index.Update();
+        ASSERT_TRUE(pass.status.ok()) << pass.status.description;
+      }
+      const std::string what =
+          std::string(firstInParts ? "first pass" : "second pass") + " in two parts, budget " + std::to_string(budget);
+      if (!SameIndex(Entries(index), expected, what)) return;
+    }
   }
 }
 
