@@ -41,7 +41,7 @@ void* RunThread(void* job) {
 
 }  // namespace
 
-unsigned UsableProcessors() {
+unsigned UsableCores() {
 #if defined(__linux__)
   // Those of the affinity mask (taskset, a container's share), not all the
   // machine has.

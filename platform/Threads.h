@@ -2,7 +2,9 @@
 // A few threads for one large job divided into parts (the record index of
 // a large output file), with small stacks: the default stack (8 MiB of
 // address space each on Linux) is what runs out first under an
-// address-space limit, and the parts need little of it.
+// address-space limit, and the parts need little of it. The engine keeps
+// twins of these for its own threads (engine/src/Parallel.h: HelperThread,
+// RunJobs, UsableCores), as a library that includes nothing of the project.
 #include <cstddef>
 #include <functional>
 
@@ -16,7 +18,7 @@ inline constexpr std::size_t kThreadStackBytes = std::size_t{2} << 20;
 inline constexpr std::size_t kThreadAddressBytes = kThreadStackBytes + (std::size_t{64} << 20);
 
 // The processors this process may run on (its affinity), at least 1.
-unsigned UsableProcessors();
+unsigned UsableCores();
 
 // The memory this process may take: the smaller of its address-space and
 // data limits (prlimit --as, --data), or SIZE_MAX.

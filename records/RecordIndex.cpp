@@ -616,7 +616,7 @@ bool RecordIndex::IndexInParallel(std::uint64_t from, std::uint64_t size, std::u
   const std::uint64_t to = std::min(size, stopAt);
   if (to <= from || (to - from) / leastPart_ < 2) return false;
   const std::uint64_t stretch = to - from;
-  const unsigned wanted = threads_ > 0 ? threads_ : std::min(kMostThreads, platform::UsableProcessors());
+  const unsigned wanted = threads_ > 0 ? threads_ : std::min(kMostThreads, platform::UsableCores());
   const unsigned threads =
       static_cast<unsigned>(std::min<std::uint64_t>(platform::ThreadsWithinMemoryLimit(wanted), stretch / leastPart_));
   if (threads < 2) return false;

@@ -268,15 +268,26 @@ INSTANTIATE_TEST_SUITE_P(Files, FileInParts, ::testing::ValuesIn(kFiles),
 INSTANTIATE_TEST_SUITE_P(Files, LongLinesInParts, ::testing::ValuesIn(kLongFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The file as a running compare leaves it between two reloads, cut at every
-// byte: the first pass, in parts, takes what is there, the next, in parts
-// too, goes on from where it stopped once the rest is written.
-TEST(IndexInParts, GrowingFileGoesOnWhereThePassStopped) {
+// Engine output to be written again bit by bit, and its one-thread index.
+struct GrowingFile {
   TempTree tree;
   const std::string bytes = testsupport::ReadFile(EngineRecords(tree, false));
-  const std::string growing = tree.Path("growing.txt");
-  WriteBytes(growing, bytes);
-  const std::vector<Indexed> expected = IndexWith(growing, {1});
+  const std::string path = tree.Path("growing.txt");
+  std::vector<Indexed> expected;
+  GrowingFile() {
+    WriteBytes(path, bytes);
+    expected = IndexWith(path, {1});
+  }
+};
+
+// The file as a running compare leaves it between two reloads, cut at one
+// byte after another (strides of 1 to 5): the first pass, in parts, takes
+// what is there, the next, in parts too, goes on from where it stopped once
+// the rest is written.
+TEST(IndexInParts, GrowingFileGoesOnWhereThePassStopped) {
+  const GrowingFile grown;
+  const std::string& bytes = grown.bytes;
+  const std::string& growing = grown.path;
   for (std::size_t cut = 0; cut <= bytes.size(); cut += 1 + cut % 5) {
     WriteBytes(growing, bytes.substr(0, cut));
     platform::ReadOnlyFile file;
@@ -287,18 +298,16 @@ TEST(IndexInParts, GrowingFileGoesOnWhereThePassStopped) {
     AppendBytes(growing, bytes.substr(cut));
     const records::RecordIndex::Pass pass = index.Update();
     ASSERT_TRUE(pass.reachedEnd);
-    if (!SameIndex(Entries(index), expected, "cut at " + std::to_string(cut))) break;
+    if (!SameIndex(Entries(index), grown.expected, "cut at " + std::to_string(cut))) break;
   }
 }
 
 // Written a few bytes at a time, indexed after each write, in slices and in
 // parts: each pass takes up a line the last one found unfinished.
 TEST(IndexInParts, FileWrittenInPiecesWhileIndexed) {
-  TempTree tree;
-  const std::string bytes = testsupport::ReadFile(EngineRecords(tree, false));
-  const std::string growing = tree.Path("growing.txt");
-  WriteBytes(growing, bytes);
-  const std::vector<Indexed> expected = IndexWith(growing, {1});
+  const GrowingFile grown;
+  const std::string& bytes = grown.bytes;
+  const std::string& growing = grown.path;
   for (const std::size_t piece : {std::size_t{7}, std::size_t{61}, std::size_t{500}}) {
     WriteBytes(growing, "");
     platform::ReadOnlyFile file;
@@ -310,7 +319,7 @@ TEST(IndexInParts, FileWrittenInPiecesWhileIndexed) {
       while (!index.Update(piece * 3).reachedEnd) {
       }
     }
-    if (!SameIndex(Entries(index), expected, "pieces of " + std::to_string(piece))) break;
+    if (!SameIndex(Entries(index), grown.expected, "pieces of " + std::to_string(piece))) break;
   }
 }
 
