@@ -1,6 +1,7 @@
 // The record index alone, for timing it against wc -l on the same file:
-//   records_driver FILE [--lines] [--threads N] [--part BYTES]
-// Indexes FILE in one pass; with --lines also finds every line of its
+//   records_driver FILE [--lines] [--threads N] [--part BYTES] [--budget BYTES]
+// Indexes FILE in one pass (with --budget in passes of so many bytes, as
+// the viewer does in its slices); with --lines also finds every line of its
 // largest record, as the viewer does for the record shown. Prints the counts
 // and the bytes the index and the line places take. --threads and --part
 // set the index's parallelism (1: one thread), for finding where it pays.
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   bool wantLines = false;
   unsigned threads = 0;
   std::uint64_t part = veltrane::records::RecordIndex::kLeastPart;
+  std::uint64_t budget = 0;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0) {
       wantLines = true;
@@ -24,12 +26,14 @@ int main(int argc, char** argv) {
       threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) {
       part = std::strtoull(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc) {
+      budget = std::strtoull(argv[++i], nullptr, 10);
     } else {
       argc = 0;
     }
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE [--lines] [--threads N] [--part BYTES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE [--lines] [--threads N] [--part BYTES] [--budget BYTES]\n", argv[0]);
     return 64;
   }
   veltrane::platform::ReadOnlyFile file;
@@ -40,9 +44,14 @@ int main(int argc, char** argv) {
   }
   veltrane::records::RecordIndex index(file);
   index.SetParallelism(threads, part);
-  const veltrane::records::RecordIndex::Pass pass = index.Update();
-  if (!pass.status.ok()) return 2;
-  std::printf("records %zu, index bytes %zu, parts %u\n", index.Count(), index.MemoryBytes(), pass.parts);
+  unsigned parts = 1;
+  for (bool done = false; !done;) {
+    const veltrane::records::RecordIndex::Pass pass = index.Update(budget);
+    if (!pass.status.ok()) return 2;
+    if (pass.parts > parts) parts = pass.parts;
+    done = pass.reachedEnd;
+  }
+  std::printf("records %zu, index bytes %zu, parts %u\n", index.Count(), index.MemoryBytes(), parts);
   if (wantLines && index.Count() > 0) {
     std::size_t largest = 0;
     for (std::size_t i = 1; i < index.Count(); ++i)
