@@ -378,12 +378,16 @@ TEST(IndexInParts, ThreadsThatCannotStart) {
   const std::string path = LargeRecords(tree);
   const testsupport::ProgramResult expected = IndexFile({"/usr/bin/env"}, path, "1");
   ASSERT_EQ(expected.exitStatus, 0) << expected.err;
-  std::vector<std::string> limited = {"/usr/bin/prlimit", "--nproc=1"};
+  // LeakSanitizer's check at the end needs a thread of its own: left out.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> limited = {"/usr/bin/env",
+                                      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
   if (geteuid() == 0) {
     // nobody must be able to read the file.
     ASSERT_EQ(std::system(("chmod -R a+rX '" + tree.Root() + "'").c_str()), 0);
-    limited = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/prlimit", "--nproc=1"};
+    limited.insert(limited.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
+  limited.insert(limited.end(), {"/usr/bin/prlimit", "--nproc=1"});
   const testsupport::ProgramResult got = IndexFile(limited, path, "4");
   ASSERT_EQ(got.exitStatus, 0) << got.err;
   EXPECT_NE(got.out.find("parts 4\n"), std::string::npos) << got.out.substr(got.out.size() - 40);
