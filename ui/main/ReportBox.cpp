@@ -7,8 +7,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <new>
 
 #include "ui/common/QtText.h"
+#include "ui/main/DocumentBuilder.h"
 
 namespace veltrane::ui {
 
@@ -60,7 +62,15 @@ ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   syncTimer_.setSingleShot(true);
   syncTimer_.setInterval(kSyncIntervalMs);
-  connect(&syncTimer_, &QTimer::timeout, this, &ReportBox::SyncDocument);
+  connect(&syncTimer_, &QTimer::timeout, this, &ReportBox::TimerSync);
+  WatchDocument();
+  verticalScrollBar()->installEventFilter(this);
+  horizontalScrollBar()->installEventFilter(this);
+}
+
+ReportBox::~ReportBox() = default;
+
+void ReportBox::WatchDocument() {
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
     if (ownChanges_ == 0 && (removed != 0 || added != 0)) editedByUser_ = true;
   });
@@ -126,6 +136,8 @@ std::string ReportBox::AsReadBack(std::string_view text) {
 
 void ReportBox::Clear() {
   syncTimer_.stop();
+  builder_.reset();
+  builtAside_ = false;
   OwnChange own(*this, OwnChange::WholeContent);
   clear();
   head_.clear();
@@ -176,8 +188,94 @@ void ReportBox::PutOnTop(std::string_view text) {
 
 void ReportBox::SyncDocument() {
   syncTimer_.stop();
+  if (builder_ != nullptr) PutBuiltInPlace();
   if (!editedByUser_) UpdateDocument();
   MoveCaretToStart();
+}
+
+std::string ReportBox::LinesNewestFirst(std::size_t from, std::size_t to) const {
+  std::string lines;
+  for (std::size_t i = to; i-- > from;) {
+    lines += ShownLine(i);
+    lines += compare::kLineEnd;
+  }
+  return lines;
+}
+
+void ReportBox::TimerSync() {
+  if (builder_ == nullptr) {
+    const bool quick = shownLines_ >= documentLines_ + kBuildAsideFrom;
+    if (!quick || !StartBuilding()) {
+      SyncDocument();
+      return;
+    }
+  } else if (!ShowsReportLines() || builderLines_ == shownLines_) {
+    SyncDocument();  // no new line since the last sync: the run is held
+    return;
+  }
+  HandNewLines();
+  ShowNewestLines();
+  syncTimer_.start();  // ticks on, to see the run held
+}
+
+bool ReportBox::StartBuilding() {
+  // Where the user moved the caret or the view, the box keeps them.
+  const QTextCursor caret = textCursor();
+  const bool caretAtStart = caretBackToStart_ || (caret.position() == 0 && !caret.hasSelection());
+  if (builtAside_ || editedByUser_ || !ShowsReportLines() || !caretAtStart || verticalScrollBar()->value() != 0 ||
+      horizontalScrollBar()->value() != 0)
+    return false;
+  builtAside_ = true;
+  try {
+    auto builder = std::make_unique<DocumentBuilder>(document()->defaultFont(), document()->defaultTextOption());
+    if (!builder->Started()) return false;  // no thread: small edits, as for a slow run
+    builder_ = std::move(builder);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  builderLines_ = 0;
+  return true;
+}
+
+void ReportBox::HandNewLines() {
+  // Lines cleared behind the box: the document keeps what it was given.
+  if (!ShowsReportLines() || builderLines_ >= shownLines_) return;
+  builder_->Add(LinesNewestFirst(builderLines_, shownLines_));
+  builderLines_ = shownLines_;
+}
+
+void ReportBox::ShowNewestLines() {
+  if (!ShowsReportLines()) return;
+  OwnChange own(*this, OwnChange::WholeContent);
+  setPlainText(ToQt(LinesNewestFirst(shownLines_ - std::min(kNewestLines, shownLines_), shownLines_)));
+}
+
+void ReportBox::PutBuiltInPlace() {
+  HandNewLines();
+  std::unique_ptr<QTextDocument> built = builder_->Finish();
+  builder_.reset();
+  documentHead_.clear();
+  documentHeadPositions_ = 0;
+  caretBackToStart_ = false;
+  if (built == nullptr) {
+    // Built aside it could not be (no memory there): the lines go in here.
+    OwnChange own(*this, OwnChange::WholeContent);
+    clear();
+    documentLines_ = 0;
+    return;
+  }
+  // The box's first document belongs to its text control, which deletes it
+  // when it is replaced; one built before is the box's own to delete.
+  QTextDocument* const previous = document();
+  const bool previousIsOwn = previous->parent() == this;
+  built->setParent(this);
+  ++ownChanges_;  // replaced, not edited by the user
+  setDocument(built.release());
+  --ownChanges_;
+  if (previousIsOwn) delete previous;
+  document()->setUndoRedoEnabled(true);
+  WatchDocument();
+  documentLines_ = builderLines_;
 }
 
 void ReportBox::UpdateDocument() {
@@ -205,12 +303,7 @@ void ReportBox::UpdateDocument() {
     documentHeadPositions_ = 0;
   }
   if (documentLines_ < shownLines_) {
-    std::string lines;
-    for (std::size_t i = shownLines_; i-- > documentLines_;) {
-      lines += ShownLine(i);
-      lines += compare::kLineEnd;
-    }
-    InsertAt(documentHeadPositions_, ToQt(lines));
+    InsertAt(documentHeadPositions_, ToQt(LinesNewestFirst(documentLines_, shownLines_)));
     documentLines_ = shownLines_;
   }
   if (!sameHead && !head_.empty()) {
@@ -223,6 +316,8 @@ void ReportBox::UpdateDocument() {
 
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
   syncTimer_.stop();
+  builder_.reset();
+  builtAside_ = false;
   OwnChange own(*this, OwnChange::WholeContent);
   ++wholeRenders_;
   head_ = head;
@@ -267,6 +362,7 @@ bool ReportBox::IsInput(const QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::Drop:
     case QEvent::FocusIn:
+    case QEvent::Wheel:
       return true;
     default:
       return false;
@@ -281,6 +377,11 @@ bool ReportBox::event(QEvent* event) {
 bool ReportBox::viewportEvent(QEvent* event) {
   if (IsInput(event)) SyncDocument();
   return QPlainTextEdit::viewportEvent(event);
+}
+
+bool ReportBox::eventFilter(QObject* watched, QEvent* event) {
+  if (IsInput(event)) SyncDocument();
+  return QPlainTextEdit::eventFilter(watched, event);
 }
 
 bool ReportBox::PairAt(const QPoint& pos, std::string& path1, std::string& path2) {

@@ -20,9 +20,22 @@
 // Once the user edits the box, the document is the truth: Text() reads it
 // back, and the next rewrite renders the whole text once and goes back to
 // small edits.
+//
+// A run that reports lines quickly (kBuildAsideFrom or more between two
+// timer syncs) gets its document built aside, on a thread of its own
+// (DocumentBuilder): taking in a line costs the document as much as the
+// rest of a small pair's work in the window. Meanwhile the box shows the
+// newest kNewestLines lines. The whole document is put in place once: at
+// the next sync that is not the timer's (the run's summary, input reaching
+// the box or its scroll bars, a line looked up, the text read back), or at
+// a timer sync that finds no new line (the run is held: a dialog, a large
+// file). From then on the box goes back to small edits for the rest of the
+// report. A box whose caret or view the user moved, and one the user
+// edited, are never built aside.
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +44,13 @@
 
 namespace veltrane::ui {
 
+class DocumentBuilder;
+
 class ReportBox : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit ReportBox(QWidget* parent = nullptr);
+  ~ReportBox() override;
 
   // The box's text as shown, as bytes with CR LF line ends.
   std::string Text() const;
@@ -63,6 +79,12 @@ class ReportBox : public QPlainTextEdit {
   // Brings the document up to the text now.
   void SyncDocument();
   static constexpr int kSyncIntervalMs = 50;
+  // A timer sync that finds kBuildAsideFrom lines or more not yet in the
+  // document (40,000 lines a second) starts building it aside; the box
+  // shows the newest kNewestLines meanwhile.
+  static constexpr std::size_t kBuildAsideFrom = 2048;
+  static constexpr std::size_t kNewestLines = 100;
+  bool BuildingAside() const { return builder_ != nullptr; }
 
   // The pair named by the line at pos (viewport coordinates): the report's
   // own paths while the box shows the report as written, else the line's
@@ -80,6 +102,8 @@ class ReportBox : public QPlainTextEdit {
   // Input reaches the document only when it is up to date.
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  // The same for input reaching the scroll bars.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class OwnChange;
@@ -91,6 +115,17 @@ class ReportBox : public QPlainTextEdit {
   void UpdateDocument();
   std::string ReadDocument() const;
   void InsertAt(int position, const QString& text);
+  void WatchDocument();
+
+  // The timer's sync: while the document is built aside, hands the builder
+  // the new lines and shows the newest ones.
+  void TimerSync();
+  bool StartBuilding();
+  void HandNewLines();
+  void ShowNewestLines();
+  void PutBuiltInPlace();
+  // The report's lines [from, to) of the oldest, newest first, each + CR LF.
+  std::string LinesNewestFirst(std::size_t from, std::size_t to) const;
 
   // The oldest shownLines_ lines of the report, still those of generation
   // shownGeneration_, or none.
@@ -115,6 +150,9 @@ class ReportBox : public QPlainTextEdit {
   bool caretBackToStart_ = false;  // the caret was at the start before own edits pushed it
 
   QTimer syncTimer_;
+  std::unique_ptr<DocumentBuilder> builder_;
+  std::size_t builderLines_ = 0;  // the oldest lines handed to builder_
+  bool builtAside_ = false;       // at most once per report shown
 };
 
 // Document positions a text takes: QTextDocument makes one block break of a

@@ -1,0 +1,93 @@
+#include "ui/main/DocumentBuilder.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <system_error>
+
+#include "ui/common/QtText.h"
+
+namespace veltrane::ui {
+
+DocumentBuilder::DocumentBuilder(const QFont& font, const QTextOption& option)
+    : font_(font), option_(option), receiver_(QThread::currentThread()) {
+  try {
+    thread_ = std::thread([this] { Build(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on threads or on the address space).
+  }
+}
+
+DocumentBuilder::~DocumentBuilder() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      end_ = End::Drop;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  delete finished_;  // only when Finish was never called
+}
+
+void DocumentBuilder::Add(std::string lines) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(std::move(lines));
+  }
+  changed_.notify_one();
+}
+
+std::unique_ptr<QTextDocument> DocumentBuilder::Finish() {
+  if (!thread_.joinable()) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    end_ = End::HandOver;
+  }
+  changed_.notify_one();
+  thread_.join();
+  std::unique_ptr<QTextDocument> document(finished_);
+  finished_ = nullptr;
+  return document;
+}
+
+void DocumentBuilder::Build() noexcept {
+  std::unique_ptr<QTextDocument> document;
+  bool failed = false;
+  try {
+    document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font_);
+    document->setDefaultTextOption(option_);
+    // The layout the box needs, set while the document is empty: it then
+    // follows every insertion here instead of measuring the whole text on
+    // the window's thread.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  } catch (...) {
+    failed = true;  // no memory: Finish gives nothing
+  }
+  std::vector<std::string> batch;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !pending_.empty() || end_ != End::None; });
+    if (end_ == End::Drop || pending_.empty()) break;
+    batch.swap(pending_);
+    lock.unlock();
+    try {
+      for (const std::string& lines : batch)
+        if (!failed) QTextCursor(document.get()).insertText(ToQt(lines));
+    } catch (...) {
+      failed = true;
+    }
+    batch.clear();
+    lock.lock();
+  }
+  if (end_ == End::HandOver && !failed) {
+    document->moveToThread(receiver_);
+    finished_ = document.release();
+  }
+  // A document not handed over is deleted here, on the thread it lives in.
+}
+
+}  // namespace veltrane::ui
