@@ -1,6 +1,7 @@
 #include "ui/main/DocumentBuilder.h"
 
 #include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -75,17 +76,27 @@ void DocumentBuilder::Build() noexcept {
     batch.swap(pending_);
     lock.unlock();
     try {
-      for (const std::string& lines : batch)
-        if (!failed) QTextCursor(document.get()).insertText(ToQt(lines));
+      for (const std::string& lines : batch) {
+        if (failed) break;
+        const int before = document->blockCount();
+        QTextCursor(document.get()).insertText(ToQt(lines));
+        // The new blocks' text layouts made here: the box's layout pass
+        // when the document is put in place would otherwise make every one
+        // on the window's thread.
+        QTextBlock block = document->begin();
+        for (int i = document->blockCount() - before; i >= 0 && block.isValid(); --i, block = block.next()) block.layout();
+      }
     } catch (...) {
       failed = true;
     }
     batch.clear();
     lock.lock();
   }
-  if (end_ == End::HandOver && !failed) {
+  const bool handOver = end_ == End::HandOver && !failed;
+  lock.unlock();
+  if (handOver) {
     document->moveToThread(receiver_);
-    finished_ = document.release();
+    finished_ = document.release();  // read by Finish after the join
   }
   // A document not handed over is deleted here, on the thread it lives in.
 }

@@ -137,7 +137,7 @@ std::string ReportBox::AsReadBack(std::string_view text) {
 void ReportBox::Clear() {
   syncTimer_.stop();
   builder_.reset();
-  builtAside_ = false;
+  buildTried_ = false;
   OwnChange own(*this, OwnChange::WholeContent);
   clear();
   head_.clear();
@@ -168,6 +168,13 @@ void ReportBox::ShowWithHead(std::string_view head, const compare::RunReport& re
     shownGeneration_ = report.Generation();
   }
   shownLines_ = report.LineCount();
+  if (builder_ != nullptr) {
+    // Small hand-overs keep the builder close behind: at the end it has
+    // little left to do while the window waits.
+    if (shownLines_ >= builderLines_ + kHandOverLines) HandNewLines();
+  } else if (!buildTried_ && shownLines_ >= documentLines_ + kBuildAsideFrom) {
+    StartBuilding();
+  }
   if (!syncTimer_.isActive()) syncTimer_.start();
 }
 
@@ -203,38 +210,32 @@ std::string ReportBox::LinesNewestFirst(std::size_t from, std::size_t to) const 
 }
 
 void ReportBox::TimerSync() {
-  if (builder_ == nullptr) {
-    const bool quick = shownLines_ >= documentLines_ + kBuildAsideFrom;
-    if (!quick || !StartBuilding()) {
-      SyncDocument();
-      return;
-    }
-  } else if (!ShowsReportLines() || builderLines_ == shownLines_) {
-    SyncDocument();  // no new line since the last sync: the run is held
+  if (builder_ == nullptr || !ShowsReportLines() || shownLines_ == tickLines_) {
+    SyncDocument();  // no new line since the last tick: the run is held
     return;
   }
+  tickLines_ = shownLines_;
   HandNewLines();
   ShowNewestLines();
   syncTimer_.start();  // ticks on, to see the run held
 }
 
-bool ReportBox::StartBuilding() {
+void ReportBox::StartBuilding() {
+  buildTried_ = true;
   // Where the user moved the caret or the view, the box keeps them.
   const QTextCursor caret = textCursor();
   const bool caretAtStart = caretBackToStart_ || (caret.position() == 0 && !caret.hasSelection());
-  if (builtAside_ || editedByUser_ || !ShowsReportLines() || !caretAtStart || verticalScrollBar()->value() != 0 ||
-      horizontalScrollBar()->value() != 0)
-    return false;
-  builtAside_ = true;
+  if (!caretAtStart || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) return;
   try {
     auto builder = std::make_unique<DocumentBuilder>(document()->defaultFont(), document()->defaultTextOption());
-    if (!builder->Started()) return false;  // no thread: small edits, as for a slow run
+    if (!builder->Started()) return;  // no thread: small edits, as for a slow run
     builder_ = std::move(builder);
   } catch (const std::bad_alloc&) {
-    return false;
+    return;
   }
   builderLines_ = 0;
-  return true;
+  tickLines_ = 0;
+  HandNewLines();
 }
 
 void ReportBox::HandNewLines() {
@@ -246,8 +247,10 @@ void ReportBox::HandNewLines() {
 
 void ReportBox::ShowNewestLines() {
   if (!ShowsReportLines()) return;
+  // As many as the view shows: replacing them costs the document 2.8 us a line.
+  const std::size_t visible = static_cast<std::size_t>(viewport()->height() / fontMetrics().lineSpacing()) + 1;
   OwnChange own(*this, OwnChange::WholeContent);
-  setPlainText(ToQt(LinesNewestFirst(shownLines_ - std::min(kNewestLines, shownLines_), shownLines_)));
+  setPlainText(ToQt(LinesNewestFirst(shownLines_ - std::min(visible, shownLines_), shownLines_)));
 }
 
 void ReportBox::PutBuiltInPlace() {
@@ -317,7 +320,7 @@ void ReportBox::UpdateDocument() {
 void ReportBox::Render(std::string_view head, const compare::RunReport& report) {
   syncTimer_.stop();
   builder_.reset();
-  builtAside_ = false;
+  buildTried_ = false;
   OwnChange own(*this, OwnChange::WholeContent);
   ++wholeRenders_;
   head_ = head;

@@ -21,11 +21,11 @@
 // back, and the next rewrite renders the whole text once and goes back to
 // small edits.
 //
-// A run that reports lines quickly (kBuildAsideFrom or more between two
-// timer syncs) gets its document built aside, on a thread of its own
+// A run that reports lines quickly (kBuildAsideFrom lines not yet in the
+// document, within one sync interval) gets its document built aside, on a thread of its own
 // (DocumentBuilder): taking in a line costs the document as much as the
-// rest of a small pair's work in the window. Meanwhile the box shows the
-// newest kNewestLines lines. The whole document is put in place once: at
+// rest of a small pair's work in the window. Meanwhile the box shows as
+// many of the newest lines as its view holds. The whole document is put in place once: at
 // the next sync that is not the timer's (the run's summary, input reaching
 // the box or its scroll bars, a line looked up, the text read back), or at
 // a timer sync that finds no new line (the run is held: a dialog, a large
@@ -79,11 +79,11 @@ class ReportBox : public QPlainTextEdit {
   // Brings the document up to the text now.
   void SyncDocument();
   static constexpr int kSyncIntervalMs = 50;
-  // A timer sync that finds kBuildAsideFrom lines or more not yet in the
-  // document (40,000 lines a second) starts building it aside; the box
-  // shows the newest kNewestLines meanwhile.
+  // kBuildAsideFrom lines not yet in the document (within one sync
+  // interval: 40,000 lines a second) start building it aside; the builder
+  // is handed the lines kHandOverLines at a time.
   static constexpr std::size_t kBuildAsideFrom = 2048;
-  static constexpr std::size_t kNewestLines = 100;
+  static constexpr std::size_t kHandOverLines = 512;
   bool BuildingAside() const { return builder_ != nullptr; }
 
   // The pair named by the line at pos (viewport coordinates): the report's
@@ -120,7 +120,7 @@ class ReportBox : public QPlainTextEdit {
   // The timer's sync: while the document is built aside, hands the builder
   // the new lines and shows the newest ones.
   void TimerSync();
-  bool StartBuilding();
+  void StartBuilding();
   void HandNewLines();
   void ShowNewestLines();
   void PutBuiltInPlace();
@@ -152,7 +152,8 @@ class ReportBox : public QPlainTextEdit {
   QTimer syncTimer_;
   std::unique_ptr<DocumentBuilder> builder_;
   std::size_t builderLines_ = 0;  // the oldest lines handed to builder_
-  bool builtAside_ = false;       // at most once per report shown
+  std::size_t tickLines_ = 0;     // shownLines_ at the last timer sync
+  bool buildTried_ = false;       // at most once per report shown
 };
 
 // Document positions a text takes: QTextDocument makes one block break of a
