@@ -50,6 +50,8 @@ std::unique_ptr<QTextDocument> DocumentBuilder::Finish() {
   thread_.join();
   std::unique_ptr<QTextDocument> document(finished_);
   finished_ = nullptr;
+  if (document != nullptr && !laidOutOnBuilder_)
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));  // no lines came
   return document;
 }
 
@@ -61,13 +63,10 @@ void DocumentBuilder::Build() noexcept {
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(font_);
     document->setDefaultTextOption(option_);
-    // The layout the box needs, set while the document is empty: it then
-    // follows every insertion here instead of measuring the whole text on
-    // the window's thread.
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
   } catch (...) {
     failed = true;  // no memory: Finish gives nothing
   }
+  bool laidOut = false;  // the document has its plain-text layout
   std::vector<std::string> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -79,7 +78,21 @@ void DocumentBuilder::Build() noexcept {
       for (const std::string& lines : batch) {
         if (failed) break;
         const int before = document->blockCount();
-        QTextCursor(document.get()).insertText(ToQt(lines));
+        // Nothing is measured here: text measured on this thread would keep
+        // its font engines, which go with the thread. In an edit block the
+        // cursor leaves its place unmeasured; whole lines never change one
+        // block alone, which the layout would measure; and the layout comes
+        // after the first lines, as it measures the only block of a
+        // document of one. It then follows every insertion here instead of
+        // going over the whole text on the window's thread.
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        cursor.insertText(ToQt(lines));
+        cursor.endEditBlock();
+        if (!laidOut) {
+          document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+          laidOut = true;
+        }
         // The new blocks' text layouts made here: the box's layout pass
         // when the document is put in place would otherwise make every one
         // on the window's thread.
@@ -95,6 +108,7 @@ void DocumentBuilder::Build() noexcept {
   const bool handOver = end_ == End::HandOver && !failed;
   lock.unlock();
   if (handOver) {
+    laidOutOnBuilder_ = laidOut;
     document->moveToThread(receiver_);
     finished_ = document.release();  // read by Finish after the join
   }

@@ -5,7 +5,8 @@
 //
 // The builder thread creates the document and its plain-text layout, so
 // both belong to that thread while it fills them, and no other thread
-// touches them then. Lines are handed over as bytes, newest first, and go
+// touches them then. Nothing is measured or drawn there: font engines
+// belong to a thread. Lines are handed over as bytes, newest first, and go
 // in above those handed over before. Finish waits until every line is in;
 // the builder then gives the document to the thread that called Finish
 // (moveToThread on its own thread, the only one that may push it away).
@@ -54,6 +55,7 @@ class DocumentBuilder {
   std::vector<std::string> pending_;  // oldest first
   End end_ = End::None;
   QTextDocument* finished_ = nullptr;  // handed over by the builder
+  bool laidOutOnBuilder_ = false;      // finished_ has its layout
   std::thread thread_;
 };
 
