@@ -11,62 +11,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "Form1TestSupport.h"
+#include "Form1RunSupport.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
 #include "ui/main/ReportBox.h"
 
 using namespace veltrane;
-
-namespace {
-
-// Calls check from inside the run, at every processing of pending events.
-class DuringRun {
- public:
-  explicit DuringRun(std::function<void()> check) : check_(std::move(check)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { check_(); });
-    timer_.start(0);
-  }
-
- private:
-  std::function<void()> check_;
-  QTimer timer_;
-};
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-struct RunFixture : uitest::Form1Fixture {
-  RunFixture() {
-    module.Settings.OutputFileName = "Def1.txt";
-    module.Settings.Extensions.Assign({"txt"});
-  }
-  void SetPlaces(const std::string& first, const std::string& second, const std::string& output) {
-    Find<QLineEdit>("Text1(0)")->setText(QString::fromStdString(first));
-    Find<QLineEdit>("Text1(1)")->setText(QString::fromStdString(second));
-    Find<QLineEdit>("Text1(2)")->setText(QString::fromStdString(output));
-  }
-  void Press(const char* button) { Find<QPushButton>(button)->click(); }
-  ui::ReportBox* Box() { return Find<ui::ReportBox>("Text2"); }
-  bool InputsEnabled() {
-    return Find<QWidget>("Frame1(0)")->isEnabled() && Find<QWidget>("Frame1(1)")->isEnabled() &&
-           Find<QWidget>("Frame1(2)")->isEnabled() && Find<QWidget>("Command1")->isEnabled();
-  }
-};
-
-// n files that are the same on both sides.
-void AddSamePairs(testsupport::TempTree& tree, int n) {
-  for (int i = 0; i < n; ++i) {
-    const std::string name = "f" + std::to_string(1000 + i) + ".txt";
-    tree.Add("old/" + name, "line\n");
-    tree.Add("new/" + name, "line\n");
-  }
-}
-
-}  // namespace
+using uitest::AddSamePairs;
+using uitest::DuringRun;
+using uitest::Lines;
+using uitest::RunFixture;
 
 class Form1RunTest : public QObject {
   Q_OBJECT

@@ -79,6 +79,9 @@ class ReportBox : public QPlainTextEdit {
   // Brings the document up to the text now.
   void SyncDocument();
   static constexpr int kSyncIntervalMs = 50;
+  // How long the document may lag behind the text (kSyncIntervalMs unless
+  // set); input, a line looked up and the text read back sync it at once.
+  void SetSyncInterval(int ms) { syncTimer_.setInterval(ms); }
   // kBuildAsideFrom lines not yet in the document (within one sync
   // interval: 40,000 lines a second) start building it aside; the builder
   // is handed the lines kHandOverLines at a time.
