@@ -1,8 +1,20 @@
 // The report box on its own: the text it gives back is exactly the text the
 // run asked for, byte for byte, through small edits of its document; the
 // user's edits are kept until the run rewrites the box.
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "Form1TestSupport.h"
 #include "compare/RunReport.h"
@@ -31,6 +43,16 @@ std::string AsDocument(const std::string& text) {
 
 void AddLine(RunReport& report, const std::string& text) { report.Prepend({LineKind::Same, text, text, text}); }
 
+// A quick run's lines, shown as a run shows them, with no event handled
+// in between.
+void AddQuickLines(ui::ReportBox& box, RunReport& report, int count) {
+  for (int i = 0; i < count; ++i) {
+    box.ShowWithHead("Compare <" + std::to_string(i) + ">", report);
+    AddLine(report, "line " + std::to_string(i));
+    box.ShowWithHead({}, report);
+  }
+}
+
 }  // namespace
 
 class Form1ReportBoxTest : public QObject {
@@ -50,6 +72,9 @@ class Form1ReportBoxTest : public QObject {
   void runLeavesNoUndo();
   void documentPositions_data();
   void documentPositions();
+  void quickLinesBuiltAside();
+  void movedCaretKeepsSmallEdits();
+  void noThreadForTheBuilder();
 };
 
 void Form1ReportBoxTest::followsTheRun_data() {
@@ -224,6 +249,92 @@ void Form1ReportBoxTest::documentPositions() {
   QTextDocument document;
   QTextCursor(&document).insertText(text);
   QCOMPARE(document.characterCount() - 1, positions);
+}
+
+void Form1ReportBoxTest::quickLinesBuiltAside() {
+  ui::ReportBox box;
+  box.resize(400, 200);
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  box.SetSyncInterval(0);  // a sync at every event pass
+  RunReport report;
+  AddQuickLines(box, report, 3000);
+  QVERIFY(box.BuildingAside());
+  QCOMPARE(box.Text(), report.Text());
+  // A sync of the timer shows the newest lines, as many as the view holds.
+  QCoreApplication::processEvents();
+  QVERIFY(box.BuildingAside());
+  QCOMPARE(box.document()->firstBlock().text(), QStringLiteral("line 2999"));
+  QVERIFY(box.document()->blockCount() < 100);
+  // The next finds no new line, as when a dialog holds the run: the whole
+  // document goes in place.
+  QTRY_VERIFY_WITH_TIMEOUT(!box.BuildingAside(), 10000);
+  QCOMPARE(box.document()->blockCount(), 3001);
+  QCOMPARE(box.document()->firstBlock().text(), QStringLiteral("line 2999"));
+  QCOMPARE(box.DocumentText(), report.Text());
+  QCOMPARE(box.WholeRenders(), 0);
+  QVERIFY(!box.EditedByUser());
+  // More lines go on by small edits.
+  AddQuickLines(box, report, 10);
+  QCOMPARE(box.DocumentText(), report.Text());
+}
+
+void Form1ReportBoxTest::movedCaretKeepsSmallEdits() {
+  ui::ReportBox box;
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  RunReport report;
+  AddQuickLines(box, report, 10);
+  box.SyncDocument();
+  QTextCursor caret(box.document()->findBlockByNumber(3));
+  box.setTextCursor(caret);
+  AddQuickLines(box, report, 3000);
+  QVERIFY(!box.BuildingAside());
+  QCOMPARE(box.DocumentText(), report.Text());
+  QCOMPARE(box.textCursor().block().text(), QStringLiteral("line 6"));  // the line the caret was put on
+}
+
+void Form1ReportBoxTest::noThreadForTheBuilder() {
+#if defined(_WIN32)
+  QSKIP("no address-space limit on Windows");
+#else
+  // An address space that leaves no room for a thread's stack: the lines go
+  // into the box's own document, as for a slow run.
+  ui::ReportBox box;
+  RunReport report;
+  AddLine(report, "first");
+  box.ShowWithHead({}, report);
+  box.SyncDocument();
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  QVERIFY(pages > 0);
+  rlimit saved{};
+  QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{4} << 20);
+  QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+  // Threads held until no more can start: stacks of threads that ended
+  // are kept for new ones and would start the builder still.
+  std::mutex hold;
+  std::unique_lock<std::mutex> holding(hold);
+  std::vector<std::thread> held;
+  bool noMoreThreads = false;
+  while (!noMoreThreads && held.size() < 256) {
+    try {
+      held.emplace_back([&hold] { std::lock_guard<std::mutex> wait(hold); });
+    } catch (const std::system_error&) {
+      noMoreThreads = true;
+    }
+  }
+  if (noMoreThreads) AddQuickLines(box, report, 3000);
+  setrlimit(RLIMIT_AS, &saved);
+  holding.unlock();
+  for (std::thread& thread : held) thread.join();
+  if (!noMoreThreads) QSKIP("256 threads started within 4 MB more address space");
+  QVERIFY(!box.BuildingAside());
+  QCOMPARE(box.Text(), report.Text());
+  QCOMPARE(box.DocumentText(), report.Text());
+#endif
 }
 
 QTEST_MAIN(Form1ReportBoxTest)
