@@ -8,6 +8,17 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "Form1TestSupport.h"
 #include "ui/main/DocumentBuilder.h"
@@ -51,6 +62,49 @@ class DocumentBuilderTest : public QObject {
     for (QTextBlock block = document->begin(); block.isValid() && !batches.isEmpty(); block = block.next())
       QVERIFY2(block.layout()->lineCount() == 0, qPrintable("measured on the builder: " + block.text()));
     QVERIFY(builder.Finish() == nullptr);  // once only
+  }
+
+  void noThreadToBeHad() {
+#if defined(_WIN32)
+    QSKIP("no address-space limit on Windows");
+#else
+    // An address space that leaves no room for another thread's stack.
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    QVERIFY(pages > 0);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{4} << 20);
+    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    // Threads held until no more can start: stacks of threads that ended
+    // are kept for new ones.
+    std::mutex hold;
+    std::unique_lock<std::mutex> holding(hold);
+    std::vector<std::thread> held;
+    bool noMoreThreads = false;
+    while (!noMoreThreads && held.size() < 256) {
+      try {
+        held.emplace_back([&hold] { std::lock_guard<std::mutex> wait(hold); });
+      } catch (const std::system_error&) {
+        noMoreThreads = true;
+      }
+    }
+    bool started = true;
+    std::unique_ptr<QTextDocument> document;
+    if (noMoreThreads) {
+      ui::DocumentBuilder builder{QFont(), QTextOption()};
+      started = builder.Started();
+      builder.Add("line\r\n");
+      document = builder.Finish();
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    holding.unlock();
+    for (std::thread& thread : held) thread.join();
+    if (!noMoreThreads) QSKIP("256 threads started within 4 MB more address space");
+    QVERIFY(!started);
+    QVERIFY(document == nullptr);
+#endif
   }
 
   void droppedWhileBuilding() {

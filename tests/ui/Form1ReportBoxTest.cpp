@@ -5,15 +5,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <fstream>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include "Form1TestSupport.h"
@@ -74,7 +68,7 @@ class Form1ReportBoxTest : public QObject {
   void documentPositions();
   void quickLinesBuiltAside();
   void movedCaretKeepsSmallEdits();
-  void noThreadForTheBuilder();
+  void addressSpaceLimited();
 };
 
 void Form1ReportBoxTest::followsTheRun_data() {
@@ -294,44 +288,24 @@ void Form1ReportBoxTest::movedCaretKeepsSmallEdits() {
   QCOMPARE(box.textCursor().block().text(), QStringLiteral("line 6"));  // the line the caret was put on
 }
 
-void Form1ReportBoxTest::noThreadForTheBuilder() {
+void Form1ReportBoxTest::addressSpaceLimited() {
 #if defined(_WIN32)
   QSKIP("no address-space limit on Windows");
 #else
-  // An address space that leaves no room for a thread's stack: the lines go
-  // into the box's own document, as for a slow run.
+  // Under a limit on the address space, however large, the box keeps to its
+  // own thread: Qt's painting waits for good for a thread of its own that
+  // could not start.
   ui::ReportBox box;
   RunReport report;
-  AddLine(report, "first");
-  box.ShowWithHead({}, report);
-  box.SyncDocument();
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  QVERIFY(pages > 0);
   rlimit saved{};
   QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{4} << 20);
-  QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
-  // Threads held until no more can start: stacks of threads that ended
-  // are kept for new ones and would start the builder still.
-  std::mutex hold;
-  std::unique_lock<std::mutex> holding(hold);
-  std::vector<std::thread> held;
-  bool noMoreThreads = false;
-  while (!noMoreThreads && held.size() < 256) {
-    try {
-      held.emplace_back([&hold] { std::lock_guard<std::mutex> wait(hold); });
-    } catch (const std::system_error&) {
-      noMoreThreads = true;
-    }
-  }
-  if (noMoreThreads) AddQuickLines(box, report, 3000);
+  rlimit limited = saved;
+  limited.rlim_cur = saved.rlim_max == RLIM_INFINITY ? rlim_t{1} << 46 : saved.rlim_max;
+  QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+  AddQuickLines(box, report, 3000);
+  const bool builtAside = box.BuildingAside();
   setrlimit(RLIMIT_AS, &saved);
-  holding.unlock();
-  for (std::thread& thread : held) thread.join();
-  if (!noMoreThreads) QSKIP("256 threads started within 4 MB more address space");
-  QVERIFY(!box.BuildingAside());
+  QVERIFY(!builtAside);
   QCOMPARE(box.Text(), report.Text());
   QCOMPARE(box.DocumentText(), report.Text());
 #endif

@@ -30,8 +30,8 @@
 // the box or its scroll bars, a line looked up, the text read back), or at
 // a timer sync that finds no new line (the run is held: a dialog, a large
 // file). From then on the box goes back to small edits for the rest of the
-// report. A box whose caret or view the user moved, and one the user
-// edited, are never built aside.
+// report. A box whose caret or view the user moved, one the user edited,
+// and a process under a limit on its address space never build aside.
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
