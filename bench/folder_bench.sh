@@ -149,8 +149,11 @@ and record; the walk's \`MatchPair\` takes them in order, and the records go out
 The walking thread makes no system call for a pair; each worker makes ten (stat, open, fstat, read and
 close for each file), wakes the walk only when it waits for that very pair, and reuses its buffers from
 pair to pair. In the window the walk's event pass after a pair is left out while the last one found
-nothing to do and less than 1 ms has gone by; the report box's document takes every line as one
-\`QTextDocument\` block, about 2.8 us a line on the window's thread (see the goal table above).
+nothing to do and less than 1 ms has gone by. The report box's document takes a line as a
+\`QTextDocument\` block in about 2.8 us, as long as the rest of a small pair's work: in a quick run
+(2,048 lines waiting within one 50 ms sync) a thread of its own builds it, 512 lines at a time, while
+the box shows the newest lines, and the window's thread puts it in place once at the end
+(\`setDocument\`, about 7 ms at 50,000 lines and 27 ms at 200,000; see the goal table above).
 <!-- folder:end -->
 EOT
 )
