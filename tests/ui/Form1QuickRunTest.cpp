@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "Form1RunSupport.h"
@@ -49,6 +50,19 @@ struct QuickRun : uitest::RunFixture {
     Box()->SetSyncInterval(60000);
   }
   const compare::RunReport& Report() const { return module.RunState.Report; }
+  // A run, with act called at the event pass after the line-th line; false
+  // when the run never came there.
+  bool RunActingAt(std::size_t line, const std::function<void()>& act) {
+    bool acted = false;
+    DuringRun during([&] {
+      if (acted || Report().LineCount() != line) return;
+      acted = true;
+      QVERIFY(Box()->BuildingAside());
+      act();
+    });
+    Press("Command1");
+    return acted;
+  }
   bool Running() const { return form->isRunning(); }
   // The document holds every line of the report and nothing else.
   bool DocumentIsWhole() {
@@ -79,8 +93,8 @@ class Form1QuickRunTest : public QObject {
   void endsWithTheWholeReport();
   void inputDuringTheRun_data();
   void inputDuringTheRun();
-  void stopDuringTheRun();
-  void exitDuringTheRun();
+  void pressDuringTheRun_data();
+  void pressDuringTheRun();
   void clearThenASecondRun();
   void fewLinesAreNeverBuiltAside();
   void everyLineIsDrawnOnTheWindowsThread();
@@ -117,7 +131,6 @@ void Form1QuickRunTest::inputDuringTheRun() {
   QFETCH(QString, input);
   QuickRun run;
   ui::ReportBox* box = run.Box();
-  bool acted = false;
   // The follow-up dialogs are opened modally from the window's signals: the
   // run is held while one is open, and the box's timer sees it.
   connect(run.form.get(), &ui::Form1::deleteSameRequested, this, [&] {
@@ -133,7 +146,6 @@ void Form1QuickRunTest::inputDuringTheRun() {
     dialog.exec();
   });
   const auto check = [&] {
-    QVERIFY(box->BuildingAside());
     // What a follow-up dialog reads is exact while the document is built.
     QCOMPARE(run.form->reportBoxText(), run.Report().Text());
     // Where the third line of the whole text is shown: the box's own
@@ -178,52 +190,29 @@ void Form1QuickRunTest::inputDuringTheRun() {
       run.Press("Command3");
     }
   };
-  {
-    DuringRun during([&] {
-      if (acted || run.Report().LineCount() != kActAt) return;
-      acted = true;
-      check();
-    });
-    run.Press("Command1");
-  }
-  QVERIFY(acted);
+  QVERIFY(run.RunActingAt(kActAt, check));
   // The rest of the run went into the document by small edits.
   run.CheckEnd(kPairs);
   QCOMPARE(box->WholeRenders(), input == "typing" ? 1 : 0);  // an edit is rendered over by the next pair
 }
 
-void Form1QuickRunTest::stopDuringTheRun() {
-  QuickRun run;
-  bool pressed = false;
-  {
-    DuringRun during([&] {
-      if (pressed || run.Report().LineCount() != kActAt) return;
-      pressed = true;
-      QVERIFY(run.Box()->BuildingAside());
-      run.Press("Command2");
-    });
-    run.Press("Command1");
-  }
-  QVERIFY(pressed);
-  // Stop came between two pairs: no pair more.
-  run.CheckEnd(static_cast<long long>(kActAt));
+void Form1QuickRunTest::pressDuringTheRun_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("Stop") << "Command2" << false;
+  QTest::newRow("Exit") << "Command4" << true;
 }
 
-void Form1QuickRunTest::exitDuringTheRun() {
+void Form1QuickRunTest::pressDuringTheRun() {
+  QFETCH(QString, button);
+  QFETCH(bool, closes);
   QuickRun run;
-  bool pressed = false;
-  {
-    DuringRun during([&] {
-      if (pressed || run.Report().LineCount() != kActAt) return;
-      pressed = true;
-      QVERIFY(run.Box()->BuildingAside());
-      run.Press("Command4");
-      QVERIFY(run.form->isVisible());  // closed once the run has ended
-    });
-    run.Press("Command1");
-  }
-  QVERIFY(pressed);
-  QVERIFY(!run.form->isVisible());
+  QVERIFY(run.RunActingAt(kActAt, [&] {
+    run.Press(button.toLatin1().constData());
+    QVERIFY(run.form->isVisible());  // closed, if at all, once the run has ended
+  }));
+  QCOMPARE(run.form->isVisible(), !closes);
+  // The press came between two pairs: no pair more.
   run.CheckEnd(static_cast<long long>(kActAt));
 }
 
