@@ -36,8 +36,8 @@ class DocumentBuilderTest : public QObject {
     QTest::newRow("none") << QStringList{} << "";
     QTest::newRow("one line") << QStringList{"one\r\n"} << "one\n";
     QTest::newRow("one batch") << QStringList{"two\r\none\r\n"} << "two\none\n";
-    QTest::newRow("batches go in on top") << QStringList{"two\r\none\r\n", "four\r\nthree\r\n", "five\r\n"}
-                                          << "five\nfour\nthree\ntwo\none\n";
+    QTest::newRow("batches go in on top")
+        << QStringList{"two\r\none\r\n", "four\r\nthree\r\n", "five\r\n"} << "five\nfour\nthree\ntwo\none\n";
     QTest::newRow("names of other scripts") << QStringList{"日本語\r\n", "Ünïcödé 😀\r\n"} << "Ünïcödé 😀\n日本語\n";
   }
 

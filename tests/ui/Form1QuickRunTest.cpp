@@ -150,7 +150,8 @@ void Form1QuickRunTest::inputDuringTheRun() {
     QCOMPARE(run.form->reportBoxText(), run.Report().Text());
     // Where the third line of the whole text is shown: the box's own
     // document may hold none of it yet.
-    const QPoint thirdLine(5, static_cast<int>(box->document()->documentMargin() + 2.5 * box->fontMetrics().lineSpacing()));
+    const QPoint thirdLine(
+        5, static_cast<int>(box->document()->documentMargin() + 2.5 * box->fontMetrics().lineSpacing()));
     if (input == "typing") {
       box->setFocus();
       QTest::keyClicks(box, QStringLiteral("ab"));
@@ -185,7 +186,8 @@ void Form1QuickRunTest::inputDuringTheRun() {
       details->trigger();
       const compare::ReportLine& line = run.Report().Newest(2);
       QCOMPARE(run.viewerCalls.size(), std::size_t{1});
-      QCOMPARE(run.viewerCalls[0], (std::vector<std::string>{run.tree.Path("out.txt"), "--pair", line.path1, line.path2}));
+      QCOMPARE(run.viewerCalls[0],
+               (std::vector<std::string>{run.tree.Path("out.txt"), "--pair", line.path1, line.path2}));
     } else {
       run.Press("Command3");
     }

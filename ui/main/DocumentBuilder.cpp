@@ -97,7 +97,8 @@ void DocumentBuilder::Build() noexcept {
         // when the document is put in place would otherwise make every one
         // on the window's thread.
         QTextBlock block = document->begin();
-        for (int i = document->blockCount() - before; i >= 0 && block.isValid(); --i, block = block.next()) block.layout();
+        for (int i = document->blockCount() - before; i >= 0 && block.isValid(); --i, block = block.next())
+          block.layout();
       }
     } catch (...) {
       failed = true;
