@@ -9,7 +9,6 @@
 
 #if !defined(_WIN32)
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -113,15 +112,6 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
-#endif
-}
-
-bool AddressSpaceIsLimited() {
-#if defined(_WIN32)
-  return false;
-#else
-  struct rlimit limit {};
-  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 #endif
 }
 

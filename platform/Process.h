@@ -35,8 +35,4 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // CR LF on Windows, UTF-8 shown as such on its console. No-op elsewhere.
 void UseBinaryStandardStreams();
 
-// Whether the process runs under a limit on its address space (prlimit
-// --as, ulimit -v). Never on Windows, which has no such limit.
-bool AddressSpaceIsLimited();
-
 }  // namespace veltrane::platform

@@ -7,9 +7,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
-#include "platform/Process.h"
+#include "platform/Threads.h"
 #include "ui/common/QtText.h"
 #include "ui/main/DocumentBuilder.h"
 
@@ -227,10 +228,10 @@ void ReportBox::StartBuilding() {
   const QTextCursor caret = textCursor();
   const bool caretAtStart = caretBackToStart_ || (caret.position() == 0 && !caret.hasSelection());
   if (!caretAtStart || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) return;
-  // A thread takes its stack and a memory arena of address space (70 MB
-  // and more), and under a limit Qt's painting waits for good for a helper
-  // thread of its own that could not start.
-  if (platform::AddressSpaceIsLimited()) return;
+  // A thread holds on to its stack and a memory arena of address space
+  // (70 MB and more), and under a limit Qt's painting waits for good for a
+  // helper thread of its own that could not start.
+  if (platform::MemoryLimit() != SIZE_MAX) return;
   try {
     auto builder = std::make_unique<DocumentBuilder>(document()->defaultFont(), document()->defaultTextOption());
     if (!builder->Started()) return;  // no thread: small edits, as for a slow run

@@ -31,7 +31,7 @@
 // a timer sync that finds no new line (the run is held: a dialog, a large
 // file). From then on the box goes back to small edits for the rest of the
 // report. A box whose caret or view the user moved, one the user edited,
-// and a process under a limit on its address space never build aside.
+// and a process under a limit on its memory never build aside.
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
