@@ -22,16 +22,17 @@
 // small edits.
 //
 // A run that reports lines quickly (kBuildAsideFrom lines not yet in the
-// document, within one sync interval) gets its document built aside, on a thread of its own
-// (DocumentBuilder): taking in a line costs the document as much as the
-// rest of a small pair's work in the window. Meanwhile the box shows as
-// many of the newest lines as its view holds. The whole document is put in place once: at
-// the next sync that is not the timer's (the run's summary, input reaching
-// the box or its scroll bars, a line looked up, the text read back), or at
-// a timer sync that finds no new line (the run is held: a dialog, a large
-// file). From then on the box goes back to small edits for the rest of the
-// report. A box whose caret or view the user moved, one the user edited,
-// and a process under a limit on its memory never build aside.
+// document, within one sync interval) gets its document built aside, on a
+// thread of its own (DocumentBuilder): taking in a line costs the document
+// as much as the rest of a small pair's work in the window. Meanwhile the
+// box shows as many of the newest lines as its view holds. The whole
+// document is put in place once: at the next sync that is not the timer's
+// (the run's summary, input reaching the box or its scroll bars, a line
+// looked up, the text read back), or at a timer sync that finds no new line
+// (the run is held: a dialog, a large file). From then on the box goes back
+// to small edits for the rest of the report. A box whose caret or view the
+// user moved, one the user edited, and a process under a limit on its
+// memory never build aside.
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
