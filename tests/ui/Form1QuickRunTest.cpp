@@ -192,6 +192,13 @@ void Form1QuickRunTest::inputDuringTheRun() {
       run.Press("Command3");
     }
   };
+  if (input == "scroll bar" || input == "wheel") {
+    // Focused already: the press or turn itself must bring the document in,
+    // not the focus that a click gives the box.
+    run.form->activateWindow();
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+  }
   QVERIFY(run.RunActingAt(kActAt, check));
   // The rest of the run went into the document by small edits.
   run.CheckEnd(kPairs);
