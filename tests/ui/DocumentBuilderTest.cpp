@@ -67,6 +67,8 @@ class DocumentBuilderTest : public QObject {
   void noThreadToBeHad() {
 #if defined(_WIN32)
     QSKIP("no address-space limit on Windows");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs address space of its own under the limit");
 #else
     // An address space that leaves no room for another thread's stack.
     long pages = 0;
