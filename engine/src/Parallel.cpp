@@ -8,15 +8,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#include "WindowsFile.h"  // <windows.h> on Windows: WaitOnAddress
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #endif
 #if defined(__linux__)

@@ -1,6 +1,7 @@
 // The engine's file calls on Windows: UTF-8 paths in, UTF-16 system calls,
 // no length limit, and a file's identity from the volume and file index.
-// Included by the engine's own file layer only (it brings <windows.h>).
+// Included by the engine's own system layer only (the file calls and the
+// threads' waits: it brings <windows.h>).
 #pragma once
 
 #if defined(_WIN32)
