@@ -16,21 +16,6 @@ namespace {
 using records::LineKind;
 using records::RecordLines;
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A pair compared into a fresh output file, its only record's lines found.
 struct OneRecord {
   testsupport::TempTree tree;
@@ -72,10 +57,10 @@ class RecordLinesOfPairs : public ::testing::TestWithParam<PairCase> {};
 TEST_P(RecordLinesOfPairs, NumbersNameTheFilesLines) {
   const PairCase& c = GetParam();
   OneRecord record(c.content1, c.content2);
-  const std::vector<std::string> file1 = SplitLines(c.content1), file2 = SplitLines(c.content2);
+  const std::vector<std::string> file1 = testsupport::Lines(c.content1), file2 = testsupport::Lines(c.content2);
   const std::vector<RecordLines::Line> all = record.All();
   const std::string body = testsupport::ReadFile(record.output);
-  const std::vector<std::string> bodyLines = SplitLines(body.substr(body.find('\n') + 1));
+  const std::vector<std::string> bodyLines = testsupport::Lines(body.substr(body.find('\n') + 1));
   ASSERT_EQ(all.size(), bodyLines.size());
   std::size_t context = 0, removed = 0, added = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {

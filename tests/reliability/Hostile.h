@@ -1,13 +1,17 @@
 #pragma once
 // Helpers for the reliability tests: running the command line (also as an
 // unprivileged user), special directory entries, deep trees, and snapshots
-// of a whole tree to tell what a run or an action changed.
+// of a whole tree to tell what a run or an action changed, and a quiet host
+// for runs through the core.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "PosixOnWindows.h"
+#include "RecordingMessageBox.h"
 #include "RunProgram.h"
+#include "TempTree.h"
+#include "compare/RunHost.h"
 
 namespace veltrane::reliability {
 
@@ -69,7 +73,20 @@ TreeState Snapshot(const std::string& root);
 // A readable account of how two snapshots differ ("" when they are equal).
 std::string Differences(const TreeState& before, const TreeState& after);
 
-// Lines of text, cut at LF (a last line without LF counts too).
-std::vector<std::string> Lines(const std::string& text);
+using testsupport::Lines;
+
+// A window stand-in for runs through the core: it shows nothing and keeps
+// nothing but the report in the run state; boxes are recorded and confirmed.
+class QuietHost : public compare::CommandHost {
+ public:
+  void ShowProgress(std::string_view) override {}
+  void ShowReport() override {}
+  void ProcessEvents() override {}
+  void ClearReportBox() override {}
+  void PutSummaryOnTop(const std::string&) override {}
+  void SetInputsEnabled(bool) override {}
+  platform::MessageBox& Messages() override { return messages; }
+  testsupport::RecordingMessageBox<> messages;
+};
 
 }  // namespace veltrane::reliability

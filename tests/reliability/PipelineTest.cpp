@@ -21,23 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempTree;
 
-class QuietHost : public compare::CommandHost {
- public:
-  class NoBoxes : public platform::MessageBox {
-   public:
-    void Show(const std::string&, const std::string&) override {}
-    bool Confirm(const std::string&, const std::string&) override { return true; }
-  };
-  void ShowProgress(std::string_view) override {}
-  void ShowReport() override {}
-  void ProcessEvents() override {}
-  void ClearReportBox() override {}
-  void PutSummaryOnTop(const std::string&) override {}
-  void SetInputsEnabled(bool) override {}
-  platform::MessageBox& Messages() override { return messages; }
-  NoBoxes messages;
-};
-
 // The engine, told of the coming pairs (pipelined) or not (one at a time).
 // Either way, a change of the tree runs once, before the engine hears of
 // the first pair: after the walk has listed the first folder.

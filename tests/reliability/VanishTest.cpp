@@ -24,19 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempTree;
 
-// A window stand-in that keeps nothing but the report in the run state.
-class QuietHost : public compare::CommandHost {
- public:
-  void ShowProgress(std::string_view) override {}
-  void ShowReport() override {}
-  void ProcessEvents() override {}
-  void ClearReportBox() override {}
-  void PutSummaryOnTop(const std::string&) override {}
-  void SetInputsEnabled(bool) override {}
-  platform::MessageBox& Messages() override { return messages; }
-  testsupport::RecordingMessageBox<> messages;
-};
-
 // Runs a change of the tree just before the real engine first hears of a
 // chosen pair: at its hint (the walk has listed the folder, the engine's
 // workers have seen none of its pairs), or at its compare when there was no

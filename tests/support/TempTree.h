@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Path.h"
 
@@ -35,5 +36,8 @@ class TempTree {
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+
+// Lines of text, cut at LF (a last line without LF counts too).
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace veltrane::testsupport
