@@ -29,9 +29,24 @@
 #include <stdexcept>
 #include <thread>
 
+#include "RecordingMessageBox.h"
+
 namespace veltrane::reliability {
 
 namespace {
+
+// A window stand-in that keeps nothing but the report in the run state.
+class QuietHost : public compare::CommandHost {
+ public:
+  void ShowProgress(std::string_view) override {}
+  void ShowReport() override {}
+  void ProcessEvents() override {}
+  void ClearReportBox() override {}
+  void PutSummaryOnTop(const std::string&) override {}
+  void SetInputsEnabled(bool) override {}
+  platform::MessageBox& Messages() override { return messages; }
+  testsupport::RecordingMessageBox<> messages;
+};
 
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
@@ -399,6 +414,29 @@ std::string Differences(const TreeState& before, const TreeState& after) {
   for (const auto& [path, entry] : after)
     if (!before.count(path)) out += "new: " + Shown(path) + "\n";
   return out;
+}
+
+compare::CompareInputs FolderInputs(bool subFolders) {
+  compare::CompareInputs inputs;
+  inputs.place1 = "a/";
+  inputs.place2 = "b/";
+  inputs.outputBox = "out.txt";
+  inputs.fileTypes = "*.*";
+  inputs.subFolder = subFolders;
+  return inputs;
+}
+
+std::string RunThroughCore(const compare::CompareInputs& inputs, compare::PairComparer& comparer) {
+  const std::string outputName = "Def1.txt", noDrop;
+  settings::TextExtensions extensions;
+  extensions.Assign({"txt"});
+  const compare::CompareEnvironment environment{outputName, extensions, noDrop};
+  compare::RunState state;
+  QuietHost host;
+  compare::RunCompare(inputs, environment, state, host, comparer);
+  std::string report;
+  for (std::size_t i = 0; i < state.Report.LineCount(); ++i) report += state.Report.Newest(i).text + "\n";
+  return report;
 }
 
 }  // namespace veltrane::reliability

@@ -1,17 +1,17 @@
 #pragma once
 // Helpers for the reliability tests: running the command line (also as an
 // unprivileged user), special directory entries, deep trees, and snapshots
-// of a whole tree to tell what a run or an action changed, and a quiet host
-// for runs through the core.
+// of a whole tree to tell what a run or an action changed, and runs
+// through the core.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "PosixOnWindows.h"
-#include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
-#include "compare/RunHost.h"
+#include "compare/CompareCommand.h"
+#include "compare/PairComparer.h"
 
 namespace veltrane::reliability {
 
@@ -75,18 +75,14 @@ std::string Differences(const TreeState& before, const TreeState& after);
 
 using testsupport::Lines;
 
-// A window stand-in for runs through the core: it shows nothing and keeps
-// nothing but the report in the run state; boxes are recorded and confirmed.
-class QuietHost : public compare::CommandHost {
- public:
-  void ShowProgress(std::string_view) override {}
-  void ShowReport() override {}
-  void ProcessEvents() override {}
-  void ClearReportBox() override {}
-  void PutSummaryOnTop(const std::string&) override {}
-  void SetInputsEnabled(bool) override {}
-  platform::MessageBox& Messages() override { return messages; }
-  testsupport::RecordingMessageBox<> messages;
-};
+// The window's inputs for a run of a/ against b/ into out.txt, every file
+// type, subfolders as asked.
+compare::CompareInputs FolderInputs(bool subFolders);
+
+// Runs the core's Compare with inputs in the working folder (Def1.txt the
+// default output name, *.txt files as text) through a host that shows
+// nothing, and gives the report newest first, one line per entry, as the
+// command line prints it.
+std::string RunThroughCore(const compare::CompareInputs& inputs, compare::PairComparer& comparer);
 
 }  // namespace veltrane::reliability

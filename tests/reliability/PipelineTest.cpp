@@ -12,6 +12,7 @@
 #include "Hostile.h"
 #include "PosixOnWindows.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 
@@ -80,41 +81,21 @@ bool MakeUnreadable(const std::string& path) {
 
 class PipelineTest : public testing::Test {
  protected:
-  void SetUp() override {
-    previousFolder_ = fs::current_path();
-    fs::current_path(tree.Root());
-  }
-  void TearDown() override { fs::current_path(previousFolder_); }
-
   RunResult Run(bool pipelined, const std::string& options, const std::function<void()>& change) {
-    compare::CompareInputs inputs;
-    inputs.place1 = "a/";
-    inputs.place2 = "b/";
-    inputs.outputBox = "out.txt";
-    inputs.fileTypes = "*.*";
-    inputs.subFolder = true;
+    compare::CompareInputs inputs = FolderInputs(/*subFolders=*/true);
     inputs.ignoreCase = options.find('u') != std::string::npos;
     inputs.text = options.find('t') != std::string::npos;
     inputs.binary = options.find('b') != std::string::npos;
-    const std::string outputName = "Def1.txt", noDrop;
-    settings::TextExtensions extensions;
-    extensions.Assign({"txt"});
-    const compare::CompareEnvironment environment{outputName, extensions, noDrop};
-    compare::RunState state;
-    QuietHost host;
     ChangingComparer comparer(pipelined);
     comparer.change = change;
-    compare::RunCompare(inputs, environment, state, host, comparer);
     RunResult result;
-    for (std::size_t i = 0; i < state.Report.LineCount(); ++i) result.report += state.Report.Newest(i).text + "\n";
+    result.report = RunThroughCore(inputs, comparer);
     result.output = testsupport::ReadFile(tree.Path("out.txt"));
     return result;
   }
 
-  TempTree tree;
-
- private:
-  fs::path previousFolder_;
+  testsupport::WorkingFolder folder;
+  TempTree& tree = folder.tree();
 };
 
 TEST_F(PipelineTest, PipelinedRunGivesTheReportAndOutputOfAOnePairAtATimeRun) {

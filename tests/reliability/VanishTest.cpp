@@ -14,6 +14,7 @@
 #include "Hostile.h"
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "platform/Path.h"
@@ -56,37 +57,12 @@ class MeddlingComparer : public compare::PairComparer {
 
 class VanishTest : public testing::Test {
  protected:
-  void SetUp() override {
-    previousFolder_ = fs::current_path();
-    fs::current_path(tree.Root());
-  }
-  void TearDown() override { fs::current_path(previousFolder_); }
-
   // The report newest first, one line per entry, as the command line prints it.
-  std::string Run(bool subFolders = false) {
-    compare::CompareInputs inputs;
-    inputs.place1 = "a/";
-    inputs.place2 = "b/";
-    inputs.outputBox = "out.txt";
-    inputs.fileTypes = "*.*";
-    inputs.subFolder = subFolders;
-    const std::string outputName = "Def1.txt", noDrop;
-    settings::TextExtensions extensions;
-    extensions.Assign({"txt"});
-    const compare::CompareEnvironment environment{outputName, extensions, noDrop};
-    compare::RunState state;
-    QuietHost host;
-    compare::RunCompare(inputs, environment, state, host, comparer);
-    std::string report;
-    for (std::size_t i = 0; i < state.Report.LineCount(); ++i) report += state.Report.Newest(i).text + "\n";
-    return report;
-  }
+  std::string Run(bool subFolders = false) { return RunThroughCore(FolderInputs(subFolders), comparer); }
 
-  TempTree tree;
+  testsupport::WorkingFolder folder;
+  TempTree& tree = folder.tree();
   MeddlingComparer comparer;
-
- private:
-  fs::path previousFolder_;
 };
 
 TEST_F(VanishTest, FilesThatChangeBeforeTheirTurnGetHonestLines) {

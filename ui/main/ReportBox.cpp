@@ -408,8 +408,10 @@ bool ReportBox::PairAt(const QPoint& pos, std::string& path1, std::string& path2
     return true;
   }
   const compare::ParsedLine parsed = compare::ParseReportLine(ToBytes(block.text()));
-  if (parsed.token != "Same" && parsed.token != "Different" && parsed.token != "File1" && parsed.token != "File2")
-    return false;
+  const bool namesAPair = std::any_of(compare::kLineKinds.begin(), compare::kLineKinds.end(), [&](const auto& words) {
+    return words.kind != compare::LineKind::NoFiles && words.token == parsed.token;
+  });
+  if (!namesAPair) return false;
   if (parsed.path1.empty() && parsed.path2.empty()) return false;
   path1 = parsed.path1;
   path2 = parsed.path2;
