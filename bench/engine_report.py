@@ -5,8 +5,9 @@ Only the text between <!-- engine:begin --> and <!-- engine:end --> is replaced;
 the rest of the file is kept as it stands.
 """
 import datetime
-import os
 import sys
+
+from put_section import put_section
 
 BEGIN, END = "<!-- engine:begin -->", "<!-- engine:end -->"
 
@@ -137,15 +138,7 @@ def main():
     out.append(END)
     section = "\n".join(out) + "\n"
 
-    text = open(doc_path).read() if os.path.exists(doc_path) else "# Performance\n\n"
-    if BEGIN in text and END in text:
-        head, rest = text.split(BEGIN, 1)
-        tail = rest.split(END, 1)[1].lstrip("\n")
-        text = head + section + ("\n" + tail if tail else "")
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-    with open(doc_path, "w") as handle:
-        handle.write(text)
+    put_section(doc_path, "engine", section)
 
 
 if __name__ == "__main__":

@@ -157,17 +157,5 @@ the box shows the newest lines, and the window's thread puts it in place once at
 <!-- folder:end -->
 EOT
 )
-python3 - "$doc" "$section" <<'PY'
-import re, sys
-path, section = sys.argv[1], sys.argv[2]
-try:
-    text = open(path).read()
-except FileNotFoundError:
-    text = "# Performance\n"
-if "<!-- folder:begin -->" in text:
-    text = re.sub(r"<!-- folder:begin -->.*?<!-- folder:end -->", lambda m: section, text, flags=re.S)
-else:
-    text = text.rstrip("\n") + "\n\n" + section + "\n"
-open(path, "w").write(text)
-PY
+python3 bench/put_section.py "$doc" folder "$section"
 echo "wrote the folder section of $doc"

@@ -101,14 +101,5 @@ file is indexed, and the record's lines found, in 16 MiB slices between events a
 <!-- viewer:end -->
 EOT
 )
-python3 - "$doc" "$section" <<'PY'
-import re, sys
-path, section = sys.argv[1], sys.argv[2]
-text = open(path).read()
-if "<!-- viewer:begin -->" in text:
-    text = re.sub(r"<!-- viewer:begin -->.*?<!-- viewer:end -->", lambda m: section, text, flags=re.S)
-else:
-    text = text.rstrip("\n") + "\n\n" + section + "\n"
-open(path, "w").write(text)
-PY
+python3 "$OLDPWD/bench/put_section.py" "$doc" viewer "$section"
 echo "wrote the viewer section of $doc"
