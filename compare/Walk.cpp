@@ -35,11 +35,21 @@ std::string_view PairExtension(std::string_view file1) {
   return file1.substr(dot + 1);
 }
 
+int PairEngineMode(std::string_view file1, std::string_view optionText, const settings::TextExtensions& extensions) {
+  if (!optionText.empty() && optionText[0] == 'b') return 1;
+  if (!optionText.empty() && optionText[0] == 't') return 0;
+  return extensions.Contains(PairExtension(file1)) ? 0 : 1;
+}
+
+std::string EngineOptions(const std::string& optionText) {
+  if (!optionText.empty() && optionText[0] == 'b') return {};
+  if (!optionText.empty() && optionText[0] == 't') return optionText.substr(1) + "  ";
+  return optionText;
+}
+
 EngineMode ChooseEngineMode(std::string_view file1, const std::string& optionText,
                             const settings::TextExtensions& extensions) {
-  if (!optionText.empty() && optionText[0] == 'b') return {1, {}};
-  if (!optionText.empty() && optionText[0] == 't') return {0, optionText.substr(1) + "  "};
-  return {extensions.Contains(PairExtension(file1)) ? 0 : 1, optionText};
+  return {PairEngineMode(file1, optionText, extensions), EngineOptions(optionText)};
 }
 
 namespace {
@@ -63,7 +73,7 @@ class Walker {
             platform::FolderPart(output).empty() ? std::string(".") : std::string(platform::FolderPart(output)))),
         outputName_(platform::FileNamePart(output)),
         options_(options),
-        forcedTextOptions_(options.empty() ? std::string() : options.substr(1) + "  "),
+        engineOptions_(EngineOptions(options)),
         sameLines_(sameLines) {}
 
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
@@ -104,7 +114,7 @@ class Walker {
     return outputFolder_.exists && name == outputName_ && level.handle.search->Folder() == outputFolder_;
   }
 
-  // Steps 1 to 3 of a level: the file loop, then the handle is closed.
+  // A level: its file loop, then its handle is closed.
   void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
              const std::string& pattern) {
     levels.push_back(Level{first, second, pattern, {}, 0, {}});
@@ -143,8 +153,7 @@ class Walker {
     announced1_.assign(level.first).append(name);
     announced2_.assign(level.second);
     if (EndsWithSeparator(level.second)) announced2_.append(name);
-    const EngineChoice choice = ChooseEngine(announced1_);
-    context_.comparer.Expect({announced1_, announced2_, output_, choice.options, choice.mode, sameLines_});
+    context_.comparer.Expect({announced1_, announced2_, output_, engineOptions_, ModeOf(announced1_), sameLines_});
     ++announcedPairs_;
   }
 
@@ -180,16 +189,7 @@ class Walker {
     }
   }
 
-  // The mode flag and the engine's option text for a pair (step g).
-  struct EngineChoice {
-    int mode;
-    const std::string& options;
-  };
-  EngineChoice ChooseEngine(std::string_view file1) const {
-    if (!options_.empty() && options_[0] == 'b') return {1, noOptions_};
-    if (!options_.empty() && options_[0] == 't') return {0, forcedTextOptions_};
-    return {context_.extensions.Contains(PairExtension(file1)) ? 0 : 1, options_};
-  }
+  int ModeOf(std::string_view file1) const { return PairEngineMode(file1, options_, context_.extensions); }
 
   void ComparePair(Level& level, std::string file1) {
     std::string file2 = level.second;
@@ -197,9 +197,8 @@ class Walker {
     pairText_ = PairText(file1, file2, options_);
     context_.host.ShowProgress(pairText_);
 
-    const EngineChoice choice = ChooseEngine(file1);
     const PairResult result =
-        context_.comparer.Compare({file1, file2, output_, choice.options, choice.mode, sameLines_});
+        context_.comparer.Compare({file1, file2, output_, engineOptions_, ModeOf(file1), sameLines_});
     ++takenPairs_;
 
     // One look at the file only for an open error: is it there after all?
@@ -240,8 +239,7 @@ class Walker {
   const platform::FileIdentity outputFolder_;  // the folder the output file is in, if it exists
   const std::string_view outputName_;
   const std::string& options_;
-  const std::string noOptions_;
-  const std::string forcedTextOptions_;
+  const std::string engineOptions_;  // the engine's option letters, the same for every pair
   int sameLines_;
 };
 

@@ -62,6 +62,10 @@ struct EngineMode {
   int mode = 1;
   std::string engineOptions;
 };
+// The mode alone, and the engine's option letters alone (the same for every
+// pair of a run), for callers that keep the letters.
+int PairEngineMode(std::string_view file1, std::string_view optionText, const settings::TextExtensions& extensions);
+std::string EngineOptions(const std::string& optionText);
 EngineMode ChooseEngineMode(std::string_view file1, const std::string& optionText,
                             const settings::TextExtensions& extensions);
 

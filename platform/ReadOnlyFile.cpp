@@ -43,7 +43,8 @@ Status ReadOnlyFile::Open(const std::string& path) {
     return {ERROR_INVALID_FUNCTION, "not a regular file"};
   }
   handle_ = handle;
-  identity_ = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  identity_ = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+               true};
   return {};
 #else
   // Non-blocking, so that a FIFO without writer does not hold the open.
@@ -61,7 +62,7 @@ Status ReadOnlyFile::Open(const std::string& path) {
     return {EINVAL, "Not a regular file"};
   }
   fd_ = fd;
-  identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
   return {};
 #endif
 }
@@ -131,21 +132,6 @@ Status ReadOnlyFile::Size(std::uint64_t& size) const {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return Status::FromErrno(errno);
   size = static_cast<std::uint64_t>(info.st_size);
-  return {};
-#endif
-}
-
-Status IdentityOf(const std::string& path, FileIdentity& identity) {
-  identity = {};
-#if defined(_WIN32)
-  ReadOnlyFile file;
-  Status opened = file.Open(path);
-  if (opened.ok()) identity = file.Identity();
-  return opened;
-#else
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return Status::FromErrno(errno);
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return {};
 #endif
 }

@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/Status.h"
 
 namespace veltrane::platform {
-
-// What tells one file from another on the same system: a path that names
-// another file than before (a new run recreated it) has another identity.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 class ReadOnlyFile {
  public:
@@ -39,6 +32,8 @@ class ReadOnlyFile {
   Status ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) const;
   // The file's size now.
   Status Size(std::uint64_t& size) const;
+  // The open file's identity: a path that names another file than before (a
+  // new run recreated it) has another one.
   FileIdentity Identity() const { return identity_; }
 
  private:
@@ -49,8 +44,5 @@ class ReadOnlyFile {
 #endif
   FileIdentity identity_;
 };
-
-// The identity of the file that path names now (links followed).
-Status IdentityOf(const std::string& path, FileIdentity& identity);
 
 }  // namespace veltrane::platform

@@ -2,46 +2,6 @@
 
 namespace veltrane::records {
 
-bool HoldsControl(std::string_view path) {
-  for (const char c : path)
-    if (IsControl(static_cast<unsigned char>(c))) return true;
-  return false;
-}
-
-std::string PathField(std::string_view path) {
-  if (!HoldsControl(path) && (path.empty() || path[0] != '"')) return std::string(path);
-  static const char kOctal[] = "01234567";
-  std::string field = "\"";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\n':
-        field += "\\n";
-        break;
-      case '\t':
-        field += "\\t";
-        break;
-      case '\\':
-        field += "\\\\";
-        break;
-      case '"':
-        field += "\\\"";
-        break;
-      default:
-        if (IsControl(byte)) {
-          field += '\\';
-          field += kOctal[byte >> 6];
-          field += kOctal[(byte >> 3) & 7];
-          field += kOctal[byte & 7];
-        } else {
-          field += c;
-        }
-    }
-  }
-  field += '"';
-  return field;
-}
-
 std::size_t QuotedFieldLength(std::string_view text, std::string* decoded) {
   if (text.empty() || text[0] != '"') return 0;
   std::string path;

@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "text/TextHelpers.h"
+
 namespace veltrane::records {
 
-// True for the bytes 0x00-0x1f and 0x7f.
-inline bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-bool HoldsControl(std::string_view path);
+using text::IsControl;
 
-// The field that stands for path: path itself, or its quoted form.
-std::string PathField(std::string_view path);
+// The field that stands for path: path itself, or its quoted form
+// (text::QuotePathIfNeeded, the rule the engine writes by).
+inline std::string PathField(std::string_view path) { return text::QuotePathIfNeeded(path); }
 
 // When text begins with a quoted field, its length (both quotes included),
 // and its decoded path in decoded when that is given; 0 when text does not

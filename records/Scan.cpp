@@ -39,16 +39,4 @@ const char* FindNewlineThen(const char* begin, const char* end, char next) {
 #endif
 }
 
-std::uint64_t CountNewlines(const char* begin, const char* end) {
-  std::uint64_t count = 0;
-  const char* p = begin;
-  while (p < end) {
-    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    if (found == nullptr) break;
-    ++count;
-    p = static_cast<const char*>(found) + 1;
-  }
-  return count;
-}
-
 }  // namespace veltrane::records

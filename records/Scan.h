@@ -9,7 +9,4 @@ namespace veltrane::records {
 // nullptr: where a line that begins with next starts (at p + 1).
 const char* FindNewlineThen(const char* begin, const char* end, char next);
 
-// Line feeds in [begin, end).
-std::uint64_t CountNewlines(const char* begin, const char* end);
-
 }  // namespace veltrane::records

@@ -105,10 +105,6 @@ std::int16_t RoundToInt16(double value) {
 
 std::string NumberText(long long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
-namespace {
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-}  // namespace
-
 std::string QuotePathIfNeeded(std::string_view path) {
   bool needed = !path.empty() && path.front() == '"';
   for (const char c : path) needed = needed || IsControl(static_cast<unsigned char>(c));

@@ -33,7 +33,11 @@ std::int16_t RoundToInt16(double value);
 // A number as text with one blank before it when it is not negative.
 std::string NumberText(long long value);
 
-// A path as the command line prints it, by the rule the engine writes paths
+// True for the control bytes 0x00-0x1f and 0x7f.
+inline bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// A path as the command line prints it (and the readers of the output file
+// write it again), by the rule the engine writes paths
 // into its records with: byte for byte, unless it holds a control character
 // (below 0x20, or 0x7f) or begins with a double quote; such a path is put
 // whole in double quotes with C escapes (\\ \" \n \t, three octal digits for

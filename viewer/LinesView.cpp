@@ -28,12 +28,11 @@ QString Digits(std::uint64_t number) { return number == 0 ? QString() : QString:
 
 }  // namespace
 
-LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
-  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+LinesView::LinesView(QWidget* parent)
+    : QAbstractScrollArea(parent), font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)), metrics_(font_) {
   viewport()->setFont(font_);
-  const QFontMetrics metrics(font_);
-  lineHeight_ = std::max(1, metrics.height());
-  charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+  lineHeight_ = std::max(1, metrics_.height());
+  charWidth_ = std::max(1, metrics_.horizontalAdvance(QLatin1Char('0')));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
@@ -134,7 +133,7 @@ QString LinesView::Shown(std::string_view bytes, bool cut, bool* crAtEnd) const 
   return shown;
 }
 
-int LinesView::TextWidth(const QString& text) const { return QFontMetrics(font_).horizontalAdvance(text); }
+int LinesView::TextWidth(const QString& text) const { return metrics_.horizontalAdvance(text); }
 
 void LinesView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());

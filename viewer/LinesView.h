@@ -7,6 +7,7 @@
 // marked.
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QFontMetrics>
 #include <cstdint>
 #include <string>
 
@@ -57,6 +58,7 @@ class LinesView : public QAbstractScrollArea {
   records::RecordLines* lines_ = nullptr;
   records::SideBySide* side_ = nullptr;
   QFont font_;
+  QFontMetrics metrics_;  // of font_, made once: asked for every painted line
   int lineHeight_ = 16;
   int charWidth_ = 8;
   int widest_ = 0;  // widest text painted so far, for the horizontal range

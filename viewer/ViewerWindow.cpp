@@ -635,8 +635,7 @@ bool ViewerWindow::Find(const QString& text, bool forward) {
 
 void ViewerWindow::Reload() {
   if (path_.empty()) return;
-  platform::FileIdentity now;
-  if (!platform::IdentityOf(path_, now).ok() || !(now == file_.Identity())) {
+  if (!(platform::IdentityOf(path_) == file_.Identity())) {
     // A new run made the file anew (or it is gone): read it from the start.
     const std::string path = path_;
     Open(path);

@@ -23,8 +23,8 @@ constexpr char kVersion[] = "Veltrane engine 1.0";
 
 int32_t OpenError(int32_t result, const char* which, const std::string& reason, bool binary, const char* path1,
                   const char* path2, OutputRecord& record) {
-  record.Append(
-      RecordHeader(result == VELTRANE_FILE1_OPEN_ERR ? "File1 Open Err." : "File2 Open Err.", binary, path1, path2));
+  AppendRecordHeader(record, result == VELTRANE_FILE1_OPEN_ERR ? "File1 Open Err." : "File2 Open Err.", binary, path1,
+                     path2);
   record.Append(which);
   record.Append(reason);
   record.Append('\n');
@@ -45,8 +45,7 @@ int32_t MatchBinary(const InputFile& file1, const InputFile& file2, const char* 
 
 int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
                   const char* optionText, int32_t sameLines, OutputRecord& record) {
-  const std::string different = RecordHeader("Different", false, path1, path2);
-  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines, different};
+  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines};
   switch (CompareText(request, record)) {
     case TextVerdict::Same:
       AppendRecordHeader(record, "Same", false, path1, path2);

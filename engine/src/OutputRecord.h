@@ -26,9 +26,11 @@ class OutputRecord {
   // counts no fault. For callers that want the verdict alone.
   struct Discard {};
   explicit OutputRecord(Discard) : discard_(true) {}
-  // A held record (Hold) gathered in the buffer of bytes, which it takes
-  // over emptied: a worker's records reuse one buffer a slot, no
-  // allocation for each pair. HeldBytes gives it back.
+  // A held record: kept in memory, never written here, for a pair compared
+  // ahead on a worker (PairQueue.h), whose record is written when the caller
+  // takes it. Gathered in the buffer of bytes, which it takes over emptied:
+  // a worker's records reuse one buffer a slot, no allocation for each pair.
+  // HeldBytes gives it back.
   struct HoldIn {
     std::string& bytes;
   };
@@ -64,11 +66,7 @@ class OutputRecord {
   // written. Never throws.
   void Abandon() noexcept;
 
-  // Keeps the record in memory instead of writing it: for a pair compared
-  // ahead on a worker (PairQueue.h), whose record is written when the
-  // caller takes it. Nothing of a held record is ever written here.
-  void Hold() { held_ = true; }
-  // The bytes of a held record, taken over by the caller.
+  // The bytes of a record made with HoldIn, taken over by the caller.
   std::string& HeldBytes() { return buffer_; }
 
  private:

@@ -73,7 +73,7 @@ unsigned HelperThreads(unsigned wanted) {
   // Asked once: the query reads a file under /sys on Linux, a cost that
   // shows up when a run compares thousands of small pairs.
   static const unsigned available = [] {
-    unsigned count = std::thread::hardware_concurrency();
+    const unsigned count = UsableCores();
     return count == 0 ? 1u : count;
   }();
   unsigned count = wanted < available ? wanted : available;

@@ -42,17 +42,6 @@ std::string RecordPath(std::string_view path) {
   return quoted;
 }
 
-std::string RecordHeader(std::string_view result, bool binary, const char* path1, const char* path2) {
-  std::string header = "=== ";
-  header.append(result);
-  header.append(binary ? " (binary): " : " (text): ");
-  header.append(RecordPath(path1 != nullptr ? path1 : ""));
-  header.push_back(' ');
-  header.append(RecordPath(path2 != nullptr ? path2 : ""));
-  header.push_back('\n');
-  return header;
-}
-
 void AppendRecordHeader(OutputRecord& record, std::string_view result, bool binary, const char* path1,
                         const char* path2) {
   record.Append("=== ");

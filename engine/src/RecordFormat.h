@@ -19,11 +19,9 @@ namespace veltrane::engine {
 // read as a quoted one.
 std::string RecordPath(std::string_view path);
 
-// "=== <result> (<text|binary>): <file 1> <file 2>\n", result being one of
-// "Same", "Different", "File1 Open Err.", "File2 Open Err.", the paths as
-// RecordPath writes them.
-std::string RecordHeader(std::string_view result, bool binary, const char* path1, const char* path2);
-// The same header appended to record, without a text of its own.
+// Appends "=== <result> (<text|binary>): <file 1> <file 2>\n" to record,
+// result being one of "Same", "Different", "File1 Open Err.", "File2 Open
+// Err.", the paths as RecordPath writes them.
 void AppendRecordHeader(OutputRecord& record, std::string_view result, bool binary, const char* path1,
                         const char* path2);
 

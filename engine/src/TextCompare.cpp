@@ -13,6 +13,7 @@
 #include "LineTable.h"
 #include "LongLine.h"
 #include "Parallel.h"
+#include "RecordFormat.h"
 #include "UnifiedWriter.h"
 
 namespace veltrane::engine {
@@ -369,7 +370,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
       return TextVerdict::Same;
     // A file that could not be read whole gets no diff: the caller tells.
     if (!file1.Intact() || !file2.Intact()) return TextVerdict::Different;
-    record.Append(request.differentHeader);
+    AppendRecordHeader(record, "Different", false, request.path1, request.path2);
     LineReader reader1(file1, table1), reader2(file2, table2);
     UnifiedInput input{request.path1, request.path2,        &table1, &table2, &state1, &state2, &reader1,
                        &reader2,      request.mergeDistance};

@@ -19,14 +19,13 @@ struct TextRequest {
   const InputFile* file2;
   CompareOptions options;
   int32_t mergeDistance;
-  std::string_view differentHeader;  // record header written when they differ
 };
 
 // Compares the line sequences of the two files. The verdict depends only on
 // whether they are equal: without options, line ends CR LF and LF count
 // alike; with options, lines are compared normalised and comment-only lines
-// are left out. When they differ, appends differentHeader and the unified
-// diff to record; without options that diff takes file 1 to file 2 byte for
+// are left out. When they differ, appends the "Different" record header and
+// the unified diff to record; without options that diff takes file 1 to file 2 byte for
 // byte (line ends included). On Same nothing is appended.
 TextVerdict CompareText(const TextRequest& request, OutputRecord& record);
 
