@@ -279,10 +279,17 @@ struct RecordIndex::Scanner {
     Header(line.offset, line.text);
   }
 
-  void Header(std::uint64_t offset, std::string_view text) {
-    // A header line as long as a line is handed out at most is one whether
-    // the reader holds it whole or cut: not one of a known result.
-    const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+  void Header(std::uint64_t offset, std::string_view text) { Header(offset, text, StartOf(text)); }
+
+  // A header line as long as a line is handed out at most is one whether
+  // the reader holds it whole or cut: not one of a known result.
+  static HeaderStart StartOf(std::string_view text) {
+    return text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+  }
+
+  // The header line text at offset, start being what ReadHeaderStart read
+  // of it.
+  void Header(std::uint64_t offset, std::string_view text, const HeaderStart& start) {
     if (!start.known()) {
       // Looks like a header but is none of the known results: a record of
       // its own all the same, as no other line of a record starts so.
@@ -322,7 +329,7 @@ struct RecordIndex::Scanner {
       p = newline + 1;
       // The header of a record without --- and +++ lines, here; the rest
       // (and what is no header of a known result) the long way.
-      const HeaderStart start = text.size() < LineStream::kLongestLine ? ReadHeaderStart(text) : HeaderStart{};
+      const HeaderStart start = StartOf(text);
       if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
         Slot& slot = store.Append(count++);
         slot.offset = offset;
@@ -333,7 +340,7 @@ struct RecordIndex::Scanner {
       }
       // A line that begins with '=' in a record's body is no header of
       // this system's: it starts no record.
-      if (text.starts_with(kHeaderMark)) Header(offset, text);
+      if (text.starts_with(kHeaderMark)) Header(offset, text, start);
       if (state.headLinesLeft > 0) break;
     }
     if (p != begin) stream.TakeLines(static_cast<std::size_t>(p - begin));
