@@ -790,7 +790,7 @@ platform::Status RecordIndex::ReadHeaderLine(std::size_t index, std::string& lin
   if (index >= count_) return platform::Status::FromErrno(EINVAL);
   const Slot& entry = (*store_)[index];
   const std::uint64_t end = End(index);
-  LineStream stream(file_, entry.offset, end);
+  LineStream stream(file_, entry.offset, end, true, LineStream::kShortBlock);
   LineStream::Line first;
   if (stream.Next(first)) line.assign(first.text);
   return stream.status();
