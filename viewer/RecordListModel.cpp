@@ -98,9 +98,11 @@ const std::pair<std::string, std::string>& RecordListModel::Paths(std::size_t re
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
   const std::size_t record = rows_[static_cast<std::size_t>(index.row())];
-  const records::RecordEntry& entry = index_.At(record);
+  // The entry only where a role needs it: At divides the header's paths
+  // (a read of the file), and the view asks for many roles a row.
   switch (role) {
     case Qt::DisplayRole: {
+      const records::RecordEntry entry = index_.At(record);
       const auto& [path1, path2] = Paths(record);
       QString text = KindWord(entry.kind);
       if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
@@ -114,9 +116,10 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::DecorationRole: {
       static std::unordered_map<int, QPixmap> swatches;
-      const int key = static_cast<int>(entry.kind);
+      const records::RecordKind kind = index_.KindOf(record);
+      const int key = static_cast<int>(kind);
       auto found = swatches.find(key);
-      if (found == swatches.end()) found = swatches.emplace(key, Swatch(KindColour(entry.kind))).first;
+      if (found == swatches.end()) found = swatches.emplace(key, Swatch(KindColour(kind))).first;
       return found->second;
     }
     default:
