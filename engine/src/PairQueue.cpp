@@ -202,13 +202,10 @@ class Pipeline {
     staged_.clear();
     // Slots dropped while a worker had them are free once it is done.
     for (std::size_t i = 0; i < dropped_.size();) {
-      const SlotState state = dropped_[i]->state.load(std::memory_order_acquire);
-      if (state == SlotState::kWorking) {
+      if (!RecycleUnlessWorking(dropped_[i])) {
         ++i;
         continue;
       }
-      if (state == SlotState::kDone) heldBytes_.fetch_sub(dropped_[i]->ahead.record.size(), std::memory_order_relaxed);
-      Recycle(dropped_[i]);
       dropped_[i] = dropped_.back();
       dropped_.pop_back();
     }
@@ -241,18 +238,22 @@ class Pipeline {
     for (; count > 0; --count) {
       Slot* slot = queue_.front();
       PopFront();
-      const SlotState state = slot->state.load(std::memory_order_acquire);
-      if (state == SlotState::kWorking) {
-        dropped_.push_back(slot);
-        continue;
-      }
-      if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
-      Recycle(slot);
+      if (!RecycleUnlessWorking(slot)) dropped_.push_back(slot);
     }
     Unthrottle();
   }
 
   void Recycle(Slot* slot) { recycled_.push_back(slot); }
+
+  // A slot no longer wanted: recycled, its record no longer counted, unless
+  // a worker still has it (false). Called with mutex_ held.
+  bool RecycleUnlessWorking(Slot* slot) {
+    const SlotState state = slot->state.load(std::memory_order_acquire);
+    if (state == SlotState::kWorking) return false;
+    if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
+    Recycle(slot);
+    return true;
+  }
 
   bool CanClaim() {
     if (claimed_ >= queue_.size() || paused_ > 0) return false;
