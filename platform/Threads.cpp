@@ -20,10 +20,66 @@ namespace veltrane::platform {
 
 namespace {
 
+// Two parts on two cores: Linux often started the helper on the core of
+// the thread that made it and left both there for 30 ms and more (the index
+// of 2,000,000 records took 54 ms against 34 ms with a core each). There
+// the helper starts on the other core, and may then run on both. With more
+// cores the kernel's own placement was as good or better (four parts on four
+// cores: 26 ms against 30 ms placed by hand), so it is left to the kernel.
+struct Placement {
+  bool twoCores = false;
+  unsigned cores[2] = {0, 0};
+  unsigned caller = 0;  // the calling thread's core
+};
+
+Placement ReadPlacement() {
+  Placement placement;
+#if defined(__linux__)
+  cpu_set_t set;
+  const int caller = sched_getcpu();
+  if (caller < 0 || sched_getaffinity(0, sizeof(set), &set) != 0 || CPU_COUNT(&set) != 2) return placement;
+  unsigned found = 0;
+  for (unsigned core = 0; core < CPU_SETSIZE && found < 2; ++core)
+    if (CPU_ISSET(core, &set)) placement.cores[found++] = core;
+  placement.caller = static_cast<unsigned>(caller);
+  placement.twoCores = found == 2 && (placement.caller == placement.cores[0] || placement.caller == placement.cores[1]);
+#endif
+  return placement;
+}
+
+// Makes a thread created with attributes start on the core the caller is
+// not on.
+void StartOnTheOtherCore(const Placement& placement, pthread_attr_t& attributes) {
+#if defined(__linux__)
+  if (!placement.twoCores) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(placement.caller == placement.cores[0] ? placement.cores[1] : placement.cores[0], &set);
+  pthread_attr_setaffinity_np(&attributes, sizeof(set), &set);
+#else
+  (void)placement, (void)attributes;
+#endif
+}
+
+// Lets the calling thread, started on one core, run on both again.
+void RunOnBothCores(const Placement& placement) {
+#if defined(__linux__)
+  if (!placement.twoCores) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(placement.cores[0], &set);
+  CPU_SET(placement.cores[1], &set);
+  pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+#else
+  (void)placement;
+#endif
+}
+
 struct Job {
   const std::function<void(unsigned)>* part;
   unsigned index;
   std::atomic<bool>* failed;
+  const Placement* placement;
 };
 
 void RunJob(const Job& job) noexcept {
@@ -35,7 +91,9 @@ void RunJob(const Job& job) noexcept {
 }
 
 void* RunThread(void* job) {
-  RunJob(*static_cast<const Job*>(job));
+  const Job& own = *static_cast<const Job*>(job);
+  RunOnBothCores(*own.placement);
+  RunJob(own);
   return nullptr;
 }
 
@@ -83,16 +141,19 @@ bool RunParts(unsigned count, const std::function<void(unsigned)>& part) noexcep
   std::unique_ptr<pthread_t[]> threads(new (std::nothrow) pthread_t[count]);
   std::unique_ptr<bool[]> started(new (std::nothrow) bool[count]());
   if (jobs == nullptr || threads == nullptr || started == nullptr) {
-    for (unsigned index = 0; index < count; ++index) RunJob({&part, index, &failed});
+    for (unsigned index = 0; index < count; ++index) RunJob({&part, index, &failed, nullptr});
     return !failed.load();
   }
-  pthread_attr_t attributes;
-  const bool haveAttributes = pthread_attr_init(&attributes) == 0;
-  if (haveAttributes) pthread_attr_setstacksize(&attributes, kThreadStackBytes);
-  for (unsigned index = 0; index < count; ++index) jobs[index] = {&part, index, &failed};
-  for (unsigned index = 1; index < count && haveAttributes; ++index)
+  const Placement placement = count == 2 ? ReadPlacement() : Placement{};
+  for (unsigned index = 0; index < count; ++index) jobs[index] = {&part, index, &failed, &placement};
+  for (unsigned index = 1; index < count; ++index) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) break;
+    pthread_attr_setstacksize(&attributes, kThreadStackBytes);
+    StartOnTheOtherCore(placement, attributes);
     started[index] = pthread_create(&threads[index], &attributes, RunThread, &jobs[index]) == 0;
-  if (haveAttributes) pthread_attr_destroy(&attributes);
+    pthread_attr_destroy(&attributes);
+  }
   RunJob(jobs[0]);
   for (unsigned index = 1; index < count; ++index)
     if (!started[index]) RunJob(jobs[index]);

@@ -7,9 +7,8 @@
 
 namespace veltrane::records {
 
-LineStream::LineStream(const platform::ReadOnlyFile& file, std::uint64_t start, std::uint64_t end, bool atLineStart,
-                       std::size_t block)
-    : file_(file), end_(end), bufferBytes_(block + kLongestLine), bufferOffset_(start), atLineStart_(atLineStart) {}
+LineStream::LineStream(const platform::ReadOnlyFile& file, std::uint64_t start, std::uint64_t end, bool atLineStart)
+    : file_(file), end_(end), bufferOffset_(start), atLineStart_(atLineStart) {}
 
 void LineStream::MoveTo(std::uint64_t offset) {
   if (offset >= bufferOffset_ && offset <= bufferOffset_ + size_) {
@@ -23,7 +22,7 @@ void LineStream::MoveTo(std::uint64_t offset) {
 
 bool LineStream::Fill(std::size_t keep) {
   if (!status_.ok()) return false;
-  if (buffer_ == nullptr) buffer_.reset(new char[bufferBytes_]);
+  if (buffer_ == nullptr) buffer_.reset(new char[kBufferBytes]);
   if (keep > 0) {
     std::memmove(buffer_.get(), buffer_.get() + keep, size_ - keep);
     bufferOffset_ += keep;
@@ -31,8 +30,8 @@ bool LineStream::Fill(std::size_t keep) {
     pos_ -= keep;
   }
   const std::uint64_t from = bufferOffset_ + size_;
-  if (from >= end_ || size_ >= bufferBytes_) return false;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(bufferBytes_ - size_, end_ - from));
+  if (from >= end_ || size_ >= kBufferBytes) return false;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes - size_, end_ - from));
   std::size_t got = 0;
   status_ = file_.ReadAt(from, buffer_.get() + size_, want, got);
   if (!status_.ok()) return false;

@@ -45,7 +45,7 @@ std::size_t DistanceFromMiddle(std::size_t blank, std::size_t size) {
 
 }  // namespace
 
-HeaderStart ReadHeaderStart(std::string_view line) {
+HeaderStart ReadAnyHeaderStart(std::string_view line) {
   HeaderStart start;
   if (line.size() < kHeaderMark.size() + 1 || !line.starts_with(kHeaderMark)) return start;
   const std::string_view text = line.substr(kHeaderMark.size());

@@ -23,6 +23,7 @@
 //      (RefineSplitOnDisk).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +82,20 @@ class HeaderStart {
  private:
   std::uint32_t bits_ = 0;
 };
-HeaderStart ReadHeaderStart(std::string_view line);
+
+// What ReadHeaderStart tells, for a header of any result.
+HeaderStart ReadAnyHeaderStart(std::string_view line);
+
+// The headers of most records of a large run, "Same" in either mode, are
+// told without a call: a file of many small records is mostly such lines.
+inline HeaderStart ReadHeaderStart(std::string_view line) {
+  constexpr std::string_view kSameText = "=== Same (text): ", kSameBinary = "=== Same (binary): ";
+  if (line.size() >= kSameText.size() && std::memcmp(line.data(), kSameText.data(), kSameText.size()) == 0)
+    return HeaderStart(RecordKind::Same, RecordMode::Text, static_cast<std::uint32_t>(kSameText.size()));
+  if (line.size() >= kSameBinary.size() && std::memcmp(line.data(), kSameBinary.data(), kSameBinary.size()) == 0)
+    return HeaderStart(RecordKind::Same, RecordMode::Binary, static_cast<std::uint32_t>(kSameBinary.size()));
+  return ReadAnyHeaderStart(line);
+}
 
 // Where "<file 1> <file 2>" begins in a header of this result and mode (the
 // same for every such header: the index keeps only the kind and mode).

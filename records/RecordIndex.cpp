@@ -11,6 +11,7 @@
 #include "platform/Threads.h"
 #include "records/LineStream.h"
 #include "records/PathField.h"
+#include "records/Scan.h"
 
 namespace veltrane::records {
 
@@ -305,7 +306,7 @@ struct RecordIndex::Scanner {
   }
 
   // Takes the header lines of the stream's buffer from its position on, one
-  // after the other, each found with one memchr: most of a file of many
+  // after the other, each found with one FindLineFeed: most of a file of many
   // small records is header lines. Stops at a line that does not begin with
   // '=' (a record's body, which SkipToLineStartingWith passes over), one
   // whose line feed the buffer does not hold, after the header of a text
@@ -322,9 +323,8 @@ struct RecordIndex::Scanner {
     while (p < end && *p == '=') {
       const std::uint64_t offset = base + static_cast<std::uint64_t>(p - begin);
       if (offset >= stopAt) break;
-      const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (found == nullptr) break;
-      const char* newline = static_cast<const char*>(found);
+      const char* newline = FindLineFeed(p, end);
+      if (newline == nullptr) break;
       const std::string_view text(p, static_cast<std::size_t>(newline - p));
       p = newline + 1;
       // The header of a record without --- and +++ lines, here; the rest
@@ -790,7 +790,7 @@ platform::Status RecordIndex::ReadHeaderLine(std::size_t index, std::string& lin
   if (index >= count_) return platform::Status::FromErrno(EINVAL);
   const Slot& entry = (*store_)[index];
   const std::uint64_t end = End(index);
-  LineStream stream(file_, entry.offset, end, true, LineStream::kShortBlock);
+  LineStream stream(file_, entry.offset, end);
   LineStream::Line first;
   if (stream.Next(first)) line.assign(first.text);
   return stream.status();

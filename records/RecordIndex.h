@@ -102,13 +102,13 @@ class RecordIndex {
   // (platform::ThreadsWithinMemoryLimit). Whatever a part cannot have (a
   // thread, memory), the pass runs on the calling thread alone, the parts'
   // memory given back first: the index is the same either way.
-  // Measured (bench/records_driver): a whole file in one pass takes the same
-  // with parts of 4 or 16 MiB, but a pass of 16 MiB in four parts took
-  // longer than on one thread (the viewer's slices of a 254 MB record: 49 ms
-  // against 41 ms in all; 200,000 records, 16 MB, gained nothing), so such
-  // a pass stays on one thread. Tests set small parts.
+  // Measured (bench/records_driver): parts of 4 MiB pay from a stretch of
+  // 8 MiB on, the viewer's 16 MiB slices among them (200,000 records, 16 MB:
+  // 4.5 ms against 6.0 ms on one thread, on two cores too; the 254 MB record
+  // in slices: 20 ms against 34 ms), now that a part's reader holds 128 KiB
+  // rather than 1 MiB. Tests set small parts.
   static constexpr unsigned kMostThreads = 4;
-  static constexpr std::uint64_t kLeastPart = std::uint64_t{16} << 20;
+  static constexpr std::uint64_t kLeastPart = std::uint64_t{4} << 20;
   void SetParallelism(unsigned threads, std::uint64_t leastPart = kLeastPart);
 
  private:

@@ -121,7 +121,7 @@ platform::Status RecordLines::Read(std::uint64_t first, std::size_t count, std::
     start = from.offset;
     state = from.state;
   }
-  LineStream stream(file_, start, end_, true, LineStream::kShortBlock);
+  LineStream stream(file_, start, end_);
   LineStream::Line line;
   while (lines.size() < count) {
     if (!stream.Next(line, false)) break;
@@ -157,7 +157,7 @@ std::uint64_t RecordLines::LineAt(std::uint64_t offset) const {
   const Checkpoint& from = CheckpointAtOffset(offset);
   std::uint64_t line = from.line;
   // Count the line feeds between the checkpoint and offset.
-  LineStream stream(file_, from.offset, std::min(offset, end_), true, LineStream::kShortBlock);
+  LineStream stream(file_, from.offset, std::min(offset, end_));
   LineStream::Line each;
   while (stream.Next(each) && each.ended) ++line;
   return line;
@@ -167,7 +167,7 @@ std::uint64_t RecordLines::OffsetOfLine(std::uint64_t line, platform::Status& st
   if (checkpoints_.empty()) return scanOffset_;
   const Checkpoint& from = CheckpointBefore(line);
   if (from.line == line) return from.offset;
-  LineStream stream(file_, from.offset, end_, true, LineStream::kShortBlock);
+  LineStream stream(file_, from.offset, end_);
   LineStream::Line each;
   for (std::uint64_t i = from.line; i < line; ++i)
     if (!stream.Next(each)) break;

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -16,6 +21,7 @@
 #include "RecordFiles.h"
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "platform/Threads.h"
 #include "records/LineStream.h"
 #include "records/RecordIndex.h"
 
@@ -496,6 +502,43 @@ TEST(IndexInParts, ReadErrorWhileIndexed) {
     ASSERT_LE(records.size(), all.size());
     for (std::size_t i = 0; i + 1 < records.size(); ++i) ASSERT_EQ(records[i], all[i]) << i;
   }
+}
+
+// Two parts on two cores: the helper starts on the core the caller is not
+// on (Linux would often start it beside its maker and leave both on one
+// core for tens of milliseconds), and may then run on both cores again.
+TEST(IndexInParts, TwoPartsOnTwoCoresStartOnBoth) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "where a thread starts is left to the system here";
+#else
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  std::vector<int> cores;
+  for (int core = 0; core < CPU_SETSIZE && cores.size() < 2; ++core)
+    if (CPU_ISSET(core, &all)) cores.push_back(core);
+  if (cores.size() < 2) GTEST_SKIP() << "one core";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (const int core : cores) CPU_SET(core, &two);
+  // This thread alone, so that the rest of the test program keeps its cores.
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(two), &two), 0);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int callerCore = -1, helperCore = -1, helperCores = 0;
+    ASSERT_TRUE(platform::RunParts(2, [&](unsigned part) {
+      if (part == 0) {
+        callerCore = sched_getcpu();
+        return;
+      }
+      helperCore = sched_getcpu();
+      cpu_set_t own;
+      if (pthread_getaffinity_np(pthread_self(), sizeof(own), &own) == 0) helperCores = CPU_COUNT(&own);
+    }));
+    EXPECT_NE(helperCore, callerCore);
+    EXPECT_EQ(helperCores, 2);
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(all), &all), 0);
+#endif
 }
 
 }  // namespace
