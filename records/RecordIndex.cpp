@@ -82,8 +82,43 @@ void SetDivision(Slot& slot, std::uint32_t blank, bool quoted1, bool quoted2, Pa
   slot.split = split;
 }
 
-// rest: the slot's undivided "<file 1> <file 2>" as the file holds it.
-void Divide(Slot& slot, std::string_view rest) {
+// How far from where a header's "<file 1> <file 2>" begins its --- and +++
+// lines may matter: the line feed that ends the header, and two lines that
+// each repeat one of the paths, so are shorter than the header's rest.
+std::uint64_t HeadLinesReach(const Slot& slot) {
+  const std::uint64_t rest = slot.RestLength();
+  return rest + 1 + 2 * (4 + rest + 1);
+}
+
+// The --- and +++ lines after a text difference header give each path
+// alone: when they say what the header says, they divide it for certain.
+// rest: the header's "<file 1> <file 2>"; after: what follows it in the
+// record, from its line feed on. False when they do not divide it.
+bool DivideByHeadLines(Slot& slot, std::string_view rest, std::string_view after) {
+  if (after.empty() || after[0] != '\n') return false;
+  after.remove_prefix(1);
+  const std::string_view minus = after.substr(0, after.find('\n'));
+  if (!minus.starts_with("--- ") || minus.size() == after.size()) return false;
+  after.remove_prefix(minus.size() + 1);
+  const std::string_view plus = after.substr(0, after.find('\n'));
+  if (!plus.starts_with("+++ ")) return false;
+  const PathSpan minusField = OwnField(minus, 0), plusField = OwnField(plus, 0);
+  const std::size_t minusLength = minusField.length;
+  if (rest.size() != minusLength + 1 + plusField.length || rest[minusLength] != ' ' ||
+      rest.substr(0, minusLength) != minus.substr(4) || rest.substr(minusLength + 1) != plus.substr(4))
+    return false;
+  SetDivision(slot, static_cast<std::uint32_t>(minusLength), minusField.quoted, plusField.quoted, PathSplit::Exact);
+  return true;
+}
+
+// bytes: the slot's undivided "<file 1> <file 2>" as the file holds it, and
+// for a text difference what follows it in the record, HeadLinesReach at
+// most.
+void Divide(Slot& slot, std::string_view bytes) {
+  const std::string_view rest = bytes.substr(0, slot.RestLength());
+  if (slot.kind == RecordKind::Different && slot.mode == RecordMode::Text &&
+      DivideByHeadLines(slot, rest, bytes.substr(rest.size())))
+    return;
   Division division;
   if (!ChooseDivision(rest, division)) {
     slot.flags = 0;
@@ -220,11 +255,6 @@ static_assert(std::is_trivially_destructible_v<Slot>, "chunks are freed without 
 // What a pass must know of the lines before it.
 struct RecordIndex::ScanState {
   bool ownRecords = false;  // a header line was met: only header lines start records
-  // A text record with differences: its --- and +++ lines still to come.
-  std::uint8_t headLinesLeft = 0;
-  std::string headerRest;  // its "<file 1> <file 2>"
-  PathSpan minusField;     // from its --- line
-  std::string minusPath;   // that field
   // Another program's diff.
   UnifiedState unified;
   bool minusPending = false;  // the last line was "--- " outside a hunk
@@ -268,7 +298,6 @@ struct RecordIndex::Scanner {
     entry.mode = mode;
     state.recordFromDiffLine = false;
     state.recordHasPaths = false;
-    state.headLinesLeft = 0;
     return entry;
   }
 
@@ -299,21 +328,15 @@ struct RecordIndex::Scanner {
     }
     Slot& entry = Start(offset, start.kind(), start.mode());
     SetUndivided(entry, static_cast<std::uint32_t>(text.size() - start.restOffset()));
-    if (start.kind() == RecordKind::Different && start.mode() == RecordMode::Text) {
-      state.headLinesLeft = 2;
-      state.headerRest.assign(text.substr(start.restOffset()));
-    }
   }
 
   // Takes the header lines of the stream's buffer from its position on, one
   // after the other, each found with one FindLineFeed: most of a file of many
   // small records is header lines. Stops at a line that does not begin with
   // '=' (a record's body, which SkipToLineStartingWith passes over), one
-  // whose line feed the buffer does not hold, after the header of a text
-  // record with differences (its --- and +++ lines are read line by line),
-  // or at a header that starts at or after stopAt; the position is then at
-  // the start of that line. It may take nothing, and the line by line
-  // reader takes the line then.
+  // whose line feed the buffer does not hold, or at a header that starts at
+  // or after stopAt; the position is then at the start of that line. It may
+  // take nothing, and the line by line reader takes the line then.
   void Headers(LineStream& stream, std::uint64_t stopAt) {
     const std::string_view held = stream.Held();
     const char* const begin = held.data();
@@ -327,10 +350,8 @@ struct RecordIndex::Scanner {
       if (newline == nullptr) break;
       const std::string_view text(p, static_cast<std::size_t>(newline - p));
       p = newline + 1;
-      // The header of a record without --- and +++ lines, here; the rest
-      // (and what is no header of a known result) the long way.
       const HeaderStart start = StartOf(text);
-      if (start.known() && (start.kind() != RecordKind::Different || start.mode() != RecordMode::Text)) {
+      if (start.known()) {
         Slot& slot = store.Append(count++);
         slot.offset = offset;
         slot.kind = start.kind();
@@ -341,40 +362,8 @@ struct RecordIndex::Scanner {
       // A line that begins with '=' in a record's body is no header of
       // this system's: it starts no record.
       if (text.starts_with(kHeaderMark)) Header(offset, text, start);
-      if (state.headLinesLeft > 0) break;
     }
     if (p != begin) stream.TakeLines(static_cast<std::size_t>(p - begin));
-  }
-
-  // The --- and +++ lines after a text difference header give each path
-  // alone: when they say what the header says, they divide it.
-  void HeadLine(const LineStream::Line& line) {
-    Slot& entry = *Current();
-    const std::uint64_t relative = line.offset - entry.offset;
-    if (line.cut || relative > kFarOffset) {
-      state.headLinesLeft = 0;
-      return;
-    }
-    if (state.headLinesLeft == 2) {
-      if (!line.text.starts_with("--- ")) {
-        state.headLinesLeft = 0;
-        return;
-      }
-      state.minusField = OwnField(line.text, static_cast<std::uint32_t>(relative));
-      state.minusPath.assign(line.text.substr(4));
-      state.headLinesLeft = 1;
-      return;
-    }
-    state.headLinesLeft = 0;
-    if (!line.text.starts_with("+++ ")) return;
-    const PathSpan plus = OwnField(line.text, static_cast<std::uint32_t>(relative));
-    // Only when they say what the header says: then the division is certain.
-    const std::size_t minusLength = state.minusField.length;
-    const std::string_view rest = state.headerRest;
-    if (rest.size() != minusLength + 1 + plus.length || rest[minusLength] != ' ' ||
-        rest.substr(0, minusLength) != state.minusPath || rest.substr(minusLength + 1) != line.text.substr(4))
-      return;
-    SetDivision(entry, static_cast<std::uint32_t>(minusLength), state.minusField.quoted, plus.quoted, PathSplit::Exact);
   }
 
   void Foreign(const LineStream::Line& line) {
@@ -440,8 +429,6 @@ struct RecordIndex::Scanner {
       Foreign(line);
     } else if (line.text.starts_with(kHeaderMark)) {
       Header(line);
-    } else if (state.headLinesLeft > 0) {
-      HeadLine(line);
     }
   }
 
@@ -472,7 +459,7 @@ struct RecordIndex::Scanner {
           break;
         }
       }
-      if (state.ownRecords && state.headLinesLeft == 0) {
+      if (state.ownRecords) {
         if (inParallel(stream, ended)) return ended;
         // Inside a record only a header line matters: skip to the next line
         // that starts with '='.
@@ -515,20 +502,6 @@ struct RecordIndex::Scanner {
     ended.status = stream.status();
     return ended;
   }
-
-  // After the lines that start in a part of the file, those of its last
-  // record's --- and +++ lines that start in the next part. False when the
-  // data ends first (the file is shorter than it was when the pass began).
-  bool FinishHeadLines(LineStream& stream) {
-    while (state.headLinesLeft > 0) {
-      LineStream::Line line;
-      if (!stream.AtLineStart() || !stream.Next(line, false) || (!line.ended && !line.cut)) return false;
-      // The next part's first record.
-      if (line.text.starts_with(kHeaderMark)) return true;
-      HeadLine(line);
-    }
-    return true;
-  }
 };
 
 RecordIndex::RecordIndex(const platform::ReadOnlyFile& file)
@@ -560,16 +533,24 @@ void RecordIndex::DivideFrom(std::size_t index) const {
   const Slot& first = store[index];
   const std::uint64_t begin = first.RestBegin();
   // On a read error the record stays undivided (no paths), to be tried again.
-  if (!window.Read(file_, begin, begin + first.RestLength()).ok()) return;
+  if (!window.Read(file_, begin, DivisionEnd(index)).ok()) return;
   // Records after it lie in the same read, as a list shows them in a row.
   constexpr std::size_t kMost = 4096;
   for (std::size_t i = index; i < count_ && i < index + kMost; ++i) {
     Slot& slot = store[i];
     if (!slot.Undivided()) continue;
-    const std::uint64_t restBegin = slot.RestBegin();
-    if (!window.Holds(restBegin, restBegin + slot.RestLength())) break;
-    Divide(slot, window.View(restBegin, slot.RestLength()));
+    const std::uint64_t restBegin = slot.RestBegin(), end = DivisionEnd(i);
+    if (!window.Holds(restBegin, end)) break;
+    Divide(slot, window.View(restBegin, static_cast<std::uint32_t>(end - restBegin)));
   }
+}
+
+std::uint64_t RecordIndex::DivisionEnd(std::size_t index) const {
+  const Slot& slot = (*store_)[index];
+  const std::uint64_t restEnd = slot.RestBegin() + slot.RestLength();
+  if (slot.kind != RecordKind::Different || slot.mode != RecordMode::Text) return restEnd;
+  // Never short of the header's own end, whatever End says.
+  return std::max(restEnd, std::min(End(index), slot.RestBegin() + HeadLinesReach(slot)));
 }
 
 std::size_t RecordIndex::MemoryBytes() const { return store_->Bytes(); }
@@ -666,7 +647,7 @@ bool RecordIndex::IndexParts(std::uint64_t from, std::uint64_t size, std::uint64
     LineStream stream(file_, first ? part.begin : part.begin - 1, size, first);
     part.ended =
         scanner.Run(stream, last ? stopAt : parts[i + 1].begin, part.kept, [](LineStream&, Ended&) { return false; });
-    part.whole = last || (!part.ended.reachedEnd && part.ended.status.ok() && scanner.FinishHeadLines(stream));
+    part.whole = last || (!part.ended.reachedEnd && part.ended.status.ok());
   });
   // A part that could not finish (a file cut short meanwhile, no memory on
   // a thread): the pass goes on on this thread alone.
@@ -690,6 +671,10 @@ bool RecordIndex::IndexParts(std::uint64_t from, std::uint64_t size, std::uint64
   resume.patches = store_->patches.size();
   *resume_ = std::move(resume);
   ended = last.ended;
+  // A part reads on past its end to finish its last line, so when the last
+  // part stops early (a read error at its start) the pass got further than
+  // it did.
+  for (const Part& part : parts) ended.position = std::max(ended.position, part.ended.position);
   ended.parts = threads;
   return true;
 }
@@ -716,13 +701,13 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
     path1.clear();
     path2.clear();
     if (slot.Undivided()) {
-      const std::uint64_t begin = slot.RestBegin();
+      const std::uint64_t begin = slot.RestBegin(), end = DivisionEnd(i);
       // Small records lie close together: one read serves many.
-      if (!window.Holds(begin, begin + slot.RestLength())) {
-        platform::Status status = window.Read(file_, begin, begin + slot.RestLength());
+      if (!window.Holds(begin, end)) {
+        platform::Status status = window.Read(file_, begin, end);
         if (!status.ok()) return status;
       }
-      Divide(slot, window.View(begin, slot.RestLength()));
+      Divide(slot, window.View(begin, static_cast<std::uint32_t>(end - begin)));
     }
     const RecordEntry entry = store_->Entry(slot);
     if (entry.HasPaths()) {

@@ -130,6 +130,10 @@ class RecordIndex {
   // Divides the undivided entries from index on whose headers one read of
   // the file holds.
   void DivideFrom(std::size_t index) const;
+  // Where what divides an undivided entry's header ends in the file: its
+  // "<file 1> <file 2>", and for a text difference the --- and +++ lines
+  // after it, within the record.
+  std::uint64_t DivisionEnd(std::size_t index) const;
 
   const platform::ReadOnlyFile& file_;
   std::unique_ptr<Store> store_;

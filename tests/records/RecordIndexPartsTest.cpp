@@ -12,6 +12,8 @@
 #include <sched.h>
 #endif
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -487,7 +489,8 @@ TEST(IndexInParts, ReadErrorWhileIndexed) {
   VELTRANE_SKIP_ON_WINDOWS("the failing disk is a preloaded library, which Windows does not load");
   TempTree tree;
   const std::string path = LargeRecords(tree);
-  const std::uint64_t size = testsupport::ReadFile(path).size();
+  const std::string bytes = testsupport::ReadFile(path);
+  const std::uint64_t size = bytes.size();
   const testsupport::ProgramResult whole = IndexFile({"/usr/bin/env"}, path, "1");
   ASSERT_EQ(whole.exitStatus, 0) << whole.err;
   for (std::uint64_t at = 1000; at < size; at += 1 + size / 29) {
@@ -501,6 +504,13 @@ TEST(IndexInParts, ReadErrorWhileIndexed) {
     const std::vector<std::string> records = Starts(got.out), all = Starts(whole.out);
     ASSERT_LE(records.size(), all.size());
     for (std::size_t i = 0; i + 1 < records.size(); ++i) ASSERT_EQ(records[i], all[i]) << i;
+    // The last record reaches at least past its header line: the pass got
+    // that far, though the part after it failed at its first read.
+    if (records.empty()) continue;
+    std::uint64_t offset = 0, end = 0;
+    ASSERT_EQ(std::sscanf(records.back().c_str(), "%" SCNu64 " %" SCNu64, &offset, &end), 2) << records.back();
+    const std::size_t lineFeed = bytes.find('\n', offset);
+    EXPECT_GE(end, lineFeed == std::string::npos ? bytes.size() : lineFeed) << records.back();
   }
 }
 

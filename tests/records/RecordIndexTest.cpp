@@ -185,7 +185,9 @@ TEST(RecordIndex, PairRunOfNamesWithBlanks) {
 
 TEST(RecordIndex, GrowingFile) {
   // The file as a running compare leaves it between two reloads: a record
-  // cut anywhere, even inside its header line.
+  // cut anywhere, even inside its header line, or between a text
+  // difference's header and the --- and +++ lines that divide it. What the
+  // viewer showed of it meanwhile (the paths divided) does not stay.
   Kinds kinds;
   const std::string bytes = testsupport::ReadFile(kinds.output);
   const std::string growing = kinds.tree.Path("growing.txt");
@@ -196,11 +198,15 @@ TEST(RecordIndex, GrowingFile) {
     records::RecordIndex index(file);
     ASSERT_TRUE(index.Update().reachedEnd);
     const std::size_t before = index.Count();
+    Entries(index);
     AppendBytes(growing, bytes.substr(cut));
     const records::RecordIndex::Pass pass = index.Update();
     ASSERT_TRUE(pass.reachedEnd);
     EXPECT_LE(pass.firstChanged, before) << cut;
-    ExpectSame(Entries(index), kinds.expected);
+    const std::vector<Indexed> got = Entries(index);
+    ExpectSame(got, kinds.expected);
+    ASSERT_GT(got.size(), 1u);
+    EXPECT_EQ(got[1].split, PathSplit::Exact) << cut;
     if (HasFailure()) FAIL() << "cut at " << cut;
   }
 }
