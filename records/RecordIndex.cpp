@@ -168,7 +168,7 @@ class RecordIndex::Store {
   Slot& operator[](std::size_t index) { return *Place(index); }
   // A new slot at index, the one after the last.
   Slot& Append(std::size_t index) {
-    Reserve(index + 1);
+    if (index >= capacity_) Reserve(index + 1);
     return *new (Place(index)) Slot{};
   }
   const Slot& operator[](std::size_t index) const { return *const_cast<Store*>(this)->Place(index); }
