@@ -136,10 +136,13 @@ struct PathWindow {
   std::size_t size = 0;
 
   bool Holds(std::uint64_t begin, std::uint64_t end) const { return begin >= offset && end <= offset + size; }
-  // Reads at begin, at least up to end; false on a read error or when the
+  // Reads at begin, at least up to end, kSize bytes when the records asked
+  // for reach that far (up to reach); false on a read error or when the
   // file holds less.
-  platform::Status Read(const platform::ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end) {
-    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - begin, kSize));
+  platform::Status Read(const platform::ReadOnlyFile& file, std::uint64_t begin, std::uint64_t end,
+                        std::uint64_t reach = UINT64_MAX) {
+    const std::uint64_t ahead = reach > begin ? std::min<std::uint64_t>(reach - begin, kSize) : 0;
+    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(end - begin, ahead));
     bytes.resize(want);
     offset = begin;
     size = 0;
@@ -264,6 +267,10 @@ struct RecordIndex::ScanState {
   bool recordFromDiffLine = false;  // the current record began at a "diff " line
   bool recordHasPaths = false;
 };
+
+// Entries of the parts after the first from which they are copied into the
+// index on several threads.
+constexpr std::size_t kCopyOnThreads = std::size_t{8} << 20;
 
 // How a run of the pass ended.
 struct RecordIndex::Ended {
@@ -662,10 +669,17 @@ bool RecordIndex::IndexParts(std::uint64_t from, std::uint64_t size, std::uint64
   Snapshot resume = last.kept;
   resume.count = at[threads - 1] + last.kept.count;
   store_->Reserve(total);
-  // Nothing fails from here on. The other parts' entries after part 0's,
-  // each copied on a thread.
-  platform::RunParts(threads - 1,
-                     [&](unsigned i) { store_->CopyFrom(*parts[i + 1].store, parts[i + 1].count, at[i + 1]); });
+  // Nothing fails from here on. The other parts' entries after part 0's:
+  // each on a thread when there are many; fewer are copied here at once,
+  // as a thread started for them often began a millisecond or two late
+  // (the 2 MB of entries of 200,000 records took 0.3-0.45 ms, or 2.2 ms on
+  // threads).
+  const auto copy = [&](unsigned i) { store_->CopyFrom(*parts[i + 1].store, parts[i + 1].count, at[i + 1]); };
+  if ((total - at[1]) * sizeof(Slot) >= kCopyOnThreads) {
+    platform::RunParts(threads - 1, copy);
+  } else {
+    for (unsigned i = 0; i + 1 < threads; ++i) copy(i);
+  }
   count_ = total;
   if (last.kept.count == 0 && resume.count > 0) resume.last = (*store_)[resume.count - 1];
   resume.patches = store_->patches.size();
@@ -694,6 +708,10 @@ platform::Status RecordIndex::ReadPaths(std::size_t index, std::string& path1, s
 
 platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, const PathVisitor& visit) const {
   to = std::min(to, count_);
+  if (from >= to) return {};
+  // Reads need go no further than the last record asked for (one record's
+  // paths are one small read).
+  const std::uint64_t reach = End(to - 1);
   PathWindow window;
   std::string path1, path2;
   for (std::size_t i = from; i < to; ++i) {
@@ -704,7 +722,7 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
       const std::uint64_t begin = slot.RestBegin(), end = DivisionEnd(i);
       // Small records lie close together: one read serves many.
       if (!window.Holds(begin, end)) {
-        platform::Status status = window.Read(file_, begin, end);
+        platform::Status status = window.Read(file_, begin, end, reach);
         if (!status.ok()) return status;
       }
       Divide(slot, window.View(begin, static_cast<std::uint32_t>(end - begin)));
@@ -715,7 +733,7 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
       const std::uint64_t end = entry.offset + std::max(std::uint64_t{entry.path1Offset} + entry.path1Length,
                                                         std::uint64_t{entry.path2Offset} + entry.path2Length);
       if (!window.Holds(begin, end)) {
-        platform::Status status = window.Read(file_, begin, end);
+        platform::Status status = window.Read(file_, begin, end, reach);
         if (!status.ok()) return status;
       }
       const std::string_view field1 = window.View(entry.offset + entry.path1Offset, entry.path1Length);

@@ -242,6 +242,20 @@ TEST_P(LongLinesInParts, GivesTheOneThreadIndex) {
   ExpectTheOneThreadIndex(GetParam().write(tree));
 }
 
+// So many records that the parts' entries are copied into the index on
+// threads of their own (fewer are copied on the calling thread).
+TEST(IndexInParts, ManyRecordsCopiedOnThreads) {
+  TempTree tree;
+  std::string bytes;
+  for (int i = 0; i < 800'000; ++i) bytes += "=== Same (text): a" + std::to_string(i % 10) + " b\n";
+  WriteBytes(tree.Path("many.txt"), bytes);
+  const std::vector<Indexed> expected = IndexWith(tree.Path("many.txt"), {1});
+  ASSERT_EQ(expected.size(), 800'000u);
+  unsigned parts = 1;
+  EXPECT_TRUE(SameIndex(IndexWith(tree.Path("many.txt"), {4, 1 << 20}, &parts), expected, "four threads"));
+  EXPECT_EQ(parts, 4u);
+}
+
 // Two parts, divided at every byte of the file: a pass in two parts
 // divides what it indexes at its middle. A first pass of budget b in two
 // parts, the rest on one thread, divides at the middle of [first header,
