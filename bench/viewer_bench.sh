@@ -42,7 +42,7 @@ export QT_QPA_PLATFORM=offscreen
 
 median() {  # hyperfine's median of one command, in seconds
   hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/h.json" "$1" >/dev/null 2>&1
-  python3 -c "import json; print('%.3f' % json.load(open('$work/h.json'))['results'][0]['median'])"
+  python3 -c "import json; print('%.4f' % json.load(open('$work/h.json'))['results'][0]['median'])"
 }
 rss() {  # peak resident set of one run, in MB
   /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | python3 -c "import sys; print('%.1f' % (int(sys.stdin.read()) / 1024))"
