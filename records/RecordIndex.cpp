@@ -156,6 +156,15 @@ struct PathWindow {
   }
 };
 
+// Divides an undivided slot by what the window holds of it, up to end (its
+// DivisionEnd); false when the window does not hold that much.
+bool DivideHeld(Slot& slot, std::uint64_t end, const PathWindow& window) {
+  const std::uint64_t begin = slot.RestBegin();
+  if (!window.Holds(begin, end)) return false;
+  Divide(slot, window.View(begin, static_cast<std::uint32_t>(end - begin)));
+  return true;
+}
+
 }  // namespace
 
 // Entries in chunks, so that a growing index never copies itself whole nor
@@ -545,10 +554,7 @@ void RecordIndex::DivideFrom(std::size_t index) const {
   constexpr std::size_t kMost = 4096;
   for (std::size_t i = index; i < count_ && i < index + kMost; ++i) {
     Slot& slot = store[i];
-    if (!slot.Undivided()) continue;
-    const std::uint64_t restBegin = slot.RestBegin(), end = DivisionEnd(i);
-    if (!window.Holds(restBegin, end)) break;
-    Divide(slot, window.View(restBegin, static_cast<std::uint32_t>(end - restBegin)));
+    if (slot.Undivided() && !DivideHeld(slot, DivisionEnd(i), window)) break;
   }
 }
 
@@ -661,10 +667,14 @@ bool RecordIndex::IndexParts(std::uint64_t from, std::uint64_t size, std::uint64
   if (!ran) return false;
   for (const Part& part : parts)
     if (!part.whole) return false;
-  // Where each part's entries go.
-  std::vector<std::size_t> at(threads, count_);
-  for (unsigned i = 1; i < threads; ++i) at[i] = (i == 1 ? 0 : at[i - 1]) + parts[i - 1].count;
-  const std::size_t total = at[threads - 1] + parts[threads - 1].count;
+  // Where the entries of each part after the first go: part 0 appended its
+  // own to the index's (its count includes those before the pass).
+  std::vector<std::size_t> at(threads);
+  std::size_t total = parts[0].count;
+  for (unsigned i = 1; i < threads; ++i) {
+    at[i] = total;
+    total += parts[i].count;
+  }
   const Part& last = parts[threads - 1];
   Snapshot resume = last.kept;
   resume.count = at[threads - 1] + last.kept.count;
@@ -719,13 +729,13 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
     path1.clear();
     path2.clear();
     if (slot.Undivided()) {
-      const std::uint64_t begin = slot.RestBegin(), end = DivisionEnd(i);
+      const std::uint64_t end = DivisionEnd(i);
       // Small records lie close together: one read serves many.
-      if (!window.Holds(begin, end)) {
-        platform::Status status = window.Read(file_, begin, end, reach);
+      if (!DivideHeld(slot, end, window)) {
+        platform::Status status = window.Read(file_, slot.RestBegin(), end, reach);
         if (!status.ok()) return status;
+        DivideHeld(slot, end, window);
       }
-      Divide(slot, window.View(begin, static_cast<std::uint32_t>(end - begin)));
     }
     const RecordEntry entry = store_->Entry(slot);
     if (entry.HasPaths()) {

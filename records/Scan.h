@@ -11,8 +11,8 @@ const char* FindNewlineThen(const char* begin, const char* end, char next);
 
 // The first line feed in [begin, end), or nullptr. For lines of tens of
 // bytes (header lines): sixteen bytes at a time from begin, without the
-// set-up a library search makes for long ones (a tenth of the index's time
-// on a file of many small records went to it).
+// set-up a library search makes for long ones (the index of 200,000 records
+// took about 0.2 ms less of 7).
 const char* FindLineFeed(const char* begin, const char* end);
 
 }  // namespace veltrane::records
