@@ -20,4 +20,4 @@ cmake --build "$build_dir" -j "${VELTRANE_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build_dir" --output-on-failure -j "${VELTRANE_JOBS:-$(nproc)}" -LE packaging "$@"
+ctest --test-dir "$build_dir" --output-on-failure --output-junit ctest-results.xml -j "${VELTRANE_JOBS:-$(nproc)}" -LE packaging "$@"

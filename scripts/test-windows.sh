@@ -67,7 +67,8 @@ cmake --build "$build_dir" -j "$jobs"
 # A test that hangs fails after this many seconds instead of holding CI
 # (the slowest, the 5 GiB sparse pair, takes a few minutes on two cores).
 timeout=900
-if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging; then
+if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging \
+     --output-junit ctest-results.xml; then
   # A test whose program failed without printing a line never ran: Wine did
   # not start it (seen about once in a few thousand starts on a loaded
   # machine). Those alone are run once more; any other failure stands.
@@ -80,7 +81,8 @@ if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$ti
     exit 1
   fi
   echo "Wine did not start $failed test(s); running them once more" >&2
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging --rerun-failed
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging --rerun-failed \
+    --output-junit ctest-rerun.xml
 fi
 
 # The release: cpack's zip holds the command line, the engine library with

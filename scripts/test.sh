@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "${VELTRANE_JOBS:-$(nproc)}"
+ctest --test-dir build --output-on-failure --output-junit ctest-results.xml -j "${VELTRANE_JOBS:-$(nproc)}"
