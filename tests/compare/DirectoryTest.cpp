@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "compare/Walk.h"
@@ -41,7 +43,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatternTest,
                                          PatternCase{"a?c", "ac", false}, PatternCase{"a*.*", "abc", true},
                                          PatternCase{"*.c", "x.cpp", false}, PatternCase{"*a*b", "xaab", true},
                                          PatternCase{"*", "", true}, PatternCase{"x.*", "x", true},
-                                         PatternCase{"x.*", "y", false}));
+                                         PatternCase{"x.*", "y", false}),
+                         [](const testing::TestParamInfo<PatternCase>& info) {
+                           // "*.txt" on "a.TXT" is named StarDottxt_On_aDotTXT.
+                           const auto spelled = [](std::string_view text) {
+                             std::string out;
+                             for (const char c : text) {
+                               if (c == '*')
+                                 out += "Star";
+                               else if (c == '?')
+                                 out += "Any";
+                               else if (c == '.')
+                                 out += "Dot";
+                               else
+                                 out += c;
+                             }
+                             return out.empty() ? std::string("Empty") : out;
+                           };
+                           return spelled(info.param.pattern) + "_On_" + spelled(info.param.name);
+                         });
 
 std::vector<std::pair<std::string, int>> ListAll(const std::string& searchPath, int mask) {
   std::vector<std::pair<std::string, int>> found;

@@ -81,7 +81,8 @@ TEST_P(IndexInSlices, GivesWhatOnePassGives) {
   ExpectSame(IndexWhole(kinds.output, GetParam()), kinds.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Budgets, IndexInSlices, ::testing::Values(1, 7, 64, 1000));
+INSTANTIATE_TEST_SUITE_P(Budgets, IndexInSlices, ::testing::Values(1, 7, 64, 1000),
+                         [](const auto& info) { return "SlicesOf" + std::to_string(info.param) + "Bytes"; });
 
 struct NameCase {
   const char* name;

@@ -231,7 +231,13 @@ TEST_P(PatternWithSeparator, IsRefusedBeforeTheRun) {
   EXPECT_EQ(testsupport::ReadFile(tree.Path("out.txt")), "last run\n");  // nothing deleted
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, PatternWithSeparator, testing::Values("s/*", "*.txt s/y.txt", "/*"));
+std::string SeparatorRowName(const testing::TestParamInfo<const char*>& info) {
+  static const char* const names[] = {"FolderAndWildcard", "SecondPatternNamesAFile", "RootWildcard"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternWithSeparator, testing::Values("s/*", "*.txt s/y.txt", "/*"),
+                         SeparatorRowName);
 
 struct LiteralPlaceCase {
   const char* name;

@@ -134,7 +134,8 @@ TEST_P(Rotation, ShiftsEveryGenerationOneOlder) {
   EXPECT_EQ(Listing(temp.Root()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, Rotation, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Generations, Rotation, ::testing::Range(0, 6),
+                         [](const auto& info) { return std::to_string(info.param) + "Present"; });
 
 TEST_F(PutConfigTest, BackupIsNotAffectedByLaterSaves) {
   // The backup may be a second link to the old file: writing the new file
