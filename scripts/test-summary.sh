@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prints one line per test suite and one for the whole, from the JUnit files
+# Prints one line per test suite and, last, one for the whole
+# ("N passed, N failed, N skipped"), from the JUnit files
 # that ctest wrote (ctest-results.xml in each build folder named, and
 # ctest-rerun.xml where a suite ran some tests once more: a test then counts
 # by its second run). Exits 1 when a suite has no results or a test failed.
@@ -39,6 +40,5 @@ for suite in "$@"; do
   total_passed=$((total_passed + passed)) total_skipped=$((total_skipped + skipped))
   total_failed=$((total_failed + failed))
 done
-echo "All suites: $((total_passed + total_skipped + total_failed)) tests, $total_passed passed," \
-  "$total_skipped skipped, $total_failed failed"
+echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
 exit $status
