@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "settings/TypeList.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::settings {
 
@@ -25,13 +27,39 @@ bool ReadsBackAsItself(std::string_view value) {
   return value.find_first_of(",\r\n") == std::string_view::npos;
 }
 
+// Why a value of lines 2 to 4 cannot be written so that it reads back as
+// itself, or "". Raw, a value that begins with a quote reads as a quoted
+// field, and one with a comma or a line end is cut there; in quotes, it may
+// hold no quote, since the field ends at the next one.
+std::string ValueProblem(std::string_view label, std::string_view value) {
+  if (ReadsBackAsItself(value) || value.find('"') == std::string_view::npos) return "";
+  const std::string name(label);
+  if (value.front() == '"') return name + " begins with a double quote (\"), which cannot be stored";
+  const std::string holds = name + " holds a double quote (\") and ";
+  if (value.find(',') != std::string_view::npos) return holds + "a comma (,), which cannot be stored together";
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    return holds + "a line break, which cannot be stored together";
+  return holds + "begins or ends with a blank, which cannot be stored together";
+}
+
+// Why a (non-empty) entry of the list cannot be written into line 5 so that
+// it reads back as itself, or "".
+std::string EntryProblem(std::string_view entry) {
+  const std::string name = "An entry of Text File Extension";
+  if (entry.find_first_of(",\r\n") != std::string_view::npos)
+    return name + " holds a comma (,) or a line break, which parts entries in the file";
+  if (entry.front() == '"') return name + " begins with a double quote (\"), which cannot be stored";
+  if (entry.front() == ' ' || entry.back() == ' ') return name + " begins or ends with a blank, which cannot be stored";
+  return "";
+}
+
 void AppendValueLine(std::string& out, std::string_view value) {
   if (!ReadsBackAsItself(value) && value.find('"') == std::string_view::npos) {
     out += '"';
     out += value;
     out += '"';
   } else {
-    out += value;  // raw; a value that holds a quote cannot be quoted
+    out += value;  // raw; StorageProblem tells when this would not read back
   }
   out += kLineEnd;
 }
@@ -92,8 +120,38 @@ std::string FormatConfig(const Settings& settings) {
   return out;
 }
 
+std::string StorageProblem(const Settings& settings) {
+  const std::pair<const char*, const std::string*> values[] = {{"Output Drive", &settings.OutputDrive},
+                                                               {"Output File", &settings.OutputFileName},
+                                                               {"File Viewer", &settings.ViewerPath}};
+  for (const auto& [label, value] : values)
+    if (std::string problem = ValueProblem(label, *value); !problem.empty()) return problem;
+  for (int i = 0; i < settings.Extensions.Count(); ++i)
+    if (std::string problem = EntryProblem(settings.Extensions[i]); !problem.empty()) return problem;
+  return "";
+}
+
+BoxesTakenOver TakeOverBoxes(const Settings& current, std::string_view drive, std::string_view fileName,
+                             std::string_view viewer, std::string_view listText) {
+  BoxesTakenOver taken{current, ""};
+  taken.settings.OutputDrive = std::string(text::TrimBlanks(drive));
+  taken.settings.OutputFileName = std::string(text::TrimBlanks(fileName));
+  taken.settings.ViewerPath = std::string(text::TrimBlanks(viewer));
+  TakeOverTypeList(listText, taken.settings.Extensions);
+  if (const std::string problem = StorageProblem(taken.settings); !problem.empty())
+    taken.refusal = "Not saved: " + problem + ".";
+  return taken;
+}
+
 std::int32_t PutConfig(const std::string& fileName, const Settings& settings, platform::MessageBox& box) {
   namespace p = platform;
+  // Written, such settings would read back shifted or cut: nothing is written.
+  if (const std::string problem = StorageProblem(settings); !problem.empty()) {
+    box.Show(ConfigErrorMessage(ConfigError::CannotStore,
+                                std::string(ConfigErrorText(ConfigError::CannotStore)) + ": " + problem),
+             kConfigErrorTitle);
+    return static_cast<std::int32_t>(ConfigError::CannotStore);
+  }
   const std::string newFile = NewFileNameOf(fileName);
   const BackupNames backups = BackupNamesOf(fileName);
 

@@ -16,6 +16,7 @@
 // return that number; 0 is success.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/MessageBox.h"
 #include "settings/ConfigError.h"
@@ -35,14 +36,15 @@ inline constexpr const char* kConfigCommentLine =
 std::int32_t GetConfig(const std::string& fileName, Settings& settings, platform::MessageBox& box);
 
 // Writes settings to fileName and keeps the previous file as its newest
-// backup. The save never puts the settings at risk: the new file is written
-// and flushed beside the live one (fileName + ".new") first, the backups are
-// shifted one generation (.bk3 dropped), the live file gets a second name as
-// .bak (a link, or a copy), and only then does the new file replace the live
-// one in one step. At every moment fileName holds the old or the new
-// settings in full. A failure leaves fileName as it was (only a failed flush
-// of the folder, after the replace, leaves the new settings in place) and
-// removes the new file.
+// backup. Settings with a StorageProblem are not written (CannotStore, the
+// box gives the problem). The save never puts the settings at risk: the new
+// file is written and flushed beside the live one (fileName + ".new") first,
+// the backups are shifted one generation (.bk3 dropped), the live file gets
+// a second name as .bak (a link, or a copy), and only then does the new file
+// replace the live one in one step. At every moment fileName holds the old
+// or the new settings in full. A failure leaves fileName as it was (only a
+// failed flush of the folder, after the replace, leaves the new settings in
+// place) and removes the new file.
 std::int32_t PutConfig(const std::string& fileName, const Settings& settings, platform::MessageBox& box);
 
 // The parse behind GetConfig, on an input already open: None or EndOfFile.
@@ -53,6 +55,27 @@ ConfigError ReadConfig(InputFile& file, Settings& settings);
 // or a line end, or begins or ends with a blank) is put in double quotes
 // when it holds none itself.
 std::string FormatConfig(const Settings& settings);
+
+// Why settings cannot be written so that GetConfig reads them back as they
+// are, naming the setting by its label in the configuration dialog and the
+// characters concerned; "" when they can. The file has no escape: a value
+// holding a double quote cannot also hold a comma or a line break, begin
+// with the quote, or begin or end with a blank; an extension cannot hold a
+// comma or a line break, begin with a double quote, or begin or end with a
+// blank. For example: File Viewer holds a double quote (") and a comma (,),
+// which cannot be stored together
+std::string StorageProblem(const Settings& settings);
+
+// What the configuration dialog's Save takes over from its boxes: current
+// with the three values trimmed and the list taken over from listText. When
+// the result has a StorageProblem, refusal holds the text of the box that
+// refuses the save ("Not saved: " + problem + "."), else "".
+struct BoxesTakenOver {
+  Settings settings;
+  std::string refusal;
+};
+BoxesTakenOver TakeOverBoxes(const Settings& current, std::string_view drive, std::string_view fileName,
+                             std::string_view viewer, std::string_view listText);
 
 // The names of the backup generations of fileName.
 struct BackupNames {

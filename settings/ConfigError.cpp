@@ -24,6 +24,8 @@ const char* ConfigErrorText(ConfigError error) {
       return "Cannot replace file";
     case ConfigError::CannotSync:
       return "Cannot flush folder to the disk";
+    case ConfigError::CannotStore:
+      return "Cannot store setting";
   }
   return "Unknown error";
 }

@@ -8,6 +8,9 @@
 //   "Error 1: File not found: veltrane.cfg (No such file or directory)"
 //   "Error 3: File ends before its settings: veltrane.cfg"
 //   "Error 6: Cannot rename file: veltrane.bk2 (Permission denied)"
+// CannotStore gives, instead of a file, what cannot be stored:
+//   "Error 10: Cannot store setting: File Viewer holds a double quote (") and
+//    a comma (,), which cannot be stored together"
 #include <cstdint>
 #include <string>
 
@@ -26,6 +29,7 @@ enum class ConfigError : std::int32_t {
   CannotBackUp = 7,   // the live file cannot be linked or copied to its backup
   CannotReplace = 8,  // the new file cannot be moved into the live file's place
   CannotSync = 9,     // the folder's entries cannot be flushed to the disk
+  CannotStore = 10,   // a setting would not read back as itself (StorageProblem)
 };
 
 // The fixed text of an error number ("File not found").

@@ -1,5 +1,7 @@
 #include "settings/TypeList.h"
 
+#include <algorithm>
+
 #include "text/TextHelpers.h"
 
 namespace veltrane::settings {
@@ -10,6 +12,10 @@ constexpr int kLastSlot = TextExtensions::kMaxEntries - 1;  // slot 32
 // PutType stops adding at this many entries, below the 33 that the takeover
 // and the reader accept.
 constexpr int kPutLimit = 31;
+
+// What parts two fields of the configuration file: a comma, or a line end
+// (CR LF, a lone CR, a lone LF).
+constexpr std::string_view kEntrySeparators = ",\r\n";
 
 const char* const kKillTitle = " KillType/Veltrane";
 const char* const kPutTitle = " PutType/Veltrane";
@@ -36,13 +42,26 @@ std::string JoinTypeList(const TextExtensions& extensions) {
 void TakeOverTypeList(std::string_view listText, TextExtensions& extensions) {
   std::string rest(listText);
   int i = 0;
-  while (i <= kLastSlot) {
+  bool ended = false;
+  while (i <= kLastSlot && !ended) {
     const std::string raw = text::SplitFirstToken(rest, rest);
-    std::string token(text::TrimBlanks(raw));
+    std::string_view token = text::TrimBlanks(raw);
     if (token.empty()) break;
-    if (token.back() == ',') token.pop_back();  // a lone "," leaves an empty slot: the list ends
-    extensions[i] = std::move(token);
-    ++i;
+    if (token.back() == ',') token.remove_suffix(1);  // the comma of ", "
+    // A comma or a line end inside a token parts entries, as it parts the
+    // fields of the file, so the list means now what it will mean when read
+    // back. An empty entry (a lone ",", or ",,") ends the list there, as an
+    // empty field ends the list the file gives.
+    for (std::size_t start = 0; i <= kLastSlot;) {
+      const std::size_t end = std::min(token.find_first_of(kEntrySeparators, start), token.size());
+      if (end == start) {
+        ended = true;
+        break;
+      }
+      extensions[i++] = std::string(token.substr(start, end - start));
+      if (end == token.size()) break;
+      start = end + (token.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
   }
   extensions[i] = "";
 }
@@ -73,6 +92,12 @@ int PutType(std::string_view extension, std::string_view listText, TextExtension
   if (!extensions[j].empty()) {
     box.Show("Error: File Type exist", kPutTitle);
     return 0;
+  }
+  if (target.find_first_of(kEntrySeparators) != std::string_view::npos) {
+    // Stored as one entry it would be one extension now and two after a
+    // restart.
+    box.Show("Error: File Type cannot hold a comma (,) or a line break", kPutTitle);
+    return j + 1;
   }
   if (j >= kPutLimit) {
     box.Show("Error: Too many File Type", kPutTitle);

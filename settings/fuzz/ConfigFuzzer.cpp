@@ -5,8 +5,10 @@
 // - the list operations keep the list within its 33 entries, whatever the
 //   list text, and give results within their ranges;
 // - settings read from any file and written again read back the same: the
-//   three values always, the extension list when no entry holds a comma, a
-//   line end or a blank at either end (such entries split by design).
+//   three values always, the extension list when the settings have no
+//   StorageProblem (a quoted field may give an entry that holds a comma);
+// - a list taken over from any list text reads back the same after a save,
+//   unless an entry begins with a double quote (the save refuses those).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,11 +25,6 @@ using veltrane::settings::Settings;
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-bool EntryReadsBack(const std::string& entry) {
-  return !entry.empty() && entry.front() != ' ' && entry.back() != ' ' && entry.front() != '"' &&
-         entry.find_first_of(",\r\n") == std::string::npos;
 }
 
 void FuzzFields(const std::string& bytes) {
@@ -61,9 +58,7 @@ void FuzzConfig(const std::string& bytes) {
   Check(again.OutputDrive == read.OutputDrive);
   Check(again.OutputFileName == read.OutputFileName);
   Check(again.ViewerPath == read.ViewerPath);
-  bool listReadsBack = true;
-  for (int i = 0; i < read.Extensions.Count(); ++i) listReadsBack &= EntryReadsBack(read.Extensions[i]);
-  if (!listReadsBack) return;
+  if (!veltrane::settings::StorageProblem(read).empty()) return;
   Check(again.Extensions.Count() == read.Extensions.Count());
   for (int i = 0; i < read.Extensions.Count(); ++i) Check(again.Extensions[i] == read.Extensions[i]);
 }
@@ -80,6 +75,18 @@ void FuzzTypeList(const std::string& bytes) {
   const std::string joined = veltrane::settings::JoinTypeList(list);
   const int kill = veltrane::settings::KillType(extension, joined, list, box);
   Check(kill >= 0 && kill <= 33 && list.Count() <= 33);
+
+  Settings taken;
+  veltrane::settings::TakeOverTypeList(listText, taken.Extensions);
+  bool quoted = false;
+  for (int i = 0; i < taken.Extensions.Count(); ++i) quoted |= taken.Extensions[i].front() == '"';
+  Check(quoted || veltrane::settings::StorageProblem(taken).empty());
+  if (quoted) return;
+  InputFile written(FormatConfig(taken));
+  Settings read;
+  Check(ReadConfig(written, read) == veltrane::settings::ConfigError::None);
+  Check(read.Extensions.Count() == taken.Extensions.Count());
+  for (int i = 0; i < taken.Extensions.Count(); ++i) Check(read.Extensions[i] == taken.Extensions[i]);
 }
 
 }  // namespace

@@ -102,6 +102,45 @@ INSTANTIATE_TEST_SUITE_P(Paths, CompletionTable,
                                          CompletionCase{"flagThenPlace", {"--quiet", "o"}, "old\nolder\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Names that hold a line break, beside plain names that begin the same way.
+class LineBreakCompletionTest : public testing::Test, public testing::WithParamInterface<CompletionCase> {
+ protected:
+  void SetUp() override {
+    VELTRANE_SKIP_ON_WINDOWS("the completion is for bash, which the Windows program does not come with");
+    tree.Add({{"line", "1\n"}, {"line\nbreak.txt", "1\n"}, {"nl\ndir/in.txt", "1\n"}, {"nlx/", ""}});
+  }
+  TempTree tree;
+};
+
+// Each offered name written as bash would read it back ($'a\nb' for a line
+// break), sorted, one a line: a name that was split shows as two lines.
+std::string CompleteQuoted(const std::vector<std::string>& words, const std::string& folder) {
+  const auto result = Bash(
+      "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _veltrane_cli; "
+      "((${#COMPREPLY[@]} == 0)) || printf '%q\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort",
+      words, folder);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitStatus, 0);
+  return result.out;
+}
+
+TEST_P(LineBreakCompletionTest, OffersOnlyRealNames) {
+  std::vector<std::string> words{"veltrane-cli"};
+  words.insert(words.end(), GetParam().words.begin(), GetParam().words.end());
+  EXPECT_EQ(CompleteQuoted(words, tree.Root()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LineBreakCompletionTest,
+    testing::Values(CompletionCase{"fileAsAPlace", {"li"}, "$'line\\nbreak.txt'\nline\n"},
+                    CompletionCase{"folderAsAPlace", {"n"}, "$'nl\\ndir'\nnlx\n"},
+                    CompletionCase{"outputFile", {"-o", "line"}, "$'line\\nbreak.txt'\nline\n"},
+                    CompletionCase{"outputAfterEquals", {"--output", "=", "lin"}, "$'line\\nbreak.txt'\nline\n"},
+                    CompletionCase{"insideSuchAFolder", {"nl\ndir/"}, "$'nl\\ndir/in.txt'\n"},
+                    CompletionCase{"typedUpToTheBreak", {"line\nb"}, "$'line\\nbreak.txt'\n"},
+                    CompletionCase{"everyFolder", {""}, "$'nl\\ndir'\nnlx\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CompletionTest, OffersEveryOptionOfTheHelp) {
   const auto help = RunProgram(VELTRANE_CLI_PATH, {"--help"});
   std::set<std::string> listed;

@@ -63,21 +63,29 @@ TEST_P(TakeOver, ParsesListText) {
   EXPECT_EQ(list[list.Count()], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TakeOver,
-                         ::testing::Values(TakeOverRow{"DialogText", " txt, csv", {"txt", "csv"}},
-                                           TakeOverRow{"Empty", "", {}}, TakeOverRow{"AllBlank", "     ", {}},
-                                           TakeOverRow{"CommaWithoutBlankIsOneEntry", "txt,csv", {"txt,csv"}},
-                                           TakeOverRow{"OnlyOneTrailingCommaDropped", "txt,, csv", {"txt,", "csv"}},
-                                           TakeOverRow{"LoneCommaEndsList", "txt , csv", {"txt"}},
-                                           TakeOverRow{"LoneCommaFirst", ", txt", {}},
-                                           TakeOverRow{"ManyBlanksBetween", "a,     b,   c", {"a", "b", "c"}},
-                                           TakeOverRow{"TabIsPartOfToken", "a\tb, c", {"a\tb", "c"}},
-                                           TakeOverRow{"CaseKept", "TXT, txt", {"TXT", "txt"}},
-                                           TakeOverRow{"FortyTokensGiveFirst33", NumberedList(40), NumberedEntries(33)},
-                                           TakeOverRow{"Exactly33", NumberedList(33), NumberedEntries(33)},
-                                           TakeOverRow{
-                                               "Utf8Kept", "t\xC3\xA9xt, \xFF\xFE", {"t\xC3\xA9xt", "\xFF\xFE"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TakeOver,
+    ::testing::Values(
+        TakeOverRow{"DialogText", " txt, csv", {"txt", "csv"}}, TakeOverRow{"Empty", "", {}},
+        TakeOverRow{"AllBlank", "     ", {}}, TakeOverRow{"CommaWithoutBlankPartsEntries", "txt,csv", {"txt", "csv"}},
+        TakeOverRow{"CommasAndBlanksMixed", "txt,csv, log,", {"txt", "csv", "log"}},
+        TakeOverRow{"EmptyEntryBetweenCommasEndsList", "txt,, csv", {"txt"}},
+        TakeOverRow{"CommaFirstInTokenEndsList", "a ,b", {"a"}},
+        TakeOverRow{"LineEndsPartEntries", "a\r\nb\rc\nd, e", {"a", "b", "c", "d", "e"}},
+        TakeOverRow{"FortyByCommasGiveFirst33",
+                    [] {
+                      std::string t = "e1";
+                      for (int i = 2; i <= 40; ++i) t += ",e" + std::to_string(i);
+                      return t;
+                    }(),
+                    NumberedEntries(33)},
+        TakeOverRow{"LoneCommaEndsList", "txt , csv", {"txt"}}, TakeOverRow{"LoneCommaFirst", ", txt", {}},
+        TakeOverRow{"ManyBlanksBetween", "a,     b,   c", {"a", "b", "c"}},
+        TakeOverRow{"TabIsPartOfToken", "a\tb, c", {"a\tb", "c"}}, TakeOverRow{"CaseKept", "TXT, txt", {"TXT", "txt"}},
+        TakeOverRow{"FortyTokensGiveFirst33", NumberedList(40), NumberedEntries(33)},
+        TakeOverRow{"Exactly33", NumberedList(33), NumberedEntries(33)},
+        TakeOverRow{"Utf8Kept", "t\xC3\xA9xt, \xFF\xFE", {"t\xC3\xA9xt", "\xFF\xFE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TakeOver, TokenLongerThanScanIsSplitAtPosition256) {
   TextExtensions list;
@@ -158,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"Present", "csv", "txt, csv", 0, {"txt", "csv"}, "Error: File Type exist"},
         EditRow{"CaseDiffersIsNew", "CSV", "txt, csv", 3, {"txt", "csv", "CSV"}, ""},
         EditRow{"BlankInside", "a b", "txt", 2, {"txt", "a b"}, ""},
+        EditRow{"CommaInside",
+                "log,ini",
+                "txt, csv",
+                3,
+                {"txt", "csv"},
+                "Error: File Type cannot hold a comma (,) or a line break"},
+        EditRow{"LineBreakInside",
+                "log\nini",
+                "txt,csv",
+                3,
+                {"txt", "csv"},
+                "Error: File Type cannot hold a comma (,) or a line break"},
         EditRow{"TheThirtyFirst", "dat", NumberedList(30), 31, With(NumberedEntries(30), "dat"), ""},
         EditRow{"TooManyAt31", "dat", NumberedList(31), 32, NumberedEntries(31), "Error: Too many File Type"},
         EditRow{"TooManyAt33", "dat", NumberedList(33), 34, NumberedEntries(33), "Error: Too many File Type"},

@@ -223,6 +223,17 @@ class Form5Test : public QObject {
         << add << " txt, csv, log"
         << "ini" << QStringList{"txt", "csv", "log", "ini"} << " txt, csv, log, ini"
         << "";
+    QTest::newRow("add with a list typed without blanks")
+        << add << " txt,csv"
+        << "log" << QStringList{"txt", "csv", "log"} << " txt, csv, log"
+        << "";
+    QTest::newRow("add refuses a comma")
+        << add << " txt, csv"
+        << "log,ini" << QStringList{"txt", "csv"} << " txt, csv"
+        << "Error: File Type cannot hold a comma (,) or a line break| PutType/Veltrane";
+    QTest::newRow("remove from a list typed without blanks") << remove << " txt,csv"
+                                                             << "csv" << QStringList{"txt"} << " txt"
+                                                             << "";
     QTest::newRow("remove present") << remove << " txt, csv"
                                     << "x.txt" << QStringList{"csv"} << " csv"
                                     << "";
@@ -301,6 +312,59 @@ class Form5Test : public QObject {
       QCOMPARE(o.Box("Text2(1)")->text(), QStringLiteral("  /data/out/ "));
       QVERIFY(o.mainFrame2->isHidden());
     }
+  }
+
+  // "txt,csv" is the two extensions txt and csv at once, as the file will
+  // give them after a restart.
+  void saveListTypedWithoutBlanks() {
+    WorkingFolder folder;
+    Opened o;
+    o.Box("Text2(0)")->setText(" txt,csv,log");
+    o.Click("Command3");
+    QCOMPARE(o.box.shown, (std::vector<ShownBox>{{"Save to File", " Save/Veltrane"}}));
+    const std::vector<std::string> entries{"txt", "csv", "log"};
+    QCOMPARE(Entries(o.module.Settings.Extensions), entries);
+    QVERIFY(o.module.Settings.Extensions.Contains("txt"));
+    QVERIFY(ReadFile(folder.ConfigPath()).ends_with("\r\ntxt, csv, log\r\n"));
+
+    settings::Settings restarted;
+    RecordingBox reader;
+    QCOMPARE(settings::GetConfig(settings::kConfigFileName, restarted, reader), 0);
+    QCOMPARE(Entries(restarted.Extensions), entries);
+  }
+
+  // A value the file cannot keep is refused with a message naming what cannot
+  // be stored: nothing changes, the dialog stays open, and once mended the
+  // value is saved and reads back as typed.
+  void saveRefusesWhatTheFileCannotKeep() {
+    WorkingFolder folder;
+    Opened o;
+    const settings::Settings before = o.module.Settings;
+    o.Box("Text1(1)")->setText(Q(" /opt/my \"best\",v/view"));
+    o.Box("Text2(0)")->setText(" txt, csv, log");
+    o.Click("Command3");
+    QCOMPARE(o.box.shown, (std::vector<ShownBox>{
+                              {"Save to File", " Save/Veltrane"},
+                              {"Not saved: File Viewer holds a double quote (\") and a comma (,), which cannot be "
+                               "stored together.",
+                               " Save/Veltrane"}}));
+    QVERIFY(o.dialog->isVisible());
+    QVERIFY(o.mainFrame2->isHidden());
+    QVERIFY(!platform::FileExists(folder.ConfigPath()));
+    QCOMPARE(o.module.Settings.ViewerPath, before.ViewerPath);
+    QCOMPARE(Entries(o.module.Settings.Extensions), Entries(before.Extensions));
+    QCOMPARE(o.Box("Text1(1)")->text(), Q(" /opt/my \"best\",v/view"));
+
+    o.box.shown.clear();
+    o.Box("Text1(1)")->setText(Q(" /opt/my \"best\"/view"));
+    o.Click("Command3");
+    QCOMPARE(o.box.shown, (std::vector<ShownBox>{{"Save to File", " Save/Veltrane"}}));
+    QVERIFY(!o.dialog->isVisible());
+    settings::Settings restarted;
+    RecordingBox reader;
+    QCOMPARE(settings::GetConfig(settings::kConfigFileName, restarted, reader), 0);
+    QCOMPARE(restarted.ViewerPath, std::string("/opt/my \"best\"/view"));
+    QCOMPARE(Entries(restarted.Extensions), (std::vector<std::string>{"txt", "csv", "log"}));
   }
 
   void saveTooMany_data() {

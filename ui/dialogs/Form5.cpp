@@ -9,7 +9,6 @@
 #include "platform/Path.h"
 #include "settings/Config.h"
 #include "settings/TypeList.h"
-#include "text/TextHelpers.h"
 #include "ui/common/CaptionFit.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
@@ -31,8 +30,6 @@ PathBox* MakeBox(QWidget* parent, const char* name, TwipsPlace place, const char
   box->setText(QString::fromLatin1(text));
   return box;
 }
-
-std::string Trimmed(const QString& text) { return std::string(text::TrimBlanks(ToBytes(text))); }
 
 }  // namespace
 
@@ -171,13 +168,20 @@ void Form5::Command2Click() {
 
 void Form5::Command3Click() {
   if (!messages_.Confirm("Save to File", " Save/Veltrane")) return;
+  const std::string listText = ToBytes(text2_[0]->text());
+  settings::BoxesTakenOver taken = settings::TakeOverBoxes(
+      module_.Settings, ToBytes(text2_[1]->text()), ToBytes(text2_[2]->text()), ToBytes(text1_[1]->text()), listText);
+  // What the file cannot keep is refused before anything changes, so the
+  // user can mend the box; the dialog stays open.
+  if (!taken.refusal.empty()) {
+    messages_.Show(taken.refusal, " Save/Veltrane");
+    return;
+  }
   settings::Settings& s = module_.Settings;
-  s.OutputDrive = Trimmed(text2_[1]->text());
-  s.OutputFileName = Trimmed(text2_[2]->text());
-  s.ViewerPath = Trimmed(text1_[1]->text());
+  s = std::move(taken.settings);
   // An empty extension only takes the edited list over; a too long list has
   // shown its message and is written all the same.
-  settings::PutType("", ToBytes(text2_[0]->text()), s.Extensions, messages_);
+  settings::PutType("", listText, s.Extensions, messages_);
   // A failed write has shown its box; the dialog closes all the same.
   settings::PutConfig(settings::kConfigFileName, s, messages_);
   accept();

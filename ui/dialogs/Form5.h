@@ -2,7 +2,8 @@
 // The configuration dialog "Veltrane - Config": edits the output drive, the
 // output file name, the viewer and the list of extensions compared as text.
 // Add and Remove change the list in memory at once; Save takes every box over
-// and writes veltrane.cfg; Close leaves without writing. From opening to
+// and writes veltrane.cfg, or, when a box holds what the file cannot keep,
+// says so and changes nothing; Close leaves without writing. From opening to
 // closing the main window's button strip is hidden.
 #include <QDialog>
 #include <QPointer>
