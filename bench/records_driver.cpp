@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const veltrane::records::RecordIndex::Pass pass = index.Update(budget);
     if (!pass.status.ok()) return 2;
     if (pass.parts > parts) parts = pass.parts;
-    done = pass.reachedEnd;
+    done = pass.reachedEnd || pass.FileChanged();
   }
   std::printf("records %zu, index bytes %zu, parts %u\n", index.Count(), index.MemoryBytes(), parts);
   if (wantLines && index.Count() > 0) {

@@ -520,14 +520,90 @@ struct RecordIndex::Scanner {
   }
 };
 
+// Stretches of what the index has read, as the file held them then: its
+// start (a new run's first header), its end (where the last pass stopped)
+// and a few places between. A file that only grew still holds them.
+class RecordIndex::Witness {
+ public:
+  static constexpr std::size_t kEnds = 4096, kBetween = 256;
+  static constexpr unsigned kPlacesBetween = 6;
+
+  // Takes the stretches of [0, end) as the file holds them now; on a read
+  // error it keeps none.
+  platform::Status Take(const platform::ReadOnlyFile& file, std::uint64_t end) {
+    Clear();
+    if (end <= 2 * kEnds + kPlacesBetween * kBetween) {
+      Add(0, end);
+    } else {
+      Add(0, kEnds);
+      for (unsigned k = 1; k <= kPlacesBetween; ++k) Add(end / (kPlacesBetween + 1) * k, kBetween);
+      Add(end - kEnds, kEnds);
+    }
+    std::size_t total = 0;
+    for (const Stretch& stretch : stretches_) total += stretch.length;
+    bytes_.resize(total);
+    std::size_t at = 0;
+    for (Stretch& stretch : stretches_) {
+      std::size_t got = 0;
+      platform::Status status = file.ReadAt(stretch.offset, bytes_.data() + at, stretch.length, got);
+      if (!status.ok()) {
+        Clear();
+        return status;
+      }
+      // Cut short meanwhile: what is kept tells it next time.
+      stretch.length = got;
+      at += got;
+    }
+    bytes_.resize(at);
+    return {};
+  }
+
+  // Whether the file still holds the stretches taken; status on a read
+  // error.
+  bool Held(const platform::ReadOnlyFile& file, platform::Status& status) const {
+    std::size_t at = 0;
+    for (const Stretch& stretch : stretches_) {
+      read_.resize(stretch.length);
+      std::size_t got = 0;
+      status = file.ReadAt(stretch.offset, read_.data(), stretch.length, got);
+      if (!status.ok()) return true;
+      if (got != stretch.length || std::memcmp(read_.data(), bytes_.data() + at, got) != 0) return false;
+      at += got;
+    }
+    return true;
+  }
+
+  void Clear() {
+    stretches_.clear();
+    bytes_.clear();
+  }
+
+ private:
+  struct Stretch {
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+  };
+  void Add(std::uint64_t offset, std::uint64_t length) {
+    if (length > 0) stretches_.push_back({offset, static_cast<std::size_t>(length)});
+  }
+
+  std::vector<Stretch> stretches_;
+  std::string bytes_;
+  mutable std::string read_;
+};
+
 RecordIndex::RecordIndex(const platform::ReadOnlyFile& file)
-    : file_(file), store_(std::make_unique<Store>()), resume_(std::make_unique<Snapshot>()) {}
+    : file_(file),
+      store_(std::make_unique<Store>()),
+      resume_(std::make_unique<Snapshot>()),
+      witness_(std::make_unique<Witness>()) {}
 
 RecordIndex::~RecordIndex() = default;
 
 void RecordIndex::Reset() {
   store_->Clear();
   *resume_ = Snapshot{};
+  witness_->Clear();
   count_ = 0;
   indexedEnd_ = 0;
 }
@@ -581,6 +657,11 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
     pass.fileShrank = true;
     return pass;
   }
+  if (!witness_->Held(file_, pass.status)) {
+    pass.fileRewritten = true;
+    return pass;
+  }
+  if (!pass.status.ok()) return pass;
   // What the last pass took provisionally (a last line without its line
   // feed, and with it maybe the last record) is looked at again.
   Snapshot& resume = *resume_;
@@ -602,7 +683,12 @@ RecordIndex::Pass RecordIndex::Update(std::uint64_t budget) {
   pass.reachedEnd = ended.reachedEnd;
   pass.parts = ended.parts;
   if (!ended.status.ok()) pass.status = ended.status;
+  const std::uint64_t indexedBefore = indexedEnd_;
   indexedEnd_ = std::max(indexedEnd_, ended.position);
+  if (indexedEnd_ != indexedBefore) {
+    const platform::Status taken = witness_->Take(file_, indexedEnd_);
+    if (pass.status.ok()) pass.status = taken;
+  }
   return pass;
 }
 

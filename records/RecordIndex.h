@@ -10,6 +10,14 @@
 // text before the first of them a record of its own (RecordKind::Other).
 // Once a header is met, only header lines start records.
 //
+// A pass first looks again at a few stretches of what the last one read
+// (the file's first and last 4 KiB indexed, a few places between): a file
+// written anew in place (a run of the same comparison again) is told from
+// one that only grew at its end by them, or by its size, and indexed anew.
+// A same-length rewrite that differs only outside those stretches is not
+// seen: reading everything again each pass is what the index is there to
+// spare.
+//
 // Per record the index keeps 16 bytes: where it starts, its kind and mode,
 // and where in its header the blank between the two paths is; paths are
 // places in the file, read back when asked for, never copies. A header's
@@ -58,8 +66,11 @@ class RecordIndex {
     platform::Status status;
     bool reachedEnd = false;       // everything the file held was indexed
     bool fileShrank = false;       // the file is shorter than what was indexed: start anew (Reset)
+    bool fileRewritten = false;    // it holds other bytes where it was indexed: start anew (Reset)
     std::size_t firstChanged = 0;  // records from here on are new or changed
     unsigned parts = 1;            // the parts of the file it indexed apart (SetParallelism)
+    // The file changed other than by growing at its end: nothing was indexed.
+    bool FileChanged() const { return fileShrank || fileRewritten; }
   };
   // Indexes on, about budget bytes at most (0: to the end).
   Pass Update(std::uint64_t budget = 0);
@@ -117,6 +128,7 @@ class RecordIndex {
   struct Snapshot;
   struct Ended;
   class Store;
+  class Witness;
 
   // Indexes [from, the end or stopAt) on several threads when it is large
   // enough, from a line start where only header lines start records (state);
@@ -138,6 +150,7 @@ class RecordIndex {
   const platform::ReadOnlyFile& file_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Snapshot> resume_;
+  std::unique_ptr<Witness> witness_;
   std::size_t count_ = 0;
   std::uint64_t indexedEnd_ = 0;
   unsigned threads_ = 0;

@@ -236,6 +236,8 @@ bool ViewerWindow::Open(const std::string& path) {
   indexDone_ = false;
   shown_ = -1;
   pairSearchedTo_ = 0;
+  pairMissing_ = false;
+  note_.clear();
   header_->clear();
   ShowMessage(QString());
   const QString name = ui::ToQt(path.substr(path.find_last_of('/') + 1));
@@ -270,14 +272,12 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
   }
   if (!indexDone_) {
     const records::RecordIndex::Pass pass = index_->Update(budget);
-    if (pass.fileShrank) {
-      // Cut short under us: the file is read anew.
-      index_->Reset();
-      model_->ResetAll();
-      DropRecordLines();
-      side_.reset();
-      shown_ = -1;
-      ShowMessage(QString());
+    if (pass.FileChanged()) {
+      // Cut short or written anew under us: what the index and the record
+      // shown say is another file's. It is read anew.
+      ReadAnew();
+      SetNote(pass.fileShrank ? QStringLiteral("The file is shorter than it was: its records are read anew")
+                              : QStringLiteral("The file was written anew in place: its records are read anew"));
       return;
     }
     if (!pass.status.ok()) statusBar()->showMessage(ui::ToQt("Reading the file failed: " + pass.status.description));
@@ -317,11 +317,14 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
         }
         list_->setCurrentIndex(model_->index(model_->RowOf(found)));
       } else if (indexDone_) {
+        // No other record is shown as if it were the pair's.
         wantPair_ = false;
-        statusBar()->showMessage(ui::ToQt("No record of the pair " + pair1_ + " and " + pair2_ + " in this file"));
+        pairMissing_ = true;
+        SetNote(ui::ToQt("No record of the pair " + pair1_ + " and " + pair2_ + " in this file"));
+        ShowMessage(note_);
       }
     }
-    if (shown_ < 0 && !wantPair_ && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
+    if (shown_ < 0 && !wantPair_ && !pairMissing_ && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
     UpdateStatus();
     return;
   }
@@ -353,6 +356,7 @@ void ViewerWindow::UpdateStatus() {
   if (!index_ || !model_) return;
   QString text = QStringLiteral("%1 records, %2 shown").arg(index_->Count()).arg(model_->rowCount());
   if (!indexDone_) text += QStringLiteral(", reading\u2026");
+  if (!note_.isEmpty()) text = note_ + QStringLiteral(" \u2014 ") + text;
   statusBar()->showMessage(text);
 }
 
@@ -635,15 +639,43 @@ bool ViewerWindow::Find(const QString& text, bool forward) {
 
 void ViewerWindow::Reload() {
   if (path_.empty()) return;
+  // What the last refresh found is told until the next one.
+  SetNote(QString());
   if (!(platform::IdentityOf(path_) == file_.Identity())) {
     // A new run made the file anew (or it is gone): read it from the start.
     const std::string path = path_;
-    Open(path);
+    if (Open(path)) SetNote(QStringLiteral("The file was replaced by another: its records are read anew"));
     return;
   }
   indexDone_ = false;
   if (side_) side_.reset(), sideBySide_->setChecked(false);
   slices_.start();
+}
+
+void ViewerWindow::ReadAnew() {
+  index_->Reset();
+  {
+    const QSignalBlocker blocker(list_->selectionModel());
+    model_->ResetAll();
+  }
+  DropRecordLines();
+  side_.reset();
+  {
+    const QSignalBlocker blocker(sideBySide_);
+    sideBySide_->setChecked(false);
+  }
+  sideBySide_->setEnabled(false);
+  lines_->ShowUnified(nullptr);
+  shown_ = -1;
+  header_->clear();
+  ShowMessage(QString());
+  pairSearchedTo_ = 0;
+  pairMissing_ = false;
+}
+
+void ViewerWindow::SetNote(const QString& text) {
+  note_ = text;
+  UpdateStatus();
 }
 
 QWidget* ViewerWindow::RecordPane() const { return stack_; }

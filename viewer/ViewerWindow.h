@@ -83,6 +83,12 @@ class ViewerWindow : public QMainWindow {
   void ShowBinary(std::string_view body);
   void StartSideBySide();
   void UpdateStatus();
+  // The file changed other than by growing at its end: forgets what was
+  // indexed and shown, for the slices to index it from the start.
+  void ReadAnew();
+  // What the status bar says before the counts, until the next refresh
+  // ("" nothing).
+  void SetNote(const QString& text);
   void FindSlice(std::uint64_t budget);
   // The record's lines are going: so is a search in them.
   void DropRecordLines();
@@ -100,6 +106,8 @@ class ViewerWindow : public QMainWindow {
   bool indexDone_ = false;
   long long shown_ = -1;
   bool wantPair_ = false;
+  bool pairMissing_ = false;  // the pair asked for has no record: none is chosen instead
+  QString note_;
   std::string pair1_, pair2_;
   std::string side1_, side2_;  // the paths of the record shown
   std::size_t pairSearchedTo_ = 0;

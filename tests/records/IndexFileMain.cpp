@@ -53,7 +53,7 @@ int Index(const char* path, unsigned threads, std::uint64_t leastPart, std::uint
   do {
     pass = index.Update(budget);
     if (pass.parts > parts) parts = pass.parts;
-  } while (pass.status.ok() && !pass.reachedEnd && !pass.fileShrank);
+  } while (pass.status.ok() && !pass.reachedEnd && !pass.FileChanged());
   // Paths read in large blocks, as a list of many records reads them; past
   // a failed read, records without them.
   auto print = [&index](std::size_t i, const std::string& path1, const std::string& path2, bool read) {

@@ -2,7 +2,9 @@
 // in slices, growing, cut short, and on other programs' diffs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "PosixOnWindows.h"
 #include "RecordFiles.h"
@@ -224,6 +226,139 @@ TEST(RecordIndex, FileThatShrinksIsIndexedAnew) {
   EXPECT_TRUE(index.Update().reachedEnd);
   EXPECT_EQ(index.Count(), 1u);
 }
+
+// A folder run of many text differences, written again into the same file
+// (cut to nothing, the same inode, the engine appending anew) as a run of
+// the same comparison again, or of another, would write it.
+struct Rerun {
+  static constexpr int kPairs = 60;
+  testsupport::TempTree tree;
+  std::string output = tree.Path("out.txt");
+
+  Rerun() {
+    for (int i = 0; i < kPairs; ++i)
+      tree.Add({{"a/" + Name(i), NumberedLines(20)}, {"b/" + Name(i), NumberedLines(20, 5)}});
+    tree.Add({{"a/extra.txt", "e\n"}, {"b/extra.txt", "f\n"}});
+    Write(0, kPairs);
+  }
+  static std::string Name(int i) { return "p" + std::to_string(100 + i) + ".txt"; }
+  std::string A(int i) { return tree.Path("a/" + Name(i)); }
+  std::string B(int i) { return tree.Path("b/" + Name(i)); }
+  void Write(int from, int to) {
+    for (int i = from; i < to; ++i) Compare(A(i), B(i), output, kText);
+  }
+  void Extra() { Compare(tree.Path("a/extra.txt"), tree.Path("b/extra.txt"), output, kText); }
+  void CutToNothing() { std::filesystem::resize_file(output, 0); }
+  // The pair's second file with other letters: its record is as long as before.
+  void Change(int i) {
+    std::string text = NumberedLines(20, 5);
+    for (std::size_t at = text.find("changed"); at != std::string::npos; at = text.find("changed", at))
+      text.replace(at, 7, "CHANGED");
+    WriteBytes(B(i), text);
+  }
+};
+
+struct RewriteCase {
+  const char* name;
+  void (*rewrite)(Rerun&);
+  bool told;  // the index must say the file changed other than by growing
+};
+
+std::ostream& operator<<(std::ostream& out, const RewriteCase& c) { return out << c.name; }
+
+class IndexRewrittenFile : public ::testing::TestWithParam<RewriteCase> {};
+
+// Indexed, rewritten in place, indexed on: a file that only grew goes on
+// from where it was; any other is told, and indexed anew is the new file's.
+TEST_P(IndexRewrittenFile, ToldOrGrown) {
+  const RewriteCase& c = GetParam();
+  Rerun run;
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(run.output).ok());
+  records::RecordIndex index(file);
+  ASSERT_TRUE(index.Update().reachedEnd);
+  ASSERT_EQ(index.Count(), std::size_t{Rerun::kPairs});
+  ASSERT_EQ(index.KindOf(0), RecordKind::Different);
+  Entries(index);
+  const std::uint64_t sizeBefore = std::filesystem::file_size(run.output);
+  c.rewrite(run);
+  ASSERT_EQ(platform::IdentityOf(run.output), file.Identity()) << "rewritten in place";
+  const std::uint64_t sizeAfter = std::filesystem::file_size(run.output);
+  if (std::string_view(c.name).starts_with("same length")) {
+    ASSERT_EQ(sizeAfter, sizeBefore);
+  }
+
+  records::RecordIndex::Pass pass = index.Update();
+  ASSERT_TRUE(pass.status.ok()) << pass.status.description;
+  EXPECT_EQ(pass.FileChanged(), c.told);
+  EXPECT_EQ(pass.fileShrank, sizeAfter < sizeBefore);
+  if (pass.FileChanged()) {
+    // Nothing of the old file is handed out meanwhile.
+    EXPECT_FALSE(pass.reachedEnd);
+    index.Reset();
+    pass = index.Update();
+  }
+  EXPECT_TRUE(pass.reachedEnd);
+  const std::vector<Indexed> got = Entries(index), fresh = IndexWhole(run.output);
+  ExpectSame(got, fresh);
+  for (std::size_t i = 0; i < got.size() && i < fresh.size(); ++i) {
+    EXPECT_EQ(got[i].offset, fresh[i].offset) << i;
+    EXPECT_EQ(got[i].end, fresh[i].end) << i;
+  }
+  // Looked at again without a change: nothing to tell.
+  EXPECT_FALSE(index.Update().FileChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, IndexRewrittenFile,
+                         ::testing::Values(RewriteCase{"shorter",
+                                                       [](Rerun& r) {
+                                                         r.CutToNothing();
+                                                         r.Write(0, Rerun::kPairs / 2);
+                                                       },
+                                                       true},
+                                           RewriteCase{"same length, other bytes at the start",
+                                                       [](Rerun& r) {
+                                                         r.Change(0);
+                                                         r.CutToNothing();
+                                                         r.Write(0, Rerun::kPairs);
+                                                       },
+                                                       true},
+                                           RewriteCase{"same length, other bytes at the end",
+                                                       [](Rerun& r) {
+                                                         r.Change(Rerun::kPairs - 1);
+                                                         r.CutToNothing();
+                                                         r.Write(0, Rerun::kPairs);
+                                                       },
+                                                       true},
+                                           RewriteCase{"longer, another start",
+                                                       [](Rerun& r) {
+                                                         r.CutToNothing();
+                                                         r.Extra();
+                                                         r.Write(0, Rerun::kPairs);
+                                                       },
+                                                       true},
+                                           RewriteCase{"longer, the last record other",
+                                                       [](Rerun& r) {
+                                                         r.Change(Rerun::kPairs - 1);
+                                                         r.CutToNothing();
+                                                         r.Write(0, Rerun::kPairs);
+                                                         r.Extra();
+                                                       },
+                                                       true},
+                                           RewriteCase{"grown at its end", [](Rerun& r) { r.Extra(); }, false},
+                                           RewriteCase{"written again the same, and more",
+                                                       [](Rerun& r) {
+                                                         r.CutToNothing();
+                                                         r.Write(0, Rerun::kPairs);
+                                                         r.Extra();
+                                                       },
+                                                       false}),
+                         [](const ::testing::TestParamInfo<RewriteCase>& info) {
+                           std::string name;
+                           for (const char c : std::string_view(info.param.name))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST(RecordIndex, LastRecordWithoutLineEnd) {
   Kinds kinds;

@@ -15,6 +15,7 @@
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "platform/FileSystem.h"
 #include "records/RecordIndex.h"
 #include "ui/common/QtText.h"
 #include "veltrane/engine.h"
@@ -54,10 +55,14 @@ struct Run {
               {"a/only.txt", "o\n"},
               {"a/bin.dat", "\x01\x02\x03"},
               {"b/bin.dat", "\x01\x07\x03"}});
-    Compare(tree.Path("a/same.txt"), tree.Path("b/same.txt"), output);
-    Compare(tree.Path("a/" + name), tree.Path("b/" + name), output);
-    Compare(tree.Path("a/only.txt"), tree.Path("b/only.txt"), output);
-    Compare(tree.Path("a/bin.dat"), tree.Path("b/bin.dat"), output, 1);
+    Write(output, name);
+  }
+  // The run's four pairs, appended to to.
+  void Write(const std::string& to, const std::string& name = "x.txt") {
+    Compare(tree.Path("a/same.txt"), tree.Path("b/same.txt"), to);
+    Compare(tree.Path("a/" + name), tree.Path("b/" + name), to);
+    Compare(tree.Path("a/only.txt"), tree.Path("b/only.txt"), to);
+    Compare(tree.Path("a/bin.dat"), tree.Path("b/bin.dat"), to, 1);
   }
 };
 
@@ -100,6 +105,9 @@ class ViewerTest : public QObject {
   void crLfAndNoLineEndAtTheEnd();
   void growingFileBetweenReloads();
   void fileMadeAnewIsReadAnew();
+  void fileRewrittenInPlace_data();
+  void fileRewrittenInPlace();
+  void pairWithoutRecordSelectsNothing();
   void missingFileIsOneMessage();
   void hostileContents_data();
   void hostileContents();
@@ -301,6 +309,146 @@ void ViewerTest::fileMadeAnewIsReadAnew() {
   w.window.Reload();
   w.window.FinishLoading();
   QCOMPARE(w.window.Index()->Count(), std::size_t{1});
+}
+
+enum class Rewrite { Shorter, SameLength, AnotherStart, Replaced, Grown };
+
+void ViewerTest::fileRewrittenInPlace_data() {
+  QTest::addColumn<Rewrite>("rewrite");
+  QTest::addColumn<QString>("note");  // what the status bar says of it ("" nothing)
+  QTest::newRow("shorter") << Rewrite::Shorter << "The file is shorter than it was: its records are read anew";
+  QTest::newRow("same length, other bytes")
+      << Rewrite::SameLength << "The file was written anew in place: its records are read anew";
+  QTest::newRow("longer, another start") << Rewrite::AnotherStart
+                                         << "The file was written anew in place: its records are read anew";
+  QTest::newRow("replaced by another file")
+      << Rewrite::Replaced << "The file was replaced by another: its records are read anew";
+  QTest::newRow("grown at its end") << Rewrite::Grown << "";
+}
+
+// The file shown written again while the viewer is open (the engine
+// appending to it anew, as a run of the same comparison again): F5 shows
+// what it holds now, as a viewer opened on it afresh does, and says why
+// the records were read anew. A file that only grew keeps its record shown.
+void ViewerTest::fileRewrittenInPlace() {
+  QFETCH(Rewrite, rewrite);
+  QFETCH(QString, note);
+  Run run;
+  run.tree.Add({{"a/extra.txt", "e\n"}, {"b/extra.txt", "f\n"}});
+  const auto extra = [&run](const std::string& to) {
+    Compare(run.tree.Path("a/extra.txt"), run.tree.Path("b/extra.txt"), to);
+  };
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  w.Select(1);
+  QVERIFY(w.Texts().contains(QStringLiteral("+line 20 changed")));
+  const veltrane::platform::FileIdentity before = veltrane::platform::IdentityOf(run.output);
+  const auto size = std::filesystem::file_size(run.output);
+  switch (rewrite) {
+    case Rewrite::Shorter:
+      std::filesystem::resize_file(run.output, 0);
+      Compare(run.tree.Path("a/x.txt"), run.tree.Path("b/x.txt"), run.output);
+      break;
+    case Rewrite::SameLength: {
+      QString text = QString::fromStdString(Numbered(40, 20));
+      Write(run.tree.Path("b/x.txt"), text.replace(QStringLiteral("changed"), QStringLiteral("CHANGED")).toStdString());
+      std::filesystem::resize_file(run.output, 0);
+      run.Write(run.output);
+      QCOMPARE(std::filesystem::file_size(run.output), size);
+      break;
+    }
+    case Rewrite::AnotherStart:
+      std::filesystem::resize_file(run.output, 0);
+      extra(run.output);
+      run.Write(run.output);
+      break;
+    case Rewrite::Replaced: {
+      const std::string other = run.tree.Path("other.txt");
+      extra(other);
+      run.Write(other);
+      std::filesystem::rename(other, run.output);
+      break;
+    }
+    case Rewrite::Grown:
+      extra(run.output);
+      break;
+  }
+  QCOMPARE(veltrane::platform::IdentityOf(run.output) == before, rewrite != Rewrite::Replaced);
+  w.window.Reload();
+  w.window.FinishLoading();
+
+  Window fresh;
+  QVERIFY(fresh.Open(run.output));
+  fresh.window.SetFilters(true, true, true);
+  const auto* index = w.window.Index();
+  QCOMPARE(index->Count(), fresh.window.Index()->Count());
+  QCOMPARE(w.window.Model()->rowCount(), fresh.window.Model()->rowCount());
+  for (std::size_t i = 0; i < index->Count(); ++i) {
+    std::string path1, path2, fresh1, fresh2;
+    QVERIFY(index->ReadPaths(i, path1, path2).ok());
+    QVERIFY(fresh.window.Index()->ReadPaths(i, fresh1, fresh2).ok());
+    QCOMPARE(path1, fresh1);
+    QCOMPARE(path2, fresh2);
+    QCOMPARE(index->At(i).offset, fresh.window.Index()->At(i).offset);
+    QCOMPARE(index->End(i), fresh.window.Index()->End(i));
+  }
+  const QString status = w.window.statusBar()->currentMessage();
+  if (note.isEmpty()) {
+    QCOMPARE(w.window.ShownRecord(), 1LL);
+    QVERIFY2(!status.contains(QStringLiteral("anew")), qPrintable(status));
+  } else {
+    QVERIFY2(status.startsWith(note), qPrintable(status));
+  }
+  // Each record as the fresh viewer shows it: its header, its lines.
+  QVERIFY(w.window.ShownRecord() >= 0);
+  for (int row = 0; row < fresh.window.Model()->rowCount(); ++row) {
+    if (row > 0 || note.isEmpty()) w.Select(row);
+    fresh.Select(row);
+    QCOMPARE(w.Header(), fresh.Header());
+    QCOMPARE(w.window.MessageText(), fresh.window.MessageText());
+    QCOMPARE(w.Texts(), fresh.Texts());
+  }
+  if (rewrite == Rewrite::SameLength) {
+    w.Select(1);
+    QVERIFY(w.Texts().contains(QStringLiteral("+line 20 CHANGED")));
+  }
+  if (note.isEmpty()) return;
+  // The next F5 finds nothing changed, and says nothing of it.
+  w.window.Reload();
+  w.window.FinishLoading();
+  QVERIFY2(!w.window.statusBar()->currentMessage().contains(QStringLiteral("anew")),
+           qPrintable(w.window.statusBar()->currentMessage()));
+}
+
+// veltrane-view OUT --pair P1 P2 for a pair the file has no record of: no
+// record is shown as if it were the pair's, and the message stays.
+void ViewerTest::pairWithoutRecordSelectsNothing() {
+  Run run;
+  // The pair of a record the other way round.
+  const std::string path1 = run.tree.Path("b/x.txt"), path2 = run.tree.Path("a/x.txt");
+  const QString message = veltrane::ui::ToQt("No record of the pair " + path1 + " and " + path2 + " in this file");
+  Window w;
+  // In the program's order: the pair asked for, then the file opened.
+  w.window.GoToPair(path1, path2);
+  QVERIFY(w.Open(run.output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  for (int round = 0; round < 2; ++round) {
+    QCOMPARE(w.window.ShownRecord(), -1LL);
+    QVERIFY(!w.List()->currentIndex().isValid());
+    QVERIFY2(w.Header().isEmpty(), qPrintable(w.Header()));
+    QCOMPARE(w.window.MessageText(), message);
+    QVERIFY2(w.window.statusBar()->currentMessage().startsWith(message),
+             qPrintable(w.window.statusBar()->currentMessage()));
+    // Events, filters changed: still nothing chosen for the user.
+    QTest::qWait(50);
+    w.window.SetFilters(true, true, true);
+  }
+  QCOMPARE(w.window.Model()->rowCount(), 4);
+  // A record the user picks is shown.
+  w.Select(1);
+  QCOMPARE(w.window.ShownRecord(), 1LL);
 }
 
 void ViewerTest::missingFileIsOneMessage() {
