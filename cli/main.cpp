@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     Error(line.inputs.place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
     status = kExitTrouble;
   }
+  // A subfolder that could not be listed counts as unreadable above.
+  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders)
+    Error(unlisted.folder + ": cannot list the folder: " + unlisted.reason);
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
           " pair(s) could not be written");
