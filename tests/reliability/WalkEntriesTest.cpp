@@ -92,6 +92,41 @@ TEST_F(WalkEntriesTest, SpecialEntryNamedAsOneFileComparesNothing) {
   }
 }
 
+// A first place that names no regular file or folder compares nothing, and
+// the message says what is there.
+struct FirstPlaceCase {
+  const char* name;
+  const char* place;  // relative to a tree holding AddSpecialEntries in a/
+  const char* reason;
+};
+
+void PrintTo(const FirstPlaceCase& place, std::ostream* out) { *out << place.name; }
+
+class SpecialFirstPlace : public testing::TestWithParam<FirstPlaceCase> {};
+
+TEST_P(SpecialFirstPlace, IsTroubleWithWhatItIs) {
+  VELTRANE_SKIP_ON_WINDOWS(kNoSpecialEntries);
+  TempTree tree;
+  tree.Add({{"a/", ""}, {"b/x", "1\n"}});
+  AddSpecialEntries(tree.Path("a/"));
+  const auto result = RunCli({"--output", "out.txt", GetParam().place, "b/x"}, tree.Root());
+  EXPECT_EQ(result.out, "Compare  0 pair files.\n");
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("veltrane-cli: " + std::string(GetParam().place) + ": " + GetParam().reason + "\n"),
+            std::string::npos)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpecialFirstPlace,
+                         testing::Values(FirstPlaceCase{"AFifo", "a/fifo", "not a regular file or folder"},
+                                         FirstPlaceCase{"ASocket", "a/sock", "not a regular file or folder"},
+                                         FirstPlaceCase{"ALinkToDevZero", "a/zero", "not a regular file or folder"},
+                                         FirstPlaceCase{"TheDeviceDevZero", "/dev/zero",
+                                                        "not a regular file or folder"},
+                                         FirstPlaceCase{"ADanglingLink", "a/dangling", "No such file or directory"},
+                                         FirstPlaceCase{"NothingThere", "a/missing", "No such file or directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
   tree.Add({{"a/ok", "1\n"},
