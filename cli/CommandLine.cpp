@@ -111,11 +111,13 @@ std::string HelpText() {
          "\n"
          "Settings are read from veltrane.cfg in the current folder when it exists.\n"
          "After the report, one line on standard error counts the pairs by kind, and\n"
-         "last how many of the open errors were files that are there but unreadable.\n"
+         "last how many of the open errors were files that are there but unreadable,\n"
+         "with the subfolders that could not be listed (their No Files lines).\n"
          "\n"
          "Exit status: 0 every pair was the same (also for no pairs), 1 some pair was not\n"
          "(a partner missing, or not a regular file, is a difference), 2 trouble (wrong\n"
-         "arguments, a missing place, a file there that could not be opened or read, an\n"
+         "arguments, a missing place or one that is no regular file or folder, a file\n"
+         "there that could not be opened or read, a folder that could not be listed, an\n"
          "output file that could not be written, was refused or was replaced during the\n"
          "run), 130 interrupted (the report up to then is printed).\n";
 }

@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
   // A file there that could not be read is no difference: nothing is known.
   if (counts.unreadable > 0) status = kExitTrouble;
   if (!PlaceExists(line.inputs.place1)) {
-    Error(line.inputs.place1 + ": No such file or directory");
+    // Something there that is neither (a FIFO, a device, a socket) is never
+    // opened: a FIFO would hang the run, a device never end.
+    const bool somethingThere = platform::IdentityOf(line.inputs.place1).exists;
+    Error(line.inputs.place1 + (somethingThere ? ": not a regular file or folder" : ": No such file or directory"));
     status = kExitTrouble;
   } else if (!outcome.firstFolderListing.ok()) {
     // A first folder that cannot be listed compares nothing; 0 pairs must
@@ -134,6 +137,9 @@ int main(int argc, char** argv) {
     Error(line.inputs.place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
     status = kExitTrouble;
   }
+  // A subfolder that could not be listed counts as unreadable above.
+  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders)
+    Error(unlisted.folder + ": cannot list the folder: " + unlisted.reason);
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
           " pair(s) could not be written");

@@ -24,6 +24,7 @@ struct ReportLine {
   // An open error whose file is there but could not be opened or read (no
   // permission, no descriptor left, a read error): trouble, not a
   // difference. An absent file, or one that is not a regular file, is not.
+  // A NoFiles line of a subfolder that could not be listed is unreadable too.
   bool unreadable = false;
 };
 

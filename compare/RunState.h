@@ -2,6 +2,7 @@
 // The state of the current or last comparison run. One instance per program,
 // reset at the start of every run, read by the follow-up dialogs afterwards.
 #include <string>
+#include <vector>
 
 #include "compare/RunReport.h"
 #include "settings/TextExtensions.h"
@@ -19,18 +20,26 @@ struct RunSetup {
   settings::TextExtensions extensions;
 };
 
+// A subfolder that could not be listed, and the system's reason.
+struct UnlistedFolder {
+  std::string folder;  // as in its "No Files " line
+  std::string reason;
+};
+
 struct RunState {
-  RunReport Report;            // ReportText: result and "No Files " lines, no summary
-  long long PairCount = 0;     // pairs handed to the engine in this run
-  bool SubFolderMode = false;  // descend into subfolders
-  int StopRequested = 0;       // 1 once Stop is pressed
-  RunSetup Setup;              // of the current or last run
+  RunReport Report;                             // ReportText: result and "No Files " lines, no summary
+  long long PairCount = 0;                      // pairs handed to the engine in this run
+  bool SubFolderMode = false;                   // descend into subfolders
+  int StopRequested = 0;                        // 1 once Stop is pressed
+  RunSetup Setup;                               // of the current or last run
+  std::vector<UnlistedFolder> UnlistedFolders;  // in the order of the walk
 
   void Reset() {
     Report.Clear();
     PairCount = 0;
     StopRequested = 0;
     Setup = {};
+    UnlistedFolders.clear();
   }
 };
 

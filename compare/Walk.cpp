@@ -1,6 +1,7 @@
 #include "compare/Walk.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -13,9 +14,13 @@ using platform::kSeparator;
 
 std::optional<FoundEntry> FindEntry(const std::string& searchPath, FindHandle& handle, int wantedKinds, bool literal) {
   if (!handle.IsOpen()) {
-    handle.search =
-        literal ? platform::DirectorySearch::StartLiteral(searchPath) : platform::DirectorySearch::Start(searchPath);
-    if (!handle.IsOpen()) return std::nullopt;
+    platform::Status problem;
+    handle.search = literal ? platform::DirectorySearch::StartLiteral(searchPath)
+                            : platform::DirectorySearch::Start(searchPath, &problem);
+    if (!handle.IsOpen()) {
+      if (handle.problem.ok()) handle.problem = std::move(problem);
+      return std::nullopt;
+    }
   }
   platform::DirectoryEntry entry;
   while (handle.search->Next(entry)) {
@@ -79,12 +84,13 @@ class Walker {
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
     std::vector<Level> levels;
     Enter(levels, first, second, pattern);
-    long long childCount = -1;  // >= 0 when a subfolder walk has just returned
+    long long childCount = -1;      // >= 0 when a subfolder walk has just returned
+    platform::Status childProblem;  // why that subfolder could not be listed
     while (true) {
       Level& level = levels.back();
       bool finished = false;
       if (childCount >= 0) {
-        if (childCount == 0) AddNoFilesLine(level.currentSub);
+        if (childCount == 0) AddNoFilesLine(level.currentSub, std::move(childProblem));
         childCount = -1;
         context_.host.ProcessEvents();
         finished = Stopped();
@@ -94,6 +100,7 @@ class Walker {
       if (finished) {
         level.handle.Close();
         const long long count = level.count;
+        childProblem = std::move(level.handle.problem);
         levels.pop_back();
         if (levels.empty()) return count;
         childCount = count;
@@ -225,8 +232,15 @@ class Walker {
     return true;
   }
 
-  void AddNoFilesLine(const std::string& folder) {
-    context_.state.Report.Prepend({LineKind::NoFiles, NoFilesLine(folder), folder, {}});
+  // A subfolder that could not be listed yields no pair either, but its
+  // files were never compared: its line counts as unreadable, and the
+  // reason is kept for the run's caller.
+  void AddNoFilesLine(const std::string& folder, platform::Status problem) {
+    const bool unlisted = !problem.ok();
+    auto& folders = context_.state.UnlistedFolders;  // one a folder, also when each pattern walks it
+    if (unlisted && std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.folder == folder; }))
+      folders.push_back({folder, std::move(problem.description)});
+    context_.state.Report.Prepend({LineKind::NoFiles, NoFilesLine(folder), folder, {}, unlisted});
     context_.host.ShowReport();
   }
 

@@ -22,9 +22,12 @@ enum EntryKind : int {
   PlainFile = 8,    // anything else (FIFO, socket, device, dangling link, link to a folder)
 };
 
-// An enumeration handle: none, or an open listing.
+// An enumeration handle: none, or an open listing. problem keeps why a
+// listing it started could not be made (the first such reason), also after
+// Close.
 struct FindHandle {
   std::unique_ptr<platform::DirectorySearch> search;
+  platform::Status problem;
   bool IsOpen() const { return search != nullptr; }
   void Close() { search.reset(); }
 };
@@ -36,7 +39,9 @@ struct FoundEntry {
 
 // Returns the next entry whose kind is in wantedKinds (a mask of EntryKind).
 // With no handle open, starts listing searchPath; when that fails the handle
-// stays none and the result is none. With a handle open, searchPath is not
+// stays none, the result is none, and handle.problem holds the system's
+// reason when the folder could not be listed (nothing matching is no
+// problem). With a handle open, searchPath is not
 // used; at the end of the listing the result is none and the handle stays
 // open. With literal, searchPath names one entry, wildcard characters
 // included (the single-file form: a place "a/*.txt" is that file or nothing).

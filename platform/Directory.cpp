@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <dirent.h>
@@ -128,23 +129,29 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searchPath) {
+std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searchPath, Status* problem) {
   const std::string_view folder = FolderPart(searchPath);
   const std::string_view pattern = FileNamePart(searchPath);
+  if (problem != nullptr) *problem = {};
   if (!HasWildcard(pattern)) return StartLiteral(searchPath);
+  const auto unlistable = [problem](Status why) -> std::unique_ptr<DirectorySearch> {
+    if (problem != nullptr) *problem = std::move(why);
+    return nullptr;
+  };
   auto search = std::unique_ptr<DirectorySearch>(new DirectorySearch);
 #if !defined(_WIN32)
   const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
   const int folderFd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return nullptr;
+  if (folderFd < 0) return unlistable(Status::FromErrno(errno));
   struct stat folderInfo {};
   if (::fstat(folderFd, &folderInfo) == 0)
     search->folder_ = {static_cast<std::uint64_t>(folderInfo.st_dev), static_cast<std::uint64_t>(folderInfo.st_ino),
                        true};
   DIR* dir = ::fdopendir(folderFd);
   if (dir == nullptr) {
+    const int error = errno;
     ::close(folderFd);
-    return nullptr;
+    return unlistable(Status::FromErrno(error));
   }
   while (const dirent* d = ::readdir(dir)) {
     const std::string_view name(d->d_name);
@@ -160,7 +167,11 @@ std::unique_ptr<DirectorySearch> DirectorySearch::Start(const std::string& searc
   search->folder_ = IdentityOf(folderPath);
   WIN32_FIND_DATAW data{};
   const HANDLE find = FindAll(folderPath, data);
-  if (find == INVALID_HANDLE_VALUE) return nullptr;
+  if (find == INVALID_HANDLE_VALUE) {
+    // An empty drive root has no entries at all: nothing matches.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? nullptr : unlistable(windows::StatusFromError(error));
+  }
   bool sawDot = false, sawDotDot = false;
   do {
     const std::string name = windows::Narrow(data.cFileName);

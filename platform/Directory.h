@@ -27,8 +27,9 @@ struct DirectoryEntry {
 class DirectorySearch {
  public:
   // Starts the search. Returns null when the folder cannot be listed or
-  // nothing matches.
-  static std::unique_ptr<DirectorySearch> Start(const std::string& searchPath);
+  // nothing matches; problem, when given, then says which: the system's
+  // reason the folder could not be listed, or success.
+  static std::unique_ptr<DirectorySearch> Start(const std::string& searchPath, Status* problem = nullptr);
   // Starts a search for the one entry path names, wildcard characters and
   // all: "a/*.txt" finds a file of that very name or nothing.
   static std::unique_ptr<DirectorySearch> StartLiteral(const std::string& path);

@@ -227,9 +227,12 @@ RunOutput RunOutput::Prepare(const std::string& path) {
   }
   const int injected = InjectedFault(FileOp::Write, path);
   if (injected != 0) return fail(Kind::Unavailable, injected);
-  // CREATE_NEW: a file or link put at the path meanwhile is never written through.
-  const HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_NEW: a file or link put at the path meanwhile is never written
+  // through. Write access beside append: the engine cuts a record that
+  // could not be written whole back off the end (every write still goes to
+  // the end, as _O_APPEND seeks there first).
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_WRITE_DATA | SYNCHRONIZE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS) return fail(Kind::InUse, EBUSY);

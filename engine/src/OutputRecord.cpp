@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -57,12 +58,13 @@ int BoundOutput(const std::string& path) {
 
 int OpenOutputFile(const std::string& path) {
 #if defined(_WIN32)
-  // Append access alone: every write goes to the end, as with O_APPEND.
-  // Handles are not inherited by started programs unless asked for. A
-  // device name (NUL, CON) or a pipe is no output file.
-  const HANDLE handle = CreateFileW(windows::SystemPath(path.c_str()).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Every write goes to the end (_O_APPEND seeks there first); write access
+  // beside append lets a torn record be cut back off (CutBack). Handles are
+  // not inherited by started programs unless asked for. A device name (NUL,
+  // CON) or a pipe is no output file.
+  const HANDLE handle = CreateFileW(
+      windows::SystemPath(path.c_str()).c_str(), FILE_APPEND_DATA | FILE_WRITE_DATA | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
@@ -76,15 +78,40 @@ int OpenOutputFile(const std::string& path) {
 #endif
 }
 
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t done = ::write(fd, data, length);
+size_t WriteUpTo(int fd, const char* data, size_t length) {
+  size_t written = 0;
+  while (written < length) {
+    const ssize_t done = ::write(fd, data + written, length - written);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    length -= static_cast<size_t>(done);
+    if (done <= 0) break;
+    written += static_cast<size_t>(done);
   }
-  return true;
+  return written;
+}
+
+bool CutBack(int fd, uint64_t surplus) {
+  if (surplus == 0) return true;
+    // Every write appends, so the descriptor's position is the end of the
+    // last bytes it wrote, wherever the file's end was before them.
+#if defined(_WIN32)
+  const __int64 end = ::_lseeki64(fd, 0, SEEK_CUR);
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (end < 0 || static_cast<uint64_t>(end) < surplus || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK)
+    return false;
+  LARGE_INTEGER keep{};
+  keep.QuadPart = end - static_cast<__int64>(surplus);
+  return SetFilePointerEx(handle, keep, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+#else
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  if (end < 0 || static_cast<uint64_t>(end) < surplus) return false;
+  const off_t keep = end - static_cast<off_t>(surplus);
+  int result;
+  do {
+    result = ::ftruncate(fd, keep);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+#endif
 }
 
 void NoteOutputFault() {
@@ -141,7 +168,16 @@ bool OutputRecord::EnsureOpen() {
 void OutputRecord::Drain() {
   if (discard_) buffer_.clear();
   if (buffer_.empty()) return;
-  if (!failed_ && EnsureOpen() && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (!failed_ && EnsureOpen()) {
+    const size_t done = WriteUpTo(fd_, buffer_.data(), buffer_.size());
+    written_ += done;
+    if (done != buffer_.size()) {
+      // Nothing of a record that cannot go out whole stays in the file.
+      failed_ = true;
+      CutBack(fd_, written_);
+      written_ = 0;
+    }
+  }
   buffer_.clear();
 }
 

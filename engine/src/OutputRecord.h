@@ -14,7 +14,9 @@ namespace veltrane::engine {
 // descriptor (BindOutput), which is then written instead; a record up to kMaxBuffered
 // bytes goes out in a single write() so that a stop between pairs never
 // leaves half of it. Larger records are written in pieces of that size.
-// Any failure (open, write, close) marks the record as faulty, once.
+// Any failure (open, write, close) marks the record as faulty, once; what of
+// it already went out is then cut back off (CutBack), so the file ends with
+// the last whole record.
 // Only Finish writes what is left: a record dropped without it (its
 // compare failed) is not written, and the destructor never allocates.
 class OutputRecord {
@@ -75,6 +77,7 @@ class OutputRecord {
 
   std::string path_;
   std::string buffer_;
+  uint64_t written_ = 0;  // bytes of this record already appended (pieces of a large one)
   int fd_ = -1;
   bool ownsFd_ = false;  // a bound descriptor stays open
   bool failed_ = false;
@@ -95,8 +98,16 @@ void BindOutputPath(const std::string& path, int fd);
 bool ReleaseOutputPath(const std::string& path);
 int BoundOutput(const std::string& path);
 
-// write() until all of data is written; false on an error.
-bool WriteAll(int fd, const char* data, size_t length);
+// write() until all of data is written or an error stops it (a full disk, a
+// size limit); the count of bytes written, length when all went out.
+size_t WriteUpTo(int fd, const char* data, size_t length);
+inline bool WriteAll(int fd, const char* data, size_t length) { return WriteUpTo(fd, data, length) == length; }
+
+// Takes the last surplus bytes that fd appended back off the end of its
+// file: the part of a record that a failed write tore. The file then ends
+// where it ended before them. False when that cannot be done (a FIFO or a
+// device, which keep what they were given) or the system refused.
+bool CutBack(int fd, uint64_t surplus);
 
 // Counts records that could not be written in full, for OutputFaultCount.
 void NoteOutputFault();

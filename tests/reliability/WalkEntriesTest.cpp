@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "Hostile.h"
 #include "PosixOnWindows.h"
@@ -89,6 +92,41 @@ TEST_F(WalkEntriesTest, SpecialEntryNamedAsOneFileComparesNothing) {
   }
 }
 
+// A first place that names no regular file or folder compares nothing, and
+// the message says what is there.
+struct FirstPlaceCase {
+  const char* name;
+  const char* place;  // relative to a tree holding AddSpecialEntries in a/
+  const char* reason;
+};
+
+void PrintTo(const FirstPlaceCase& place, std::ostream* out) { *out << place.name; }
+
+class SpecialFirstPlace : public testing::TestWithParam<FirstPlaceCase> {};
+
+TEST_P(SpecialFirstPlace, IsTroubleWithWhatItIs) {
+  VELTRANE_SKIP_ON_WINDOWS(kNoSpecialEntries);
+  TempTree tree;
+  tree.Add({{"a/", ""}, {"b/x", "1\n"}});
+  AddSpecialEntries(tree.Path("a/"));
+  const auto result = RunCli({"--output", "out.txt", GetParam().place, "b/x"}, tree.Root());
+  EXPECT_EQ(result.out, "Compare  0 pair files.\n");
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("veltrane-cli: " + std::string(GetParam().place) + ": " + GetParam().reason + "\n"),
+            std::string::npos)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpecialFirstPlace,
+                         testing::Values(FirstPlaceCase{"AFifo", "a/fifo", "not a regular file or folder"},
+                                         FirstPlaceCase{"ASocket", "a/sock", "not a regular file or folder"},
+                                         FirstPlaceCase{"ALinkToDevZero", "a/zero", "not a regular file or folder"},
+                                         FirstPlaceCase{"TheDeviceDevZero", "/dev/zero",
+                                                        "not a regular file or folder"},
+                                         FirstPlaceCase{"ADanglingLink", "a/dangling", "No such file or directory"},
+                                         FirstPlaceCase{"NothingThere", "a/missing", "No such file or directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root and setpriv to run as an unprivileged user";
   tree.Add({{"a/ok", "1\n"},
@@ -105,8 +143,84 @@ TEST_F(WalkEntriesTest, FolderThatCannotBeListedGivesNoFilesAndTheRunGoesOn) {
             "No Files a/locked/\n"
             "  Same <a/z> and <b/z>\n"
             "  Same <a/ok> and <b/ok>\n");
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  // The files in it were never compared: trouble, not "all the same".
+  EXPECT_EQ(result.exitStatus, 2) << result.err;
+  EXPECT_NE(result.err.find("a/locked/: cannot list the folder: Permission denied"), std::string::npos) << result.err;
 }
+
+// A subfolder of the first place that cannot be listed keeps its "No Files "
+// line, but counts as unreadable (exit status 2) with the reason on stderr,
+// however the files of a folder are chosen; an empty one stays no trouble.
+struct UnlistedCase {
+  const char* name;
+  std::vector<std::string> types;  // --types and its value, or nothing
+  bool locked;
+  const char* out;
+  int exitStatus;
+  const char* counts;  // the count line; the reason follows it once when locked
+};
+
+void PrintTo(const UnlistedCase& unlisted, std::ostream* out) { *out << unlisted.name; }
+
+class UnlistedSubfolder : public testing::TestWithParam<UnlistedCase> {};
+
+TEST_P(UnlistedSubfolder, IsTroubleWithItsReasonAndKeepsItsNoFilesLine) {
+  VELTRANE_SKIP_ON_WINDOWS("a folder is locked with permission bits");
+  // Permission bits do not bind root: root runs the program as user 65534.
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot && !CanRunUnprivileged()) GTEST_SKIP() << "as root, needs setpriv to run as an unprivileged user";
+  TempTree tree;
+  tree.Add({{"a/ok.txt", "1\n"}, {"a/sub/hidden", "2\n"}, {"b/ok.txt", "1\n"}, {"b/sub/hidden", "3\n"}});
+  SetMode(tree.Root(), 0777);
+  if (GetParam().locked) SetMode(tree.Path("a/sub"), 0);
+  std::vector<std::string> args = GetParam().types;
+  for (const char* arg : {"--sub", "--output", "out.txt", "a/", "b/"}) args.emplace_back(arg);
+  const auto result = asRoot ? RunCliUnprivileged(args, tree.Root()) : RunCli(args, tree.Root());
+  if (GetParam().locked) SetMode(tree.Path("a/sub"), 0755);  // so that the tree can be removed
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.err;
+  const std::string reason = "veltrane-cli: a/sub/: cannot list the folder: Permission denied\n";
+  EXPECT_EQ(result.err, std::string(GetParam().counts) + (GetParam().locked ? reason : ""));
+}
+
+constexpr const char* kOneSameOneNoFiles =
+    "Compare  1 pair files.\nNo Files a/sub/\n  Same <a/ok.txt> and <b/ok.txt>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnlistedSubfolder,
+    testing::Values(
+        UnlistedCase{"LockedEveryFile",
+                     {},
+                     true,
+                     kOneSameOneNoFiles,
+                     2,
+                     "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 1 no files, 1 unreadable\n"},
+        UnlistedCase{"LockedWithAPattern",
+                     {"--types", "*.txt"},
+                     true,
+                     kOneSameOneNoFiles,
+                     2,
+                     "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 1 no files, 1 unreadable\n"},
+        UnlistedCase{"LockedWithOneNamedFile",
+                     {"--types", "hidden"},
+                     true,
+                     "Compare  0 pair files.\nNo Files a/sub/\n",
+                     2,
+                     "0 same, 0 different, 0 file 1 open error, 0 file 2 open error, 1 no files, 1 unreadable\n"},
+        // One walk a pattern, one line a walk; the reason is told once.
+        UnlistedCase{"LockedWithTwoPatterns",
+                     {"--types", "*.txt hid*"},
+                     true,
+                     "Compare  1 pair files.\nNo Files a/sub/\nNo Files a/sub/\n  Same <a/ok.txt> and <b/ok.txt>\n",
+                     2,
+                     "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 2 no files, 2 unreadable\n"},
+        UnlistedCase{"OpenButHoldingNoMatch",
+                     {"--types", "*.txt"},
+                     false,
+                     kOneSameOneNoFiles,
+                     0,
+                     "1 same, 0 different, 0 file 1 open error, 0 file 2 open error, 1 no files, 0 unreadable\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WalkEntriesTest, FirstFolderThatCannotBeListedIsTrouble) {
   // Nothing compared because nothing could be read is no "all the same".
@@ -296,8 +410,7 @@ TEST_F(WalkEntriesTest, TwoThousandLevelsDeep) {
 TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
   VELTRANE_SKIP_ON_WINDOWS("Windows paths in the \\\\?\\ form have no such limit");
   // 1,500 levels of "dd/" reach 4,500 bytes: the folders past PATH_MAX
-  // cannot be named, so the walk cannot list them; it says so honestly and
-  // ends.
+  // cannot be named, so the walk cannot list them; it says so and ends.
   constexpr int kDepth = 1500;
   MakeDeepTree(tree.Path("a"), "dd", kDepth, "f", "x\n");
   MakeDeepTree(tree.Path("b"), "dd", kDepth, "f", "x\n");
@@ -314,7 +427,10 @@ TEST_F(WalkEntriesTest, FoldersPastThePathLimitGiveNoFiles) {
     if (2 + 3 * (k - 1) < PATH_MAX) reachable = k;
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(reachable) + 1);
   for (std::size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].rfind("No Files a/dd/", 0), 0u) << i;
-  EXPECT_EQ(result.exitStatus, 0);
+  // The file at the bottom was never compared: the folder that could not be
+  // listed is trouble, with its reason.
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find(": cannot list the folder: File name too long\n"), std::string::npos) << result.err;
 }
 
 TEST_F(WalkEntriesTest, FileWhosePathPassesTheLimitIsAnOpenError) {
