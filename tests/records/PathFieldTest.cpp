@@ -24,7 +24,7 @@ TEST_P(PathFieldQuoting, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathFieldQuoting,
                          ::testing::Values(QuotingCase{"plain", "a/b.txt", "a/b.txt"},
-                                           QuotingCase{"blanks_and_commas", "my dir/a, b.txt", "my dir/a, b.txt"},
+                                           QuotingCase{"blanks_and_commas", "my dir/a, b.txt", "\"my dir/a, b.txt\""},
                                            // Quotes and backslashes stay raw inside a path;
                                            // a path that begins with a quote is quoted whole.
                                            QuotingCase{"quote_inside", "a/q\"b\\c", "a/q\"b\\c"},
@@ -88,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Written before control characters were quoted: raw ones still divide.
                       DivisionCase{"raw_control_old_engine", "a\tb c\td", "a\tb", "c\td", PathSplit::Unique},
                       DivisionCase{"no_rule_decides", "my old.txt my new.txt", "my old.txt", "my new.txt",
-                                   PathSplit::Guessed}),
+                                   PathSplit::Guessed},
+                      // Blanks quoted: the one blank outside quotes divides.
+                      DivisionCase{"quoted_blank_first", "\"a/x b/x\" c/x", "a/x b/x", "c/x", PathSplit::Unique},
+                      DivisionCase{"quoted_blank_second", "c/x \"a/x b/x\"", "c/x", "a/x b/x", PathSplit::Unique},
+                      DivisionCase{"quoted_c1", "\"a/x\\233y\" b/x", "a/x\x9by", "b/x", PathSplit::Unique},
+                      // The same pair in a file written before blanks were quoted:
+                      // read as before, a guess.
+                      DivisionCase{"old_raw_blanks_guessed", "a/x b/x c/x", "a/x", "b/x c/x", PathSplit::Guessed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderDivision, NoBlankNoDivision) {
