@@ -1,6 +1,8 @@
 // Paths as records write them, and how a header's two paths are told apart.
 #include <gtest/gtest.h>
 
+#include "PosixOnWindows.h"
+#include "RecordFiles.h"
 #include "TempTree.h"
 #include "records/PathField.h"
 #include "records/RecordHeader.h"
@@ -129,6 +131,37 @@ TEST(HeaderDivision, ManyBlanksAndQuotes) {
   Division division;
   ASSERT_TRUE(ChooseDivision(rest, division));
   EXPECT_EQ(rest.substr(0, division.blank), "a/" + path);
+}
+
+TEST(PathFieldQuoting, TheEngineWritesByTheSameRule) {
+  // The engine keeps a copy of the rule of its own (it includes nothing of
+  // the program): every header it writes is the one PathField gives.
+  const std::vector<std::string> names = {"plain",
+                                          "a b",
+                                          "x\x9b"
+                                          "2K",
+                                          "x\xc2\x9b",
+                                          "\xc3\x9b",
+                                          "x\xe2\x80\xae",
+                                          "x\xe2\x81\xa9",
+                                          "x\xe2\x80\x8f",
+                                          "\xe0\x80\x9b",
+                                          "\xed\xa0\x80",
+                                          "q\"x\\y",
+                                          "\xff\xfe",
+                                          "t\tn\nd\x7f",
+                                          "x\xe2\x80"};
+  testsupport::TempTree tree;
+  const std::string output = tree.Path("out.txt");
+  std::string expected;
+  for (const std::string& name : names) {
+    if (testsupport::WindowsCannotName(name)) continue;
+    tree.Add({{"a/" + name, "1\n"}});
+    const std::string path = tree.Path("a/" + name);
+    recordtest::Compare(path, path, output, recordtest::kBinary);
+    expected += "=== Same (binary): " + PathField(path) + " " + PathField(path) + "\n";
+  }
+  EXPECT_EQ(testsupport::ReadFile(output), expected);
 }
 
 }  // namespace
