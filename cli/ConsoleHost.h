@@ -7,14 +7,23 @@
 
 #include "compare/RunHost.h"
 #include "compare/RunState.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::cli {
+
+// What the terminal on standard error takes, for the progress line.
+struct ProgressTerminal {
+  // Cursor sequences (ESC [ K); a dumb terminal takes a carriage return and
+  // printing characters only.
+  bool sequences = true;
+  text::HighBytes high = text::HighBytes::Utf8;
+};
 
 class ConsoleHost : public compare::CommandHost {
  public:
   // showProgress: whether the pair being compared is shown on stderr (only
   // ever on a terminal).
-  ConsoleHost(compare::RunState& state, bool showProgress);
+  ConsoleHost(compare::RunState& state, bool showProgress, ProgressTerminal terminal = {});
 
   void ShowProgress(std::string_view pairText) override;
   void ShowReport() override;
@@ -25,9 +34,10 @@ class ConsoleHost : public compare::CommandHost {
   platform::MessageBox& Messages() override { return messages_; }
 
   // The report box's final text, with LF line ends and each path that holds
-  // a control character in quotes (compare::TextWithQuotedPaths); with
-  // colour, every line in the colour of its kind.
-  std::string BoxText(bool colour) const;
+  // a control character, for a reader that takes high bytes so, in quotes
+  // (compare::TextWithQuotedPaths); with colour, every line in the colour of
+  // its kind.
+  std::string BoxText(bool colour, text::HighBytes high = text::HighBytes::Utf8) const;
   bool Interrupted() const;
 
   // Installs the Ctrl-C handler.
@@ -41,7 +51,9 @@ class ConsoleHost : public compare::CommandHost {
   bool boxShowsReport_ = false;  // otherwise the box is empty
   std::string summary_;
   bool showProgress_ = false;
+  ProgressTerminal terminal_;
   bool progressShown_ = false;
+  std::size_t progressWidth_ = 0;  // characters of the progress line shown
   std::chrono::steady_clock::time_point lastProgress_{};
 };
 

@@ -59,8 +59,10 @@ bool ColourWanted(ColourWhen when, bool stdoutTakesColour, const char* noColor, 
     case ColourWhen::Auto:
       break;
   }
-  return stdoutTakesColour && !SetAndNotEmpty(noColor) && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+  return stdoutTakesColour && !SetAndNotEmpty(noColor) && !IsDumbTerminal(term);
 }
+
+bool IsDumbTerminal(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
 
 void AppendReportLine(std::string& out, compare::LineKind kind, std::string_view text, bool colour) {
   AppendStyled(out, colour ? StyleOf(kind) : std::string_view{}, text);

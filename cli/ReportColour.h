@@ -21,6 +21,10 @@ std::optional<ColourWhen> ParseColourWhen(std::string_view text);
 // variables, null when unset.
 bool ColourWanted(ColourWhen when, bool stdoutTakesColour, const char* noColor, const char* term);
 
+// Whether TERM (null when unset) names a terminal that takes no escape
+// sequence at all: "dumb".
+bool IsDumbTerminal(const char* term);
+
 // Appends text and "\n"; with colour, "Different" red, "File1/File2 Open
 // Err." yellow, "No Files" dim, "Same" plain.
 void AppendReportLine(std::string& out, compare::LineKind kind, std::string_view text, bool colour);

@@ -9,6 +9,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleHost.h"
+#include "cli/ReportColour.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "platform/Console.h"
@@ -19,6 +20,7 @@
 #include "settings/Config.h"
 #include "settings/Settings.h"
 #include "settings/Startup.h"
+#include "text/TextHelpers.h"
 
 namespace {
 
@@ -106,7 +108,12 @@ int main(int argc, char** argv) {
   if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
   compare::RunState state;
-  cli::ConsoleHost host(state, !line.quiet);
+  const char* const term = std::getenv("TERM");
+  // How a terminal takes the bytes 0x80-0x9f, to quote the names that
+  // would drive it; a file or a pipe takes them as UTF-8.
+  const text::HighBytes terminalHigh =
+      platform::TerminalTakesEightBitText() ? text::HighBytes::EightBit : text::HighBytes::Utf8;
+  cli::ConsoleHost host(state, !line.quiet, {.sequences = !cli::IsDumbTerminal(term), .high = terminalHigh});
   cli::ConsoleHost::CatchInterrupt();
   compare::EngineComparer engine;
   const std::string noDrop;
@@ -118,9 +125,9 @@ int main(int argc, char** argv) {
   const KindCounts counts = CountKinds(state.Report);
   int status = counts.Of(compare::LineKind::Same) == state.PairCount ? kExitSame : kExitDifferent;
   if (!line.quiet) {
-    const bool colour = cli::ColourWanted(line.colour, platform::StandardOutputTakesColour(), std::getenv("NO_COLOR"),
-                                          std::getenv("TERM"));
-    if (!WriteOut(host.BoxText(colour))) return kExitTrouble;
+    const bool onTerminal = platform::StandardOutputTakesColour();
+    const bool colour = cli::ColourWanted(line.colour, onTerminal, std::getenv("NO_COLOR"), term);
+    if (!WriteOut(host.BoxText(colour, onTerminal ? terminalHigh : text::HighBytes::Utf8))) return kExitTrouble;
     std::fprintf(stderr, "%s\n", counts.Line().c_str());
   }
   // A file there that could not be read is no difference: nothing is known.

@@ -31,11 +31,11 @@ std::string NoFilesLine(std::string_view folder) {
   return line;
 }
 
-std::string TextWithQuotedPaths(const ReportLine& line) {
-  const std::string path1 = text::QuotePathIfNeeded(line.path1);
+std::string TextWithQuotedPaths(const ReportLine& line, text::HighBytes high) {
+  const std::string path1 = text::QuotePathIfNeeded(line.path1, {.high = high});
   const bool quoted1 = path1 != line.path1;
   if (line.kind == LineKind::NoFiles) return quoted1 ? NoFilesLine(path1) : line.text;
-  const std::string path2 = text::QuotePathIfNeeded(line.path2);
+  const std::string path2 = text::QuotePathIfNeeded(line.path2, {.high = high});
   const std::string_view head = WordsOf(line.kind).head;
   const std::size_t pairLength = line.path1.size() + line.path2.size() + std::string_view("<> and <>").size();
   if ((!quoted1 && path2 == line.path2) || line.text.size() < head.size() + pairLength) return line.text;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compare/PairResult.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::compare {
 
@@ -45,10 +46,11 @@ std::string SummaryLine(long long pairCount);
 // followed by the report as it was before the pair.
 std::string ProgressPrefix(std::string_view pairText);
 
-// The line's text with its paths as QuotePathIfNeeded writes them; the text
-// itself when no path needs quotes. The line's own text is never changed:
-// this is how the command line prints it.
-std::string TextWithQuotedPaths(const ReportLine& line);
+// The line's text with its paths as QuotePathIfNeeded writes them for a
+// reader that takes high bytes so; the text itself when no path needs
+// quotes. The line's own text is never changed: this is how the command
+// line prints it.
+std::string TextWithQuotedPaths(const ReportLine& line, text::HighBytes high = text::HighBytes::Utf8);
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 

@@ -12,4 +12,10 @@ bool StandardOutputTakesColour();
 // progress line redrawn in place.
 bool StandardErrorIsTerminal();
 
+// True when the locale (LC_ALL, else LC_CTYPE, else LANG; none: the C
+// locale) names an encoding other than UTF-8: its terminal takes every byte
+// 0x80-0x9f as a C1 control. False on Windows, whose consoles map those
+// bytes to characters by their code page.
+bool TerminalTakesEightBitText();
+
 }  // namespace veltrane::platform

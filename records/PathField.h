@@ -1,11 +1,15 @@
 #pragma once
 // A path as an output record writes it, in its header and in its --- and +++
 // lines (docs/ENGINE.md): byte for byte, or, when the path holds a control
-// character or begins with a double quote, whole between double quotes with
-// C escapes (\\, \", \n, \t, octal \ooo for other control bytes). So a path
-// is quoted exactly when its first byte is a double quote. Files written
+// character (text::CharacterAt: C0, C1 or bidirectional), a blank, or begins
+// with a double quote, whole between double quotes with C escapes (\\, \",
+// \n, \t, octal \ooo for each byte of other control characters). So a path
+// is quoted exactly when its first byte is a double quote, and a header's
+// two paths are divided by its one blank outside quotes. Files written
 // before paths were quoted hold raw paths that may begin with one; a reader
-// takes such a path as raw when it is not one whole quoted field.
+// takes such a path as raw when it is not one whole quoted field. Files
+// written before blanks were quoted hold raw paths with blanks
+// (records/RecordHeader.h divides their headers).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,8 +21,8 @@ namespace veltrane::records {
 using text::IsControl;
 
 // The field that stands for path: path itself, or its quoted form
-// (text::QuotePathIfNeeded, the rule the engine writes by).
-inline std::string PathField(std::string_view path) { return text::QuotePathIfNeeded(path); }
+// (text::QuotePathIfNeeded with blanks quoted, the rule the engine writes by).
+inline std::string PathField(std::string_view path) { return text::QuotePathIfNeeded(path, {.blanks = true}); }
 
 // When text begins with a quoted field, its length (both quotes included),
 // and its decoded path in decoded when that is given; 0 when text does not

@@ -105,13 +105,54 @@ std::int16_t RoundToInt16(double value) {
 
 std::string NumberText(long long value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
-std::string QuotePathIfNeeded(std::string_view path) {
-  bool needed = !path.empty() && path.front() == '"';
-  for (const char c : path) needed = needed || IsControl(static_cast<unsigned char>(c));
-  if (!needed) return std::string(path);
+Character CharacterAt(std::string_view text, std::size_t pos, HighBytes high) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (IsControl(lead)) return {1, ControlKind::C0};
+  if (lead < 0x80) return {1, ControlKind::None};
+  std::size_t length = high == HighBytes::EightBit ? 1 : platform::CharacterLength(text, pos);
+  const auto second = length > 1 ? static_cast<unsigned char>(text[pos + 1]) : 0;
+  // An overlong form or a surrogate is no valid sequence either: a terminal
+  // may take its bytes one by one.
+  if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
+      (lead == 0xf4 && second > 0x8f))
+    length = 1;
+  if (length == 1) return {1, lead <= 0x9f ? ControlKind::C1 : ControlKind::None};
+  if (length == 2 && lead == 0xc2 && second <= 0x9f) return {2, ControlKind::C1};
+  if (length == 3 && lead == 0xe2) {
+    const auto third = static_cast<unsigned char>(text[pos + 2]);
+    if ((second == 0x80 && third >= 0xaa && third <= 0xae) || (second == 0x81 && third >= 0xa6 && third <= 0xa9))
+      return {3, ControlKind::Bidi};
+  }
+  return {length, ControlKind::None};
+}
+
+namespace {
+
+bool NeedsQuotes(std::string_view path, PathQuoting quoting) {
+  if (!path.empty() && path.front() == '"') return true;
+  for (std::size_t pos = 0; pos < path.size();) {
+    if (quoting.blanks && path[pos] == ' ') return true;
+    const Character c = CharacterAt(path, pos, quoting.high);
+    if (c.control != ControlKind::None) return true;
+    pos += c.length;
+  }
+  return false;
+}
+
+void AppendOctal(std::string& out, unsigned char byte) {
+  const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                        static_cast<char>('0' + (byte & 7))};
+  out.append(octal, sizeof octal);
+}
+
+}  // namespace
+
+std::string QuotePathIfNeeded(std::string_view path, PathQuoting quoting) {
+  if (!NeedsQuotes(path, quoting)) return std::string(path);
   std::string quoted = "\"";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t pos = 0; pos < path.size();) {
+    const char c = path[pos];
+    const Character character = CharacterAt(path, pos, quoting.high);
     if (c == '\\' || c == '"') {
       quoted += '\\';
       quoted += c;
@@ -119,16 +160,39 @@ std::string QuotePathIfNeeded(std::string_view path) {
       quoted += "\\n";
     } else if (c == '\t') {
       quoted += "\\t";
-    } else if (IsControl(byte)) {
-      const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                            static_cast<char>('0' + (byte & 7))};
-      quoted.append(octal, sizeof octal);
+    } else if (character.control != ControlKind::None) {
+      for (std::size_t i = 0; i < character.length; ++i) AppendOctal(quoted, static_cast<unsigned char>(path[pos + i]));
     } else {
-      quoted += c;
+      quoted.append(path, pos, character.length);
     }
+    pos += character.length;
   }
   quoted += '"';
   return quoted;
+}
+
+void ReplaceC1AndBidiControls(std::string& text, std::string_view standIn) {
+  std::string replaced;
+  std::size_t copied = 0;  // text before this is in replaced
+  bool any = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const Character c = CharacterAt(text, pos);
+    if (c.control == ControlKind::C1 || c.control == ControlKind::Bidi) {
+      if (!any) replaced.reserve(text.size() + standIn.size());
+      any = true;
+      replaced.append(text, copied, pos - copied);
+      replaced += standIn;
+      copied = pos + c.length;
+    }
+    pos += c.length;
+  }
+  if (!any) return;
+  replaced.append(text, copied, std::string::npos);
+  text = std::move(replaced);
 }
 
 }  // namespace veltrane::text

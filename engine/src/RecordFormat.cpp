@@ -4,13 +4,55 @@ namespace veltrane::engine {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool IsC0Control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// Bytes of the control character at path[pos], 0 when another character
+// starts there; other bytes in *length: 1, or those of a valid UTF-8
+// sequence.
+std::size_t ControlLength(std::string_view path, std::size_t pos, std::size_t* length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(path[pos + i]); };
+  const unsigned char lead = byte(0);
+  *length = 1;
+  if (IsC0Control(lead)) return 1;
+  if (lead < 0x80) return 0;
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    n = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    n = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    n = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  }
+  bool valid = n > 0 && pos + n <= path.size() && byte(1) >= low && byte(1) <= high;
+  for (std::size_t i = 2; valid && i < n; ++i) valid = (byte(i) & 0xc0) == 0x80;
+  if (!valid) return lead <= 0x9f ? 1 : 0;  // a byte of no sequence: C1 from 0x80 to 0x9f
+  *length = n;
+  if (n == 2 && lead == 0xc2 && byte(1) <= 0x9f) return 2;  // U+0080-U+009F
+  if (n == 3 && lead == 0xe2 &&
+      ((byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+       (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9)))
+    return 3;  // U+202A-U+202E, U+2066-U+2069
+  return 0;
+}
 
 bool NeedsQuotes(std::string_view path) {
   if (!path.empty() && path.front() == '"') return true;
-  for (const char c : path)
-    if (IsControl(static_cast<unsigned char>(c))) return true;
+  for (std::size_t pos = 0, length = 1; pos < path.size(); pos += length) {
+    if (path[pos] == ' ' || ControlLength(path, pos, &length) > 0) return true;
+  }
   return false;
+}
+
+void AppendOctal(std::string& quoted, unsigned char byte) {
+  quoted.push_back('\\');
+  quoted.push_back(static_cast<char>('0' + (byte >> 6)));
+  quoted.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+  quoted.push_back(static_cast<char>('0' + (byte & 7)));
 }
 
 }  // namespace
@@ -20,8 +62,9 @@ std::string RecordPath(std::string_view path) {
   std::string quoted;
   quoted.reserve(path.size() + 8);
   quoted.push_back('"');
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t pos = 0, length = 1; pos < path.size(); pos += length) {
+    const char c = path[pos];
+    const std::size_t control = ControlLength(path, pos, &length);
     if (c == '\\' || c == '"') {
       quoted.push_back('\\');
       quoted.push_back(c);
@@ -29,13 +72,11 @@ std::string RecordPath(std::string_view path) {
       quoted.append("\\n");
     } else if (c == '\t') {
       quoted.append("\\t");
-    } else if (IsControl(byte)) {
-      quoted.push_back('\\');
-      quoted.push_back(static_cast<char>('0' + (byte >> 6)));
-      quoted.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
-      quoted.push_back(static_cast<char>('0' + (byte & 7)));
+    } else if (control > 0) {
+      for (std::size_t i = 0; i < control; ++i) AppendOctal(quoted, static_cast<unsigned char>(path[pos + i]));
+      length = control;
     } else {
-      quoted.push_back(c);
+      quoted.append(path, pos, length);
     }
   }
   quoted.push_back('"');

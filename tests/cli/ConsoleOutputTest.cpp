@@ -2,6 +2,7 @@
 // pipe and on a terminal, through the real program.
 #include <gtest/gtest.h>
 
+#include "PosixOnWindows.h"
 #include "RunProgram.h"
 #include "TempTree.h"
 #include "TerminalRun.h"
@@ -181,6 +182,160 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"File2", compare::LineKind::File2OpenError, "\033[33mtext <a> and <b>\033[0m\n"},
                     KindCase{"NoFiles", compare::LineKind::NoFiles, "\033[2mtext <a> and <b>\033[0m\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleOutputTest, DumbTerminalGetsNoEscapeSequence) {
+  if (!testsupport::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal";
+  // Both streams on the terminal. The progress line goes back with a
+  // carriage return, which a dumb terminal takes, and is drawn over with
+  // blanks; colour asked for alone colours the report.
+  for (const auto& options : std::vector<std::vector<std::string>>{{}, {"--color=auto"}, {"--color=always"}}) {
+    const auto result = OnTerminal(options, {"TERM=dumb"}, true);
+    const std::size_t progressEnd = result.out.rfind('\r', result.out.find('\n'));
+    ASSERT_NE(progressEnd, std::string::npos) << testing::PrintToString(result.out);
+    const std::string progress = result.out.substr(0, progressEnd + 1);
+    EXPECT_EQ(progress.find('\033'), std::string::npos) << testing::PrintToString(progress);
+    EXPECT_EQ(progress.rfind("\rCompare <old/", 0), 0u) << testing::PrintToString(progress);
+    EXPECT_EQ(result.out.substr(progressEnd + 1), options.empty() || options[0] != "--color=always"
+                                                      ? kPlain + std::string(kCounts)
+                                                      : kColoured + std::string(kCounts));
+    EXPECT_EQ(result.exitStatus, 1);
+  }
+}
+
+TEST_F(ConsoleOutputTest, DumbTerminalProgressLineIsBlankedAndNeverWraps) {
+  if (!testsupport::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal";
+  // The first pair, so that its progress line is drawn.
+  const std::string longName = std::string(120, 'a') + ".txt";
+  tree.Add({{"old/" + longName, "1\n"}, {"new/" + longName, "1\n"}});
+  const auto result = OnTerminal({}, {"TERM=dumb"}, true);
+  const std::size_t reportAt = result.out.find("Compare  4 pair files.\n");
+  ASSERT_NE(reportAt, std::string::npos) << testing::PrintToString(result.out);
+  // Pieces after each carriage return: progress lines within the 80
+  // columns of a dumb terminal, then blanks over the last one, then none.
+  std::vector<std::string> pieces;
+  const std::string progress = result.out.substr(0, reportAt);
+  for (std::size_t at = 0; at < progress.size();) {
+    ASSERT_EQ(progress[at], '\r') << testing::PrintToString(progress);
+    const std::size_t next = std::min(progress.find('\r', at + 1), progress.size());
+    pieces.push_back(progress.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  ASSERT_GE(pieces.size(), 3u) << testing::PrintToString(progress);
+  EXPECT_EQ(pieces[0], "Compare <old/" + std::string(79 - 13, 'a'));
+  for (const std::string& piece : pieces) EXPECT_LE(piece.size(), 79u) << testing::PrintToString(piece);
+  EXPECT_EQ(pieces.back(), "");
+  const std::string& blanks = pieces[pieces.size() - 2];
+  EXPECT_EQ(blanks, std::string(pieces[pieces.size() - 3].size(), ' '));
+}
+
+struct ControlNameCase {
+  const char* name;
+  std::string file;            // in a/ and b/
+  std::string quotedUtf8;      // "a/" + file as printed on a pipe or a UTF-8 terminal
+  std::string quotedEightBit;  // as printed on a terminal of an 8-bit locale
+  std::string progressUtf8;    // "a/" + file on the progress line of a UTF-8 terminal
+  std::string progressEightBit;
+};
+
+void PrintTo(const ControlNameCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlNames : public testing::TestWithParam<ControlNameCase> {
+ protected:
+  ProgramResult Run(std::vector<std::string> environment, bool terminal) {
+    const std::vector<std::string> args = {"-o", "out.txt", "a/" + GetParam().file, "b/" + GetParam().file};
+    if (!terminal) return RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
+    environment.insert(environment.begin(), {"NO_COLOR=1", "TERM=xterm", "LC_CTYPE", "LANG"});
+    return RunOnTerminal(VELTRANE_CLI_PATH, args, {tree.Root(), true, environment});
+  }
+  static std::string Line(const std::string& file1) {
+    std::string file2 = file1;
+    file2.replace(file1[0] == '"' ? 1 : 0, 1, "b");
+    return "Different <" + file1 + "> and <" + file2 + ">\n";
+  }
+  static std::string Progress(const std::string& file1) {
+    return "Compare <" + file1 + "> and <b" + file1.substr(1) + ">";
+  }
+  void SetUp() override {
+    VELTRANE_SKIP_ON_WINDOWS("Windows names cannot hold bytes that are not UTF-8");
+    tree.Add({{"a/" + GetParam().file, "1\n"}, {"b/" + GetParam().file, "2\n"}});
+  }
+  TempTree tree;
+};
+
+TEST_P(ControlNames, AreQuotedForTheReaderAndDriveNoTerminal) {
+  const ControlNameCase& c = GetParam();
+  const auto onPipe = Run({}, false);
+  EXPECT_EQ(onPipe.out, "Compare  1 pair files.\n" + Line(c.quotedUtf8));
+  if (!testsupport::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal";
+  const auto utf8 = Run({"LC_ALL=C.UTF-8"}, true);
+  EXPECT_NE(utf8.out.find("\r\033[K" + Progress(c.progressUtf8)), std::string::npos)
+      << testing::PrintToString(utf8.out);
+  EXPECT_NE(utf8.out.find("\n" + Line(c.quotedUtf8)), std::string::npos) << testing::PrintToString(utf8.out);
+  // The terminal of the attack: LANG=C xterm +u8, where every byte
+  // 0x80-0x9f is a C1 control.
+  for (const std::string eightBit : {"LC_ALL=C", "LC_ALL=en_US.ISO-8859-1"}) {
+    const auto result = Run({eightBit}, true);
+    EXPECT_NE(result.out.find("\r\033[K" + Progress(c.progressEightBit)), std::string::npos)
+        << testing::PrintToString(result.out);
+    EXPECT_NE(result.out.find("\n" + Line(c.quotedEightBit)), std::string::npos) << testing::PrintToString(result.out);
+    for (const char byte : result.out)
+      EXPECT_FALSE(static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9f)
+          << eightBit << ": " << testing::PrintToString(result.out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ControlNames,
+                         testing::Values(ControlNameCase{"rawCsiByte",
+                                                         "x\x9b"
+                                                         "2K",
+                                                         "\"a/x\\233"
+                                                         "2K\"",
+                                                         "\"a/x\\233"
+                                                         "2K\"",
+                                                         "a/x?2K", "a/x?2K"},
+                                         // The name of the attack: erase the line, back to its start, and a
+                                         // forged line of another kind in its place.
+                                         ControlNameCase{"forgesASameLine",
+                                                         "x\x9b"
+                                                         "2K\x9b"
+                                                         "G  Same <c> and <d>",
+                                                         "\"a/x\\233"
+                                                         "2K\\233"
+                                                         "G  Same <c> and <d>\"",
+                                                         "\"a/x\\233"
+                                                         "2K\\233"
+                                                         "G  Same <c> and <d>\"",
+                                                         "a/x?2K?G  Same <c> and <d>", "a/x?2K?G  Same <c> and <d>"},
+                                         ControlNameCase{"utf8Csi",
+                                                         "x\xc2\x9b"
+                                                         "2K",
+                                                         "\"a/x\\302\\233"
+                                                         "2K\"",
+                                                         "\"a/x\xc2\\233"
+                                                         "2K\"",
+                                                         "a/x?2K", "a/x\xc2?2K"},
+                                         // U+00DB: a letter in UTF-8, a letter and a CSI to an 8-bit terminal.
+                                         ControlNameCase{"utf8LetterEndingIn9b",
+                                                         "\xc3\x9b"
+                                                         "1A",
+                                                         "a/\xc3\x9b"
+                                                         "1A",
+                                                         "\"a/\xc3\\233"
+                                                         "1A\"",
+                                                         "a/\xc3\x9b"
+                                                         "1A",
+                                                         "a/\xc3?1A"},
+                                         ControlNameCase{"rightToLeftOverride",
+                                                         "x\xe2\x80\xae"
+                                                         "cba",
+                                                         "\"a/x\\342\\200\\256"
+                                                         "cba\"",
+                                                         "\"a/x\xe2\\200\xae"
+                                                         "cba\"",
+                                                         "a/x?cba",
+                                                         "a/x\xe2?\xae"
+                                                         "cba"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veltrane

@@ -46,7 +46,9 @@ void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 
 std::vector<NameCase> NameCases() {
   return {
-      {"Plain", "a/plain name.txt", "a/plain name.txt", "two/a/plain name.txt"},
+      {"Plain", "a/plain.txt", "a/plain.txt", "two/a/plain.txt"},
+      // A blank would leave a header's two paths open to more than one reading.
+      {"Blanks", "a/x b", "\"a/x b\"", "\"two/a/x b\""},
       {"QuoteAndBackslashInside", "a/q\"b\\c", "a/q\"b\\c", "two/a/q\"b\\c"},
       {"Utf8AndHighBytes", "a/\xc3\xa9\xff", "a/\xc3\xa9\xff", "two/a/\xc3\xa9\xff"},
       {"LineBreakForgingAHeader", "a/evil.txt\n=== Same (text): a_x b_x", "\"a/evil.txt\\n=== Same (text): a_x b_x\"",
@@ -57,6 +59,20 @@ std::vector<NameCase> NameCases() {
       {"QuoteBackslashAndControl", "a/\"q\\\n", "\"a/\\\"q\\\\\\n\"", "\"two/a/\\\"q\\\\\\n\""},
       {"HighBytesStayRawInQuotes", "a/\xc3\xa9\n", "\"a/\xc3\xa9\\n\"", "\"two/a/\xc3\xa9\\n\""},
       {"LeadingQuote", "\"x\\ty\"", "\"\\\"x\\\\ty\\\"\"", "two/\"x\\ty\""},
+      // C1 controls: a byte 0x80-0x9f of no UTF-8 sequence, or U+0080-U+009F.
+      {"RawC1Csi",
+       "a/x\x9b"
+       "2Ky",
+       "\"a/x\\233"
+       "2Ky\"",
+       "\"two/a/x\\233"
+       "2Ky\""},
+      {"Utf8C1Csi", "a/x\xc2\x9by", "\"a/x\\302\\233y\"", "\"two/a/x\\302\\233y\""},
+      {"OverlongHoldsC1Bytes", "a/\xe0\x80\x9b", "\"a/\xe0\\200\\233\"", "\"two/a/\xe0\\200\\233\""},
+      // The continuation byte 0x9b of a UTF-8 letter (U+00DB) is no control.
+      {"Utf8LetterStays", "a/\xc3\x9b", "a/\xc3\x9b", "two/a/\xc3\x9b"},
+      {"BidiOverride", "a/x\xe2\x80\xaey", "\"a/x\\342\\200\\256y\"", "\"two/a/x\\342\\200\\256y\""},
+      {"BidiIsolate", "a/x\xe2\x81\xa6y", "\"a/x\\342\\201\\246y\"", "\"two/a/x\\342\\201\\246y\""},
   };
 }
 
@@ -119,9 +135,7 @@ TEST(RecordPathPatch, PatchFindsEveryFileByItsWrittenName) {
   std::filesystem::create_directories(dir.Path("two/a"));
   std::filesystem::create_directories(dir.Path("a"));
   WriteFile(dir.Path("x\ty"), "decoy\n");
-  std::vector<NameCase> cases;
-  for (const NameCase& c : NameCases())
-    if (c.written != c.path || c.path.find(' ') == std::string::npos) cases.push_back(c);  // a raw name ends at a blank
+  const std::vector<NameCase> cases = NameCases();
   for (const NameCase& c : cases) {
     WriteFile(dir.Path(c.path), "kept\nold " + std::string(c.label) + "\n");
     WriteFile(dir.Path("two/" + c.path), "kept\nnew " + std::string(c.label) + "\n");

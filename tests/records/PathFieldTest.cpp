@@ -1,6 +1,8 @@
 // Paths as records write them, and how a header's two paths are told apart.
 #include <gtest/gtest.h>
 
+#include "PosixOnWindows.h"
+#include "RecordFiles.h"
 #include "TempTree.h"
 #include "records/PathField.h"
 #include "records/RecordHeader.h"
@@ -24,7 +26,7 @@ TEST_P(PathFieldQuoting, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathFieldQuoting,
                          ::testing::Values(QuotingCase{"plain", "a/b.txt", "a/b.txt"},
-                                           QuotingCase{"blanks_and_commas", "my dir/a, b.txt", "my dir/a, b.txt"},
+                                           QuotingCase{"blanks_and_commas", "my dir/a, b.txt", "\"my dir/a, b.txt\""},
                                            // Quotes and backslashes stay raw inside a path;
                                            // a path that begins with a quote is quoted whole.
                                            QuotingCase{"quote_inside", "a/q\"b\\c", "a/q\"b\\c"},
@@ -88,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Written before control characters were quoted: raw ones still divide.
                       DivisionCase{"raw_control_old_engine", "a\tb c\td", "a\tb", "c\td", PathSplit::Unique},
                       DivisionCase{"no_rule_decides", "my old.txt my new.txt", "my old.txt", "my new.txt",
-                                   PathSplit::Guessed}),
+                                   PathSplit::Guessed},
+                      // Blanks quoted: the one blank outside quotes divides.
+                      DivisionCase{"quoted_blank_first", "\"a/x b/x\" c/x", "a/x b/x", "c/x", PathSplit::Unique},
+                      DivisionCase{"quoted_blank_second", "c/x \"a/x b/x\"", "c/x", "a/x b/x", PathSplit::Unique},
+                      DivisionCase{"quoted_c1", "\"a/x\\233y\" b/x", "a/x\x9by", "b/x", PathSplit::Unique},
+                      // The same pair in a file written before blanks were quoted:
+                      // read as before, a guess.
+                      DivisionCase{"old_raw_blanks_guessed", "a/x b/x c/x", "a/x", "b/x c/x", PathSplit::Guessed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderDivision, NoBlankNoDivision) {
@@ -122,6 +131,37 @@ TEST(HeaderDivision, ManyBlanksAndQuotes) {
   Division division;
   ASSERT_TRUE(ChooseDivision(rest, division));
   EXPECT_EQ(rest.substr(0, division.blank), "a/" + path);
+}
+
+TEST(PathFieldQuoting, TheEngineWritesByTheSameRule) {
+  // The engine keeps a copy of the rule of its own (it includes nothing of
+  // the program): every header it writes is the one PathField gives.
+  const std::vector<std::string> names = {"plain",
+                                          "a b",
+                                          "x\x9b"
+                                          "2K",
+                                          "x\xc2\x9b",
+                                          "\xc3\x9b",
+                                          "x\xe2\x80\xae",
+                                          "x\xe2\x81\xa9",
+                                          "x\xe2\x80\x8f",
+                                          "\xe0\x80\x9b",
+                                          "\xed\xa0\x80",
+                                          "q\"x\\y",
+                                          "\xff\xfe",
+                                          "t\tn\nd\x7f",
+                                          "x\xe2\x80"};
+  testsupport::TempTree tree;
+  const std::string output = tree.Path("out.txt");
+  std::string expected;
+  for (const std::string& name : names) {
+    if (testsupport::WindowsCannotName(name)) continue;
+    tree.Add({{"a/" + name, "1\n"}});
+    const std::string path = tree.Path("a/" + name);
+    recordtest::Compare(path, path, output, recordtest::kBinary);
+    expected += "=== Same (binary): " + PathField(path) + " " + PathField(path) + "\n";
+  }
+  EXPECT_EQ(testsupport::ReadFile(output), expected);
 }
 
 }  // namespace

@@ -169,13 +169,13 @@ TEST(RecordIndex, QuotedNamesReadBack) {
   EXPECT_EQ(index.FindPair("a/t\tx y", "b/t x"), 1u);
 }
 
-TEST(RecordIndex, PairRunOfNamesWithBlanks) {
-  // Two files of different names with blanks: no rule of the header decides,
-  // the disk does.
+TEST(RecordIndex, PairRunOfNamesWithBlanksInAnOldFile) {
+  // Written before blanks were quoted: two files of different names with
+  // blanks, where no rule of the header decides, the disk does.
   testsupport::TempTree tree;
   tree.Add({{"my old.txt", "1\n"}, {"my new.txt", "1\n"}, {"my", ""}});
   const std::string output = tree.Path("out.txt");
-  Compare(tree.Path("my old.txt"), tree.Path("my new.txt"), output, kText);
+  WriteBytes(output, "=== Same (text): " + tree.Path("my old.txt") + " " + tree.Path("my new.txt") + "\n");
   const std::vector<Indexed> got = IndexWhole(output);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].split, PathSplit::Guessed);
@@ -185,6 +185,57 @@ TEST(RecordIndex, PairRunOfNamesWithBlanks) {
   index.Update();
   EXPECT_EQ(index.FindPair(tree.Path("my old.txt"), tree.Path("my new.txt")), 0u);
 }
+
+struct PairCase {
+  const char* name;
+  std::string file1, file2;  // in the temporary folder
+};
+
+void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+
+class IndexPairs : public ::testing::TestWithParam<PairCase> {};
+
+// Two paths that do not end alike, blanks in either: the header alone must
+// name them, in every mode and kind (a binary record has no --- and +++
+// lines to go by), whether or not the files are still there.
+TEST_P(IndexPairs, HeaderNamesBothPathsExactly) {
+  const PairCase& c = GetParam();
+  if (testsupport::WindowsCannotName(c.file1) || testsupport::WindowsCannotName(c.file2))
+    VELTRANE_SKIP_ON_WINDOWS("Windows names cannot hold control characters or bytes that are not UTF-8");
+  testsupport::TempTree tree;
+  tree.Add({{c.file1, "1\n2\n"}, {c.file2, "1\n3\n"}});
+  const std::string output = tree.Path("out.txt");
+  const std::string path1 = tree.Path(c.file1), path2 = tree.Path(c.file2);
+  Compare(path1, path2, output, kBinary);
+  Compare(path1, path2, output, kText);
+  Compare(path1, path1, output, kBinary);
+  Compare(path1, tree.Path("gone"), output, kBinary);
+  std::filesystem::remove(path1);
+  std::filesystem::remove(path2);
+  const std::vector<Indexed> got = IndexWhole(output);
+  ASSERT_EQ(got.size(), 4u);
+  const std::pair<std::string, std::string> pairs[] = {
+      {path1, path2}, {path1, path2}, {path1, path1}, {path1, tree.Path("gone")}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(got[i].path1, pairs[i].first) << i;
+    EXPECT_EQ(got[i].path2, pairs[i].second) << i;
+    EXPECT_TRUE(got[i].split == PathSplit::Exact || got[i].split == PathSplit::Unique) << i;
+  }
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(output).ok());
+  records::RecordIndex index(file);
+  index.Update();
+  EXPECT_EQ(index.FindPair(path1, path2), 0u);
+  EXPECT_EQ(index.FindPair(path1, path1), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, IndexPairs,
+                         ::testing::Values(PairCase{"blank_in_a_folder_of_the_first", "a/x b/x", "c/x"},
+                                           PairCase{"blank_in_a_folder_of_the_second", "c/x", "a/x b/x"},
+                                           PairCase{"blanks_in_both_names", "my old.txt", "my new.txt"},
+                                           PairCase{"blank_before_a_quote", "a/x \"y\" z", "b/w"},
+                                           PairCase{"blank_and_c1_control", "a/x\x9b y", "b/x y"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordIndex, GrowingFile) {
   // The file as a running compare leaves it between two reloads: a record

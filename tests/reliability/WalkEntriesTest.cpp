@@ -482,6 +482,17 @@ std::string Written(const std::string& folder, const HostileName& name) {
   return name.escaped.empty() ? folder + name.name : "\"" + folder + name.escaped + "\"";
 }
 
+// As the output file writes it: a path with a blank is quoted too.
+std::string Recorded(const std::string& folder, const HostileName& name) {
+  if (!name.escaped.empty() || name.name.find(' ') == std::string::npos) return Written(folder, name);
+  std::string quoted = "\"" + folder;
+  for (const char c : name.name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 TEST_F(WalkEntriesTest, HostileNamesAreComparedExactlyAndNeverBreakALine) {
   VELTRANE_SKIP_ON_WINDOWS("Windows refuses most of these names (line breaks, <, >, \", *, ?, invalid UTF-8)");
   std::vector<HostileName> names = HostileNames();
@@ -510,7 +521,7 @@ TEST_F(WalkEntriesTest, HostileNamesAreComparedExactlyAndNeverBreakALine) {
   // header line per pair.
   const std::string details = testsupport::ReadFile(tree.Path("out.txt"));
   for (const auto& name : names)
-    EXPECT_NE(details.find("): " + Written("a/", name) + " " + Written("b/", name) + "\n"), std::string::npos)
+    EXPECT_NE(details.find("): " + Recorded("a/", name) + " " + Recorded("b/", name) + "\n"), std::string::npos)
         << name.name;
   const auto lines = Lines(details);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("=== ", 0) == 0; }),

@@ -90,5 +90,84 @@ TEST(NumberText, PutsABlankBeforeNonNegativeNumbers) {
   EXPECT_EQ(NumberText(100000), " 100000");
 }
 
+struct QuoteCase {
+  const char* name;
+  std::string path;
+  std::string forUtf8;      // as printed for a UTF-8 reader
+  std::string forEightBit;  // as printed on a terminal of an 8-bit encoding
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
+
+class QuotePathTest : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuotePathTest, QuotesWhatWouldDriveTheReader) {
+  const QuoteCase& c = GetParam();
+  EXPECT_EQ(QuotePathIfNeeded(c.path), c.forUtf8);
+  EXPECT_EQ(QuotePathIfNeeded(c.path, {.high = HighBytes::EightBit}), c.forEightBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QuotePathTest,
+    testing::Values(QuoteCase{"plainWithBlanks", "a b/c", "a b/c", "a b/c"},
+                    QuoteCase{"escapeAndDel", "x\x1b[2K\x7f", "\"x\\033[2K\\177\"", "\"x\\033[2K\\177\""},
+                    QuoteCase{"rawCsiByte",
+                              "x\x9b"
+                              "2K",
+                              "\"x\\233"
+                              "2K\"",
+                              "\"x\\233"
+                              "2K\""},
+                    QuoteCase{"utf8Csi",
+                              "x\xc2\x9b"
+                              "2K",
+                              "\"x\\302\\233"
+                              "2K\"",
+                              "\"x\xc2\\233"
+                              "2K\""},
+                    QuoteCase{"utf8NextLine", "x\xc2\x85", "\"x\\302\\205\"", "\"x\xc2\\205\""},
+                    QuoteCase{"utf8NoBreakSpaceStays", "x\xc2\xa0", "x\xc2\xa0", "x\xc2\xa0"},
+                    // U+00DB: its second byte is a CSI to an 8-bit terminal.
+                    QuoteCase{"utf8LetterEndingIn9b",
+                              "\xc3\x9b"
+                              "1A",
+                              "\xc3\x9b"
+                              "1A",
+                              "\"\xc3\\233"
+                              "1A\""},
+                    QuoteCase{"latin1Letters", "\xe9t\xe9", "\xe9t\xe9", "\xe9t\xe9"},
+                    QuoteCase{"truncatedSequence", "x\xe2\x80", "\"x\xe2\\200\"", "\"x\xe2\\200\""},
+                    QuoteCase{"surrogateIsNoSequence", "\xed\xa0\x80", "\"\xed\xa0\\200\"", "\"\xed\xa0\\200\""},
+                    QuoteCase{"rightToLeftOverride",
+                              "a\xe2\x80\xae"
+                              "cba",
+                              "\"a\\342\\200\\256"
+                              "cba\"",
+                              "\"a\xe2\\200\xae"
+                              "cba\""},
+                    QuoteCase{"popDirectionalIsolate", "a\xe2\x81\xa9", "\"a\\342\\201\\251\"", "\"a\xe2\\201\xa9\""},
+                    QuoteCase{"rightToLeftMarkStays", "a\xe2\x80\x8f", "a\xe2\x80\x8f", "\"a\xe2\\200\\217\""},
+                    QuoteCase{"hebrewStays", "\xd7\xa9\xd7\x9c", "\xd7\xa9\xd7\x9c", "\"\xd7\xa9\xd7\\234\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuotePath, BlanksOnlyWhenAsked) {
+  EXPECT_EQ(QuotePathIfNeeded("a b", {.blanks = true}), "\"a b\"");
+  EXPECT_EQ(QuotePathIfNeeded("a\"b", {.blanks = true}), "a\"b");
+  EXPECT_EQ(QuotePathIfNeeded("a \"b\\", {.blanks = true}), "\"a \\\"b\\\\\"");
+}
+
+TEST(ReplaceC1AndBidiControls, LeavesC0AndLettersAlone) {
+  std::string text =
+      "a\x9b"
+      "b\xc2\x9b"
+      "c\xe2\x80\xae"
+      "d\x1b\xc3\x9b\n";
+  ReplaceC1AndBidiControls(text, "?");
+  EXPECT_EQ(text, "a?b?c?d\x1b\xc3\x9b\n");
+  std::string plain = "plain \xc3\xa9";
+  ReplaceC1AndBidiControls(plain, "?");
+  EXPECT_EQ(plain, "plain \xc3\xa9");
+}
+
 }  // namespace
 }  // namespace veltrane::text

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -57,6 +58,8 @@ class Form1ReportBoxTest : public QObject {
   void followsTheRun_data();
   void followsTheRun();
   void bytesStayExact();
+  void controlsInNamesShowVisibly_data();
+  void controlsInNamesShowVisibly();
   void userEditThenRewrite();
   void summaryOnTopOfEditedBox();
   void documentFollowsWhileEventsRun();
@@ -115,6 +118,56 @@ void Form1ReportBoxTest::bytesStayExact() {
   box.ShowWithHead({}, report);
   box.PutOnTop("Compare  1 pair files.\r\n");
   QCOMPARE(box.Text(), "Compare  1 pair files.\r\n  Same <" + name + "> and <" + name + ">\r\n");
+}
+
+void Form1ReportBoxTest::controlsInNamesShowVisibly_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::newRow("raw CSI byte") << QByteArray(
+      "x\x9b"
+      "2K");
+  QTest::newRow("CSI in UTF-8") << QByteArray(
+      "x\xc2\x9b"
+      "2K");
+  QTest::newRow("next line in UTF-8") << QByteArray("x\xc2\x85y");
+  QTest::newRow("right-to-left override") << QByteArray(
+      "x\xe2\x80\xae"
+      "cba.txt");
+  QTest::newRow("right-to-left isolate") << QByteArray(
+      "x\xe2\x81\xa7"
+      "cba.txt");
+}
+
+void Form1ReportBoxTest::controlsInNamesShowVisibly() {
+  // A C1 control would act unseen, and a bidirectional one would show the
+  // rest of the line reordered: the box shows U+FFFD for each, in place,
+  // while the text handed to the follow-up dialogs keeps the name's bytes.
+  QFETCH(QByteArray, name);
+  ui::ReportBox box;
+  RunReport report;
+  const std::string line = "Different <a/" + name.toStdString() + "> and <b/" + name.toStdString() + ">";
+  report.Prepend({LineKind::Different, line, "a/" + name.toStdString(), "b/" + name.toStdString()});
+  box.ShowWithHead({}, report);
+  QCOMPARE(box.Text(), line + "\r\n");
+  box.SyncDocument();
+  const QString shown = box.document()->firstBlock().text();
+  QCOMPARE(shown.count(QChar(0xfffd)), 2);
+  for (const QChar c : shown) {
+    QVERIFY2(c.unicode() < 0x80 || c.unicode() > 0x9f, qPrintable(shown));
+    QVERIFY2(c.direction() == QChar::DirL || c.direction() == QChar::DirON || c.direction() == QChar::DirWS ||
+                 c.direction() == QChar::DirEN || c.direction() == QChar::DirCS || c.direction() == QChar::DirES,
+             qPrintable(QString::number(c.unicode(), 16)));
+  }
+  // Laid out as the box lays it out, every character takes room, left to
+  // right in the order of the text.
+  QTextLayout layout(shown, box.document()->defaultFont());
+  layout.setTextOption(box.document()->defaultTextOption());
+  layout.beginLayout();
+  QTextLine laidOut = layout.createLine();
+  layout.endLayout();
+  for (int i = 0; i < shown.size(); ++i)
+    QVERIFY2(laidOut.cursorToX(i + 1) > laidOut.cursorToX(i), qPrintable(QStringLiteral("at %1").arg(i)));
+  // The follow-up dialogs find the line in the box's document again.
+  QCOMPARE(ui::ReportBox::AsReadBack(box.Text()), box.DocumentText());
 }
 
 void Form1ReportBoxTest::userEditThenRewrite() {

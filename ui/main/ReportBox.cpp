@@ -11,10 +11,25 @@
 #include <new>
 
 #include "platform/Threads.h"
+#include "text/TextHelpers.h"
 #include "ui/common/QtText.h"
 #include "ui/main/DocumentBuilder.h"
 
 namespace veltrane::ui {
+
+namespace {
+
+// A C1 or bidirectional control in a name would act unseen (a bidirectional
+// one reorders the rest of its line): the box shows U+FFFD for it, as for a
+// byte that is not UTF-8. The report's lines keep them.
+constexpr std::string_view kStandIn = "\xef\xbf\xbd";
+
+QString Shown(std::string text) {
+  text::ReplaceC1AndBidiControls(text, kStandIn);
+  return ToQt(text);
+}
+
+}  // namespace
 
 int DocumentPositions(const QString& text) {
   int positions = static_cast<int>(text.size());
@@ -130,7 +145,7 @@ std::string ReportBox::ReadDocument() const { return WithCrLfBlocks(document()->
 
 std::string ReportBox::AsReadBack(std::string_view text) {
   // The document makes one block break of CR LF, CR, LF and U+2029 alike.
-  QString shown = ToQt(text);
+  QString shown = Shown(std::string(text));
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(u'\r', u'\n');
   return WithCrLfBlocks(shown);
@@ -186,7 +201,7 @@ void ReportBox::PutOnTop(std::string_view text) {
     // The document is the truth.
     {
       OwnChange own(*this);
-      InsertAt(0, ToQt(text));
+      InsertAt(0, Shown(std::string(text)));
     }
     MoveCaretToStart();
     return;
@@ -208,6 +223,7 @@ std::string ReportBox::LinesNewestFirst(std::size_t from, std::size_t to) const 
     lines += ShownLine(i);
     lines += compare::kLineEnd;
   }
+  text::ReplaceC1AndBidiControls(lines, kStandIn);
   return lines;
 }
 
@@ -298,7 +314,7 @@ void ReportBox::UpdateDocument() {
   if (documentLines_ == shownLines_ && head_.size() > documentHead_.size() &&
       std::string_view(head_).substr(head_.size() - documentHead_.size()) == documentHead_) {
     // Only something new on top (the summary line).
-    const QString added = ToQt(std::string_view(head_).substr(0, head_.size() - documentHead_.size()));
+    const QString added = Shown(head_.substr(0, head_.size() - documentHead_.size()));
     InsertAt(0, added);
     documentHeadPositions_ += DocumentPositions(added);
     documentHead_ = head_;
@@ -316,7 +332,7 @@ void ReportBox::UpdateDocument() {
     documentLines_ = shownLines_;
   }
   if (!sameHead && !head_.empty()) {
-    const QString shownHead = ToQt(head_);
+    const QString shownHead = Shown(head_);
     InsertAt(0, shownHead);
     documentHeadPositions_ = DocumentPositions(shownHead);
   }
@@ -333,8 +349,8 @@ void ReportBox::Render(std::string_view head, const compare::RunReport& report) 
   report_ = &report;
   shownGeneration_ = report.Generation();
   shownLines_ = report.LineCount();
-  const QString shownHead = ToQt(head_);
-  setPlainText(shownHead + ToQt(report.Text()));
+  const QString shownHead = Shown(head_);
+  setPlainText(shownHead + Shown(report.Text()));
   documentHead_ = head_;
   documentHeadPositions_ = DocumentPositions(shownHead);
   documentLines_ = shownLines_;

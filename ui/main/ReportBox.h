@@ -128,7 +128,8 @@ class ReportBox : public QPlainTextEdit {
   void HandNewLines();
   void ShowNewestLines();
   void PutBuiltInPlace();
-  // The report's lines [from, to) of the oldest, newest first, each + CR LF.
+  // The report's lines [from, to) of the oldest, newest first, each + CR LF,
+  // as the document shows them (C1 and bidirectional controls replaced).
   std::string LinesNewestFirst(std::size_t from, std::size_t to) const;
 
   // The oldest shownLines_ lines of the report, still those of generation
