@@ -13,6 +13,7 @@
 
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
+#include "compare/ViewerCommand.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -238,38 +239,30 @@ void Form1::Check4Click(int index) {
 
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
-  const std::string& viewerPath = module_.Settings.ViewerPath;
-  const std::string program = platform::ProgramExists(viewerPath) ? viewerPath : std::string(settings::kDefaultViewer);
-  // One argument, no shell: nothing typed into the box can change what runs.
-  std::vector<std::string> args;
-  const std::string output = ToBytes(text1_[2]->text());
-  if (!output.empty()) args.push_back(output);
-  StartViewer(program, args);
+  StartViewer(compare::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
-  // Only the viewer of this system goes to a pair: the configured one when
-  // it is that viewer, else the one installed beside this program. Another
-  // viewer gets the output file, as on a double-click.
-  const std::string viewerName = platform::ProgramFileName(settings::kViewerProgram);
-  std::string program = module_.Settings.ViewerPath;
-  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program))
-    program = settings::DefaultViewer(platform::ExecutableFolder());
-  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program)) {
-    Text1DblClick(2);
-    return;
-  }
-  const std::string output = !lastOutputPath_.empty()
-                                 ? lastOutputPath_
-                                 : compare::ResolveOutputPath(ToBytes(text1_[2]->text()),
-                                                              module_.Settings.OutputFileName, module_.DroppedPaths[0]);
-  StartViewer(program, {output, "--pair", path1, path2});
+  // The record is in the output file of the run that made the report.
+  const std::string output = !lastOutputPath_.empty() ? lastOutputPath_ : OutputFileNamed();
+  StartViewer(compare::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
 }
 
-void Form1::StartViewer(const std::string& program, const std::vector<std::string>& args) {
+std::string Form1::OutputFileNamed() const {
+  // As a run resolves it: a folder gets the configured file name.
+  return compare::ResolveOutputPath(platform::NativeSeparators(ToBytes(text1_[2]->text())),
+                                    module_.Settings.OutputFileName, module_.DroppedPaths[0]);
+}
+
+void Form1::StartViewer(const compare::ViewerCommand& command) {
+  if (!command.problem.empty()) {
+    messages_.Show(command.problem, kViewerTitle);
+    return;
+  }
   compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
-  const platform::Status started = startProgram_(program, args);
-  if (!started.ok()) messages_.Show("Cannot start the viewer " + program + ": " + started.description, kViewerTitle);
+  const platform::Status started = startProgram_(command.program, command.args);
+  if (!started.ok())
+    messages_.Show("Cannot start the viewer " + command.program + ": " + started.description, kViewerTitle);
 }
 
 void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/ViewerCommand.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 #include "ui/common/Module1.h"
@@ -73,7 +74,9 @@ class Form1 : public QWidget {
   void Text1DblClick(int index);
   // "Show Details" on a report line: the viewer at that pair's record.
   void ShowDetails(const std::string& path1, const std::string& path2);
-  void StartViewer(const std::string& program, const std::vector<std::string>& args);
+  // The output file the Output File box names now.
+  std::string OutputFileNamed() const;
+  void StartViewer(const compare::ViewerCommand& command);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
   void Command2Click();
