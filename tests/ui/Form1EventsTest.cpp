@@ -55,7 +55,7 @@ class Form1EventsTest : public QObject {
  private slots:
   void initTestCase() { uitest::SetUpApplication(); }
 
-  void resizeGrowsAndNeverRestores();
+  void resizeGrowsAndShrinksBack();
   void resizeWidthOnly();
   void exclusion_data();
   void exclusion();
@@ -74,7 +74,7 @@ class Form1EventsTest : public QObject {
   void exitClosesFollowUpsFirst();
 };
 
-void Form1EventsTest::resizeGrowsAndNeverRestores() {
+void Form1EventsTest::resizeGrowsAndShrinksBack() {
   uitest::Form1Fixture fixture;
   fixture.form->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
@@ -90,13 +90,17 @@ void Form1EventsTest::resizeGrowsAndNeverRestores() {
   expect(600);
   fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(900));
   expect(900);
-  // Back to the load height and below: nothing is restored.
+  // Back to the load height and below: the button row and the report box
+  // are back at their load places, the buttons within reach.
   fixture.form->resize(load);
   QTRY_COMPARE(fixture.form->size(), load);
+  expect(0);
+  QVERIFY(frame2->geometry().bottom() < fixture.form->height());
+  fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(900));
   expect(900);
   fixture.form->resize(load.width(), load.height() - 30);
   QTRY_COMPARE(fixture.form->height(), load.height() - 30);
-  expect(900);
+  expect(0);
   // Growing again counts from the load height, not from the last size.
   fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(300));
   expect(300);

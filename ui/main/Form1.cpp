@@ -184,12 +184,12 @@ void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(FeatureLevelOf(VersionText()
 
 void Form1::Load() {
   ApplyFeatureLevel();
-  baselineReportHeight_ = PixelsToTwips(text2_->height());
+  baselines_.reportHeight = PixelsToTwips(text2_->height());
   // The client height stands for the outer height: the two differ by the
   // frame, which is not known until the window is first shown, and growth
   // is a difference of heights.
-  baselineWindowHeight_ = PixelsToTwips(height());
-  baselineFrameTop_ = PixelsToTwips(frame2_->y());
+  baselines_.windowHeight = PixelsToTwips(height());
+  baselines_.frameTop = PixelsToTwips(frame2_->y());
   // Load asks the engine for its version once and discards it, as the
   // program always has; nothing depends on the text.
   (void)compare::GetEngineVersion();
@@ -210,13 +210,10 @@ bool Form1::reportBoxTextIsExact() const { return text2_->TextIsExact(); }
 
 void Form1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (baselineWindowHeight_ == 0) return;  // before Load
-  // Only growth beyond the height at Load moves anything, and nothing is
-  // put back when the window shrinks again.
-  const int growth = PixelsToTwips(height()) - baselineWindowHeight_;
-  if (growth <= 0) return;
-  frame2_->move(frame2_->x(), TwipsToPixels(baselineFrameTop_ + growth));
-  text2_->resize(text2_->width(), TwipsToPixels(baselineReportHeight_ + growth));
+  if (baselines_.windowHeight == 0) return;  // before Load
+  const ButtonRowLayout layout = LayoutForHeight(baselines_, PixelsToTwips(height()));
+  frame2_->move(frame2_->x(), TwipsToPixels(layout.frameTop));
+  text2_->resize(text2_->width(), TwipsToPixels(layout.reportHeight));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 #include "ui/common/Module1.h"
+#include "ui/main/Form1Layout.h"
 
 class QCheckBox;
 class QComboBox;
@@ -107,10 +108,7 @@ class Form1 : public QWidget {
 
   std::unique_ptr<Form1RunHost> host_;
 
-  // Layout baselines in twips, recorded by Load.
-  int baselineReportHeight_ = 0;
-  int baselineWindowHeight_ = 0;
-  int baselineFrameTop_ = 0;
+  LayoutBaselines baselines_;  // recorded by Load
 
   std::string lastOutputPath_;  // the output file of the last run
   bool running_ = false;
