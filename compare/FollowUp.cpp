@@ -27,6 +27,14 @@ std::string CandidateWalk::Next(bool secondSide) {
   return secondSide ? pair.path2 : pair.path1;
 }
 
+const CandidatePair* CandidateWalk::Offering(const std::string& path, bool secondSide) const {
+  const auto offers = [&](const CandidatePair& pair) { return (secondSide ? pair.path2 : pair.path1) == path; };
+  if (const CandidatePair* current = Current(); current != nullptr && offers(*current)) return current;
+  for (const CandidatePair& pair : pairs_)
+    if (offers(pair)) return &pair;
+  return nullptr;
+}
+
 std::string FrxCompanion(std::string_view path) {
   constexpr std::string_view kForm = ".frm";
   if (path.size() < kForm.size() || path.substr(path.size() - kForm.size()) != kForm) return {};
@@ -143,8 +151,8 @@ bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& ref
 
 bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
                   bool withFrx, std::vector<Refusal>& refusals) {
-  const bool first = pair != nullptr && path == pair->path1;
-  if (!first && (pair == nullptr || path != pair->path2)) return DeleteStep(path, withFrx, refusals);
+  if (pair == nullptr || (path != pair->path1 && path != pair->path2)) return false;
+  const bool first = path == pair->path1;
   const PairFile file{path, first ? run.place1 : run.place2, first ? pair->path2 : pair->path1, pair->path1,
                       pair->path2};
   if (DeletePairFile(rule, file, run, refusals) != Step::Deleted) return false;
@@ -159,6 +167,22 @@ bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair*
   const PairFile companionFile{companion, file.place, first ? companion2 : companion1, companion1, companion2};
   DeletePairFile(rule, companionFile, run, refusals);
   return true;
+}
+
+NamedDelete DeleteNamed(DeleteRule rule, const std::string& name, const CandidateWalk& walk, bool secondSide,
+                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals) {
+  NamedDelete result;
+  if (name.empty()) return result;
+  if (const CandidatePair* pair = walk.Offering(name, secondSide)) {
+    result.deleted = DeleteChosen(rule, name, pair, run, withFrx, refusals);
+    return result;
+  }
+  // Deleting a name the run never offered would skip every check that
+  // keeps the last copy of a file.
+  result.keptBecause = walk.OnTheOtherSide(name, secondSide) != nullptr
+                           ? "it is the counterpart of a file this dialog offers, not one of them"
+                           : "it is not one of the files this dialog offers";
+  return result;
 }
 
 std::string WriteReportCopy(std::string_view name, std::string_view text) {

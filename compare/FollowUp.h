@@ -42,6 +42,14 @@ class CandidateWalk {
   // Back to the top of the list.
   void Restart() { next_ = 0; }
   std::size_t Size() const { return pairs_.size(); }
+  // The pair that offers path (its second path when secondSide, else its
+  // first), compared byte for byte: the current pair when it does, else
+  // the first in the list that does; nullptr when none does.
+  const CandidatePair* Offering(const std::string& path, bool secondSide) const;
+  // A pair whose other path is path: the side that is not offered now.
+  const CandidatePair* OnTheOtherSide(const std::string& path, bool secondSide) const {
+    return Offering(path, !secondSide);
+  }
 
  private:
   std::vector<CandidatePair> pairs_;
@@ -76,17 +84,33 @@ enum class DeleteRule {
   NoCounterpart,
 };
 
-// The delete step of the delete dialogs. When path is one of pair's two
-// paths, it is deleted only under rule, and only when every folder on its
-// way down from its place (run.place1 or run.place2) is still a folder, not
-// a link; its ".frx" companion (withFrx, a ".frm" path) goes under the same
-// rule with the companion of its counterpart. A write-protected file is
-// never deleted. Whatever is refused is appended to refusals with its
-// reason; a file that is gone is passed over silently. Any other path (one
-// the user typed; pair may be nullptr) is deleted as DeleteStep does.
-// Returns whether path itself was deleted.
+// The delete step of the delete dialogs for one of pair's two paths: path
+// is deleted only under rule, and only when every folder on its way down
+// from its place (run.place1 or run.place2) is still a folder, not a link;
+// its ".frx" companion (withFrx, a ".frm" path) goes under the same rule
+// with the companion of its counterpart. A write-protected file is never
+// deleted. Whatever is refused is appended to refusals with its reason; a
+// file that is gone is passed over silently. A path that is not one of
+// pair's (or a null pair) is never deleted. Returns whether path itself was
+// deleted.
 bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
                   bool withFrx, std::vector<Refusal>& refusals);
+
+// What a delete dialog's delete step made of the name in its box.
+struct NamedDelete {
+  bool deleted = false;
+  // Why a name that is none of the dialog's candidates was kept; ""
+  // otherwise.
+  std::string keptBecause;
+};
+
+// The delete step on the name in a delete dialog's box, typed or as
+// offered: it goes only when it is one of walk's candidates on the side
+// offered (secondSide), compared exactly, and then only as DeleteChosen
+// lets it, checked now against its own pair. Any other name is kept, and
+// the result says why; an empty box is nothing to delete.
+NamedDelete DeleteNamed(DeleteRule rule, const std::string& name, const CandidateWalk& walk, bool secondSide,
+                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals);
 
 // The report copy a dialog leaves for the user: text followed by CR LF,
 // written anew as name in the program's cache folder (never in a compared

@@ -497,7 +497,9 @@ std::string CurrentFolder() {
   return WithSeparator(windows::Narrow(folder));
 #else
   std::error_code ec;
-  return WithSeparator(fs::current_path(ec).string());
+  const fs::path folder = fs::current_path(ec);
+  // A folder that was removed under us has no path: "" rather than "/".
+  return ec ? std::string() : WithSeparator(folder.string());
 #endif
 }
 
@@ -559,7 +561,9 @@ std::string HomeFolder() {
   const char* variable = std::getenv("HOME");
   const std::string home = variable != nullptr ? variable : "";
 #endif
-  if (home.empty()) return ExecutableFolder();
+  // Without a home, the folder the user started the program in; never the
+  // program's own folder, which is no place for the user's files.
+  if (home.empty()) return CurrentFolder();
   return WithSeparator(home);
 }
 

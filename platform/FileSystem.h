@@ -78,7 +78,8 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes, bool dura
 // platform has no such call.
 Status SyncFolder(const std::string& folder);
 
-// The process's current working folder, with a trailing separator.
+// The process's current working folder, with a trailing separator; ""
+// when it has no path (it was removed).
 std::string CurrentFolder();
 
 // The folder of the running executable, with a trailing separator.
@@ -92,8 +93,8 @@ std::string ExecutableFolder();
 // there is refused, never followed.
 Status CacheFolder(std::string& folder);
 
-// The user's home folder with a trailing separator ($HOME; the executable's
-// folder when it is unset).
+// The user's home folder with a trailing separator ($HOME, %USERPROFILE% on
+// Windows); the current folder (CurrentFolder) when that is unset or empty.
 std::string HomeFolder();
 
 // Where output goes by default: the root of the drive that holds the user's

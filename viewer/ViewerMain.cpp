@@ -18,11 +18,12 @@ namespace veltrane::viewer {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: veltrane-view FILE [--pair PATH1 PATH2]\n"
+    "Usage: veltrane-view [--pair PATH1 PATH2] [--] FILE\n"
     "Shows the records of a Veltrane output file (or any unified diff).\n"
     "      --pair PATH1 PATH2  open at the record of this pair\n"
     "      --help              show this help\n"
-    "      --version           show the version\n";
+    "      --version           show the version\n"
+    "      --                  end of the options: FILE follows, whatever its name\n";
 
 // Notes the first paint of the record pane once a record is shown, whatever
 // page shows it (lines, a message, a table).

@@ -251,6 +251,31 @@ class StartupTest : public QObject {
     QCOMPARE(ReadFile(folder.ConfigPath()), file.toStdString());
   }
 
+  void withoutHomeTheCurrentFolder_data() {
+    QTest::addColumn<bool>("unset");  // else set to ""
+    QTest::newRow("HOME unset") << true;
+    QTest::newRow("HOME empty") << false;
+  }
+
+  // Without a home folder the output goes to the folder the program was
+  // started in, never into the program's own folder.
+  void withoutHomeTheCurrentFolder() {
+    QFETCH(bool, unset);
+    WorkingFolder folder;
+    folder.tree().Add(settings::kConfigFileName, kComment + "\r\n\r\nless\r\ntxt\r\n");
+    const std::string here = platform::CurrentFolder();
+    QVERIFY(!here.empty());
+    QVERIFY(here != platform::ExecutableFolder());
+    EnvSetting home("HOME", unset ? nullptr : "");
+    ui::Module1 module;
+    RecordingBox box;
+    const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
+    QVERIFY(box.shown.empty());
+    QCOMPARE(module.Settings.OutputDrive, here);
+    QCOMPARE(module.Settings.OutputFileName, here + "Def1.txt");
+    QCOMPARE(form1->text1Text(2), ui::ToQt(here + "Def1.txt"));
+  }
+
   void configRequestOpensTheDialog() {
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");

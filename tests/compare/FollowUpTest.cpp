@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -202,29 +205,135 @@ TEST_F(FollowUpTest, APairOfOneFileIsNeverDeleted) {
   EXPECT_TRUE(platform::FileExists(tree.Path("d/own.txt")));
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0].reason, "its counterpart " + tree.Path("c/own.txt") + " is gone, so no copy would remain");
-  // A typed path is the user's own choice.
-  EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, tree.Path("d/own.txt"), nullptr, state.Setup, false, refusals));
+  // A path with no pair to be checked against is never deleted.
+  EXPECT_FALSE(DeleteChosen(DeleteRule::StillTheSame, tree.Path("d/own.txt"), nullptr, state.Setup, false, refusals));
+  EXPECT_TRUE(platform::FileExists(tree.Path("d/own.txt")));
 }
 
 // A name outside ASCII is checked and deleted by the name the run recorded,
 // through its pair and typed, like any other.
 TEST_F(FollowUpTest, NonAsciiNamesAreCheckedAndDeleted) {
   const std::string name = "\xc3\xa9\xe6\x97\xa5.txt";  // é日.txt
-  tree.Add({{"a/" + name, "s"}, {"b/" + name, "s"}, {"a/typed " + name, "t"}});
+  tree.Add(
+      {{"a/" + name, "s"}, {"b/" + name, "s"}, {"a/typed " + name, "t"}, {"b/typed " + name, "t"}, {"c/" + name, "s"}});
   run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
   CandidateWalk walk(PairsOfKind(state.Report, LineKind::Same));
-  ASSERT_EQ(walk.Size(), 1u);
+  ASSERT_EQ(walk.Size(), 2u);
   const std::string first = walk.Next(false);
   EXPECT_EQ(first, tree.Path("a/" + name));
   std::vector<Refusal> refusals;
   EXPECT_TRUE(DeleteChosen(DeleteRule::StillTheSame, first, walk.Current(), state.Setup, false, refusals));
   EXPECT_TRUE(
-      DeleteChosen(DeleteRule::StillTheSame, tree.Path("a/typed " + name), nullptr, state.Setup, false, refusals));
+      DeleteNamed(DeleteRule::StillTheSame, tree.Path("a/typed " + name), walk, false, state.Setup, false, refusals)
+          .deleted);
+  EXPECT_EQ(DeleteNamed(DeleteRule::StillTheSame, tree.Path("c/" + name), walk, false, state.Setup, false, refusals)
+                .keptBecause,
+            "it is not one of the files this dialog offers");
   EXPECT_TRUE(refusals.empty()) << refusals[0].path << ": " << refusals[0].reason;
   EXPECT_FALSE(platform::FileExists(tree.Path("a/" + name)));
   EXPECT_FALSE(platform::FileExists(tree.Path("a/typed " + name)));
   EXPECT_TRUE(platform::FileExists(tree.Path("b/" + name)));
+  EXPECT_TRUE(platform::FileExists(tree.Path("c/" + name)));
 }
+
+// A name in a delete dialog's box, typed or as offered: it goes only when it
+// is one of the dialog's candidates and passes its checks now.
+struct NamedCase {
+  const char* name;
+  DeleteRule rule;
+  bool secondSide;
+  std::string typed;                    // relative to the tree; "" for an empty box
+  std::function<void(TempTree&)> then;  // after the run, before the delete
+  bool deleted;
+  std::string keptBecause;  // for a name that is no candidate
+  std::string refused;      // a piece of the one refusal, for a candidate kept
+};
+
+void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
+
+class DeleteNamedTest : public testing::TestWithParam<NamedCase> {};
+
+// Every file below root, relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+constexpr const char* kNoCandidate = "it is not one of the files this dialog offers";
+constexpr const char* kCounterpart = "it is the counterpart of a file this dialog offers, not one of them";
+
+TEST_P(DeleteNamedTest, OnlyACandidateThatPassesItsChecksGoes) {
+  const NamedCase& c = GetParam();
+  TempTree tree;
+  RunState state;
+  FollowUpRun run{state};
+  // Walk order: d, m1, m2, s1, s2; own.txt is a's alone, x.txt nobody's.
+  tree.Add({{"a/d.txt", "1"},
+            {"b/d.txt", "2"},
+            {"a/m1.txt", "m"},
+            {"a/m2.txt", "m"},
+            {"a/s1.txt", "s"},
+            {"b/s1.txt", "s"},
+            {"a/s2.txt", "t"},
+            {"b/s2.txt", "t"}});
+  run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
+  tree.Add({{"a/own.txt", "o"}, {"x.txt", "s"}});
+  if (c.then) c.then(tree);
+  const LineKind kind = c.rule == DeleteRule::StillTheSame ? LineKind::Same : LineKind::File2OpenError;
+  CandidateWalk walk(PairsOfKind(state.Report, kind));
+  walk.Next(c.secondSide);  // the box showed the first candidate
+  // The typed name as the user would spell it: the tree's path, or a
+  // spelling of its own that names the same file.
+  const std::string typed = c.typed.empty() ? "" : c.typed[0] == '/' ? tree.Root() + c.typed : tree.Path(c.typed);
+  const std::vector<std::string> before = FilesBelow(tree.Root());
+  std::vector<Refusal> refusals;
+  const NamedDelete done = DeleteNamed(c.rule, typed, walk, c.secondSide, state.Setup, true, refusals);
+  EXPECT_EQ(done.deleted, c.deleted);
+  EXPECT_EQ(done.keptBecause, c.keptBecause);
+  if (!c.typed.empty()) {
+    EXPECT_EQ(platform::FileExists(typed), !c.deleted);
+  }
+  if (c.refused.empty()) {
+    EXPECT_TRUE(refusals.empty()) << refusals[0].reason;
+  } else {
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].reason.find(c.refused), std::string::npos) << refusals[0].reason;
+  }
+  // Nothing but the name itself ever goes.
+  std::vector<std::string> after = FilesBelow(tree.Root());
+  if (c.deleted) after.push_back(c.typed);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteNamedTest,
+    testing::Values(
+        NamedCase{"SameTheCandidateShown", DeleteRule::StillTheSame, false, "a/s2.txt", {}, true, "", ""},
+        NamedCase{"SameALaterCandidate", DeleteRule::StillTheSame, false, "a/s1.txt", {}, true, "", ""},
+        NamedCase{"SameSecondSide", DeleteRule::StillTheSame, true, "b/s1.txt", {}, true, "", ""},
+        NamedCase{"SameNeverCompared", DeleteRule::StillTheSame, false, "a/own.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"SameOutsideThePlaces", DeleteRule::StillTheSame, false, "x.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"SameADifferentPair", DeleteRule::StillTheSame, false, "a/d.txt", {}, false, kNoCandidate, ""},
+        NamedCase{
+            "SameAPairWithoutCounterpart", DeleteRule::StillTheSame, false, "a/m1.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"SameTheCounterpart", DeleteRule::StillTheSame, false, "b/s1.txt", {}, false, kCounterpart, ""},
+        NamedCase{"SameFirstOnTheSecondSide", DeleteRule::StillTheSame, true, "a/s1.txt", {}, false, kCounterpart, ""},
+        NamedCase{"SameSpelledOtherwise", DeleteRule::StillTheSame, false, "/a//s1.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"SameCandidateNoLongerTheSame", DeleteRule::StillTheSame, false, "a/s1.txt",
+                  [](TempTree& t) { t.Add("b/s1.txt", "changed"); }, false, "", "no longer the same"},
+        NamedCase{"SameEmptyBox", DeleteRule::StillTheSame, false, "", {}, false, "", ""},
+        NamedCase{"NonExistTheCandidateShown", DeleteRule::NoCounterpart, false, "a/m2.txt", {}, true, "", ""},
+        NamedCase{"NonExistALaterCandidate", DeleteRule::NoCounterpart, false, "a/m1.txt", {}, true, "", ""},
+        NamedCase{
+            "NonExistCounterpartExists", DeleteRule::NoCounterpart, false, "a/s1.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"NonExistNeverCompared", DeleteRule::NoCounterpart, false, "a/own.txt", {}, false, kNoCandidate, ""},
+        NamedCase{"NonExistCandidateWhoseCounterpartAppeared", DeleteRule::NoCounterpart, false, "a/m1.txt",
+                  [](TempTree& t) { t.Add("b/m1.txt", "m"); }, false, "", "exists now"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FollowUpTest, ReportCopyIsTheTextAndCrLfInTheCacheFolder) {
   testsupport::CacheHome cache;

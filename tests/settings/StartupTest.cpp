@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PosixOnWindows.h"
 #include "SettingsTestSupport.h"
+#include "platform/FileSystem.h"
 #include "settings/Config.h"
 #include "settings/Startup.h"
 
@@ -114,6 +116,36 @@ TEST(LoadStartupSettings, DefaultFormReadsCurrentFolderAndUsesHome) {
   EXPECT_FALSE(read.configUnreadable);
   EXPECT_EQ(read.settings.OutputDrive, expectedDrive);
   EXPECT_EQ(read.settings.OutputFileName, "name.txt");
+}
+
+// Without a home folder, output goes to the folder the program was started
+// in, never into the program's own folder; a current folder that was
+// removed gives no folder at all, not the root.
+TEST(LoadStartupSettings, WithoutHomeTheCurrentFolder) {
+  VELTRANE_SKIP_ON_WINDOWS("the drive root of the profile is the default there");
+  TempTree temp;
+  temp.Add("gone/");
+  const std::string oldFolder = std::filesystem::current_path().string();
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ASSERT_EQ(::chdir(temp.Root().c_str()), 0);
+  ::unsetenv("HOME");
+  const std::string unset = DefaultOutputDrive();
+  ::setenv("HOME", "", 1);
+  const std::string empty = DefaultOutputDrive();
+  ASSERT_EQ(::chdir(temp.Path("gone").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(temp.Path("gone")));
+  const std::string removed = DefaultOutputDrive();
+  ASSERT_EQ(::chdir(oldFolder.c_str()), 0);
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+
+  EXPECT_EQ(unset, temp.Root());
+  EXPECT_EQ(empty, temp.Root());
+  EXPECT_NE(unset, platform::ExecutableFolder());
+  EXPECT_EQ(removed, "");
 }
 
 // The viewer that comes with the window program is the default where it is

@@ -89,6 +89,7 @@ const Caption kCaptions[] = {
     {"Form3", "Label2(2)", " with  *.frx", {4710, 810, 1155, 255}, 11.25},
     {"Form3", "Command5", "Folder Change", {6015, 585, 1575, 495}, 11.25},
     {"Form3", "Command4", "Close", {7725, 600, 1335, 495}, 11.25},
+    {"Form3", "Label3", "", {60, 1155, 9030, 285}, 9.75},
 
     {"Form4", "Label1(0)", "Delete", {60, 210, 930, 225}, 11.25},
     {"Form4", "Command1", "Delete All", {60, 600, 1515, 495}, 11.25},
@@ -97,6 +98,7 @@ const Caption kCaptions[] = {
     {"Form4", "Check2", "", {5265, 735, 225, 225}, 0},
     {"Form4", "Label2(2)", " with  *.frx", {5535, 705, 1200, 285}, 11.25},
     {"Form4", "Command4", "Close", {7110, 600, 1515, 495}, 11.25},
+    {"Form4", "Label3", "", {60, 1155, 8730, 285}, 9.75},
 
     {"Form5", "Label1(0)", "Text File Extension", {120, 210, 1845, 225}, 11.25},
     {"Form5", "Label1(1)", "File Viewer", {120, 210, 1845, 225}, 11.25},

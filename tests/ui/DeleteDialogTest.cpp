@@ -55,13 +55,15 @@ struct FrxCase {
   Paths kept;
 };
 
-// A path typed into the box is what "Delete 1 File" deletes; an empty box
-// deletes nothing. Either way the list goes on.
+// A path typed into the box is what "Delete 1 File" acts on: a candidate
+// of the dialog goes under its checks, any other name is kept and the
+// status line says why; an empty box deletes nothing. Either way the list
+// goes on.
 struct TypedCase {
   Tree before;  // the run sees it
   Tree after;
   bool withFrx;
-  std::string typed;  // no candidate
+  std::string typed;  // no candidate: compared, but in a pair of another kind
   Paths candidates;   // the first three offered
 };
 
@@ -162,6 +164,7 @@ const DeleteForm& Form3() {
               {"Label2(2)", " with  *.frx", QRect(4710, 810, 1155, 255), 11.25, false},
               {"Command5", "Folder Change", QRect(6015, 585, 1575, 495), 11.25, false},
               {"Command4", "Close", QRect(7725, 600, 1335, 495), 11.25, false},
+              {"Label3", "", QRect(60, 1155, 9030, 285), 9.75, false},
           },
       .focusChain = {"Command1", "Command2", "Command3", "Command5", "Command4", "Text1", "Check2"},
       .folderChange = true,
@@ -332,6 +335,7 @@ const DeleteForm& Form4() {
               {"Check2", "", QRect(5265, 735, 225, 225), 0.0, false},
               {"Label2(2)", " with  *.frx", QRect(5535, 705, 1200, 285), 11.25, false},
               {"Command4", "Close", QRect(7110, 600, 1515, 495), 11.25, false},
+              {"Label3", "", QRect(60, 1155, 8730, 285), 9.75, false},
           },
       .focusChain = {"Command1", "Command2", "Command3", "Command4", "Text1", "Check2"},
       .folderChange = false,
@@ -491,6 +495,8 @@ class DeleteDialogTest : public QObject {
   void frxRule();
   void typedCandidate_data() { AddFormRows(); }
   void typedCandidate();
+  void typedNameBeforeDeleteAll_data() { AddFormRows(); }
+  void typedNameBeforeDeleteAll();
   void deleteAllAfterTwoSkips_data() { AddFormRows(); }
   void deleteAllAfterTwoSkips();
   void deleteOneFileKeepsTheFocus_data() { AddFormRows(); }
@@ -552,7 +558,7 @@ void DeleteDialogTest::tabOrderAndPlace() {
   uitest::RunFixture f;
   auto dialog = d.open(f.module, f.main);
   QCOMPARE(dialog->windowTitle(), QString(d.title));
-  QCOMPARE(dialog->size(), QSize(ui::TwipsToPixels(d.widthTwips), ui::TwipsToPixels(1155)));
+  QCOMPARE(dialog->size(), QSize(ui::TwipsToPixels(d.widthTwips), ui::TwipsToPixels(ui::kDeleteDialogHeight)));
   QCOMPARE(dialog->pos(), f.main.frame.topLeft() + QPoint(10, 90));
   QCOMPARE(dialog->findChild<QWidget*>("Command5") != nullptr, d.folderChange);
   QCOMPARE(uitest::FocusChain(Find<QPushButton>(dialog.get(), "Command1")), d.focusChain);
@@ -698,16 +704,59 @@ void DeleteDialogTest::typedCandidate() {
   dialog->setMessageBox(f.messages);
   Find<QCheckBox>(dialog.get(), "Check2")->setChecked(d.typed.withFrx);
   auto* box = Find<QLineEdit>(dialog.get(), "Text1");
+  auto* status = Find<QLabel>(dialog.get(), "Label3");
   QCOMPARE(box->text().toStdString(), f.tree.Path(offered[0]));
+  QVERIFY(status->text().isEmpty());
+  // A name the dialog does not offer is kept, and the status line says why.
   box->setText(QString::fromStdString(f.tree.Path(d.typed.typed)));
   Click(dialog.get(), "Command2");
-  QVERIFY(!Exists(f.tree, d.typed.typed));
+  QVERIFY(Exists(f.tree, d.typed.typed));
   QVERIFY(Exists(f.tree, offered[0]));
+  const QString kept =
+      "Kept " + QString::fromStdString(f.tree.Path(d.typed.typed)) + ": it is not one of the files this dialog offers";
+  QCOMPARE(status->toolTip(), kept);
+  QVERIFY2(
+      status->text().startsWith("Kept ") && status->text().endsWith(": it is not one of the files this dialog offers"),
+      qPrintable(status->text()));
   QCOMPARE(box->text().toStdString(), f.tree.Path(offered[1]));
+  // An emptied box deletes nothing and says nothing.
   box->clear();
   Click(dialog.get(), "Command2");
   QVERIFY(Exists(f.tree, offered[1]));
+  QVERIFY(status->text().isEmpty());
   QCOMPARE(box->text().toStdString(), f.tree.Path(offered[2]));
+  // A candidate passed over is still one of the dialog's own: typed, it
+  // goes under the same checks as when it was shown.
+  box->setText(QString::fromStdString(f.tree.Path(offered[1])));
+  Click(dialog.get(), "Command2");
+  QVERIFY(!Exists(f.tree, offered[1]));
+  QVERIFY(Exists(f.tree, offered[2]));
+  QVERIFY(status->text().isEmpty());
+  QVERIFY(f.messages.shown.empty());
+}
+
+// Delete All acts on the box first: a typed name that is no candidate is
+// kept and named in the status line, and the candidates after it go.
+void DeleteDialogTest::typedNameBeforeDeleteAll() {
+  QFETCH(QString, form);
+  const DeleteForm& d = FormNamed(form);
+  const std::vector<std::string>& offered = d.typed.candidates;
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  d.typed.before(f.tree);
+  f.Run();
+  d.typed.after(f.tree);
+  auto dialog = d.open(f.module, f.main);
+  dialog->setMessageBox(f.messages);
+  Find<QLineEdit>(dialog.get(), "Text1")->setText(QString::fromStdString(f.tree.Path(d.typed.typed)));
+  Click(dialog.get(), "Command1");
+  QVERIFY(Exists(f.tree, d.typed.typed));
+  QVERIFY(Exists(f.tree, offered[0]));  // typed over, so never deleted
+  QVERIFY(!Exists(f.tree, offered[1]));
+  QVERIFY(!Exists(f.tree, offered[2]));
+  QVERIFY(Find<QLabel>(dialog.get(), "Label3")
+              ->toolTip()
+              .startsWith("Kept " + QString::fromStdString(f.tree.Path(d.typed.typed))));
   QVERIFY(f.messages.shown.empty());
 }
 

@@ -12,6 +12,8 @@
 
 #include "Form1TestSupport.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
+#include "platform/FileSystem.h"
 #include "ui/common/Twips.h"
 
 using namespace veltrane;
@@ -53,7 +55,7 @@ class Form1EventsTest : public QObject {
  private slots:
   void initTestCase() { uitest::SetUpApplication(); }
 
-  void resizeGrowsAndNeverRestores();
+  void resizeGrowsAndShrinksBack();
   void resizeWidthOnly();
   void exclusion_data();
   void exclusion();
@@ -65,12 +67,14 @@ class Form1EventsTest : public QObject {
   void doubleClick_data();
   void doubleClick();
   void viewerThatCannotStart();
+  void realViewerShowsTheResolvedFile_data();
+  void realViewerShowsTheResolvedFile();
   void buttons_data();
   void buttons();
   void exitClosesFollowUpsFirst();
 };
 
-void Form1EventsTest::resizeGrowsAndNeverRestores() {
+void Form1EventsTest::resizeGrowsAndShrinksBack() {
   uitest::Form1Fixture fixture;
   fixture.form->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
@@ -86,13 +90,17 @@ void Form1EventsTest::resizeGrowsAndNeverRestores() {
   expect(600);
   fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(900));
   expect(900);
-  // Back to the load height and below: nothing is restored.
+  // Back to the load height and below: the button row and the report box
+  // are back at their load places, the buttons within reach.
   fixture.form->resize(load);
   QTRY_COMPARE(fixture.form->size(), load);
+  expect(0);
+  QVERIFY(frame2->geometry().bottom() < fixture.form->height());
+  fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(900));
   expect(900);
   fixture.form->resize(load.width(), load.height() - 30);
   QTRY_COMPARE(fixture.form->height(), load.height() - 30);
-  expect(900);
+  expect(0);
   // Growing again counts from the load height, not from the last size.
   fixture.form->resize(load.width(), load.height() + ui::TwipsToPixels(300));
   expect(300);
@@ -222,36 +230,45 @@ void Form1EventsTest::doubleClick_data() {
   QTest::addColumn<QString>("boxText");  // Output File box
   QTest::addColumn<QString>("program");  // "" when nothing starts; "@file" as above
   QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("message");  // the box shown instead, "@folder" as above
+  const QString missing = QStringLiteral(" Viewer/Veltrane|Cannot start the viewer %1: there is no such program");
   QTest::newRow("Compare File 1 box") << 0 << ""
                                       << "/o/Def1.txt"
-                                      << "" << QStringList{};
+                                      << "" << QStringList{} << "";
   QTest::newRow("Compare File 2 box") << 1 << ""
                                       << "/o/Def1.txt"
-                                      << "" << QStringList{};
+                                      << "" << QStringList{} << "";
   QTest::newRow("no viewer set") << 2 << ""
                                  << "/o/Def1.txt"
-                                 << "xdg-open" << QStringList{"/o/Def1.txt"};
+                                 << "xdg-open" << QStringList{"/o/Def1.txt"} << "";
   QTest::newRow("viewer is a folder") << 2 << "@folder"
                                       << "/o/Def1.txt"
-                                      << "xdg-open" << QStringList{"/o/Def1.txt"};
+                                      << "" << QStringList{} << missing.arg("@folder");
   QTest::newRow("viewer names nothing") << 2 << "/no/such/viewer"
                                         << "/o/Def1.txt"
-                                        << "xdg-open" << QStringList{"/o/Def1.txt"};
+                                        << "" << QStringList{} << missing.arg("/no/such/viewer");
   QTest::newRow("viewer file") << 2 << "@file"
                                << "/o/Def1.txt"
-                               << "@file" << QStringList{"/o/Def1.txt"};
+                               << "@file" << QStringList{"/o/Def1.txt"} << "";
   QTest::newRow("viewer on PATH") << 2 << "sh"
                                   << "/o/Def1.txt"
-                                  << "sh" << QStringList{"/o/Def1.txt"};
+                                  << "sh" << QStringList{"/o/Def1.txt"} << "";
   QTest::newRow("blanks stay one argument") << 2 << "sh"
                                             << "/o/my out; rm x.txt"
-                                            << "sh" << QStringList{"/o/my out; rm x.txt"};
-  QTest::newRow("empty box: no argument") << 2 << ""
-                                          << ""
-                                          << "xdg-open" << QStringList{};
-  QTest::newRow("folder box passed as it is") << 2 << ""
-                                              << "/o/"
-                                              << "xdg-open" << QStringList{"/o/"};
+                                            << "sh" << QStringList{"/o/my out; rm x.txt"} << "";
+  QTest::newRow("empty box: the configured file name") << 2 << ""
+                                                       << ""
+                                                       << "xdg-open" << QStringList{"Def1.txt"} << "";
+  QTest::newRow("folder box: the configured file name appended") << 2 << ""
+                                                                 << "/o/"
+                                                                 << "xdg-open" << QStringList{"/o/Def1.txt"} << "";
+  QTest::newRow("a name that reads as an option") << 2 << "sh"
+                                                  << "-r.out"
+                                                  << "sh" << QStringList{"./-r.out"} << "";
+  QTest::newRow("this system's viewer takes the file after --")
+      << 2 << "@veltrane-view"
+      << "-r.out"
+      << "@veltrane-view" << QStringList{"--", "-r.out"} << "";
 }
 
 void Form1EventsTest::doubleClick() {
@@ -260,15 +277,18 @@ void Form1EventsTest::doubleClick() {
   QFETCH(QString, boxText);
   QFETCH(QString, program);
   QFETCH(QStringList, args);
+  QFETCH(QString, message);
   testsupport::TempTree tree;
   tree.Add("viewer", "#!/bin/sh\n");
-  const auto resolve = [&](const QString& text) {
+  tree.Add("bin/veltrane-view", "#!/bin/sh\n");
+  const auto resolve = [&](QString text) {
     if (text == "@file") return tree.Path("viewer");
-    if (text == "@folder") return tree.Root();
-    return text.toStdString();
+    if (text == "@veltrane-view") return tree.Path("bin/veltrane-view");
+    return text.replace("@folder", QString::fromStdString(tree.Root())).toStdString();
   };
   uitest::Form1Fixture fixture;
   fixture.module.Settings.ViewerPath = resolve(viewer);
+  fixture.module.Settings.OutputFileName = "Def1.txt";
   std::vector<StartCall> calls;
   fixture.form->setProgramStarter([&](const std::string& p, const std::vector<std::string>& a) {
     calls.push_back({p, a});
@@ -281,6 +301,8 @@ void Form1EventsTest::doubleClick() {
 
   if (program.isEmpty()) {
     QCOMPARE(calls.size(), std::size_t{0});
+    QCOMPARE(fixture.messages.shown,
+             message.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{resolve(message)});
     return;
   }
   QCOMPARE(calls.size(), std::size_t{1});
@@ -301,6 +323,59 @@ void Form1EventsTest::viewerThatCannotStart() {
   QTest::mouseDClick(fixture.Find<QLineEdit>("Text1(2)"), Qt::LeftButton);
   QCOMPARE(fixture.messages.shown,
            std::vector<std::string>{" Viewer/Veltrane|Cannot start the viewer xdg-open: No such file or directory"});
+}
+
+void Form1EventsTest::realViewerShowsTheResolvedFile_data() {
+  QTest::addColumn<QString>("viewer");    // the configured viewer's file name
+  QTest::addColumn<QString>("boxText");   // relative to the working folder
+  QTest::addColumn<QString>("fileName");  // OutputFileName
+  QTest::addColumn<QString>("shown");     // the file the viewer must get
+  for (const char* viewer : {"veltrane-view", "other-viewer"}) {
+    QTest::addRow("%s: a name that begins with -", viewer) << viewer << "-r.out"
+                                                           << "Def1.txt"
+                                                           << "-r.out";
+    QTest::addRow("%s: a folder box", viewer) << viewer << "out/"
+                                              << "Def1.txt"
+                                              << "out/Def1.txt";
+    QTest::addRow("%s: a folder box and a name that begins with -", viewer) << viewer << "-o/"
+                                                                            << "-r.out"
+                                                                            << "-o/-r.out";
+  }
+}
+
+// The real viewer, started by the real program starter after a real run:
+// it must load the run's output file, whatever the box and the file's name
+// look like. The configured viewer is a script that runs veltrane-view,
+// under the name of this system's viewer, or under another name as any
+// other viewer that takes its one argument for the file.
+void Form1EventsTest::realViewerShowsTheResolvedFile() {
+  QFETCH(QString, viewer);
+  QFETCH(QString, boxText);
+  QFETCH(QString, fileName);
+  QFETCH(QString, shown);
+  testsupport::WorkingFolder folder;
+  testsupport::TempTree& tree = folder.tree();
+  tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}, {"out/", ""}, {"-o/", ""}});
+  const std::string status = tree.Path("status");
+  const std::string script =
+      uitest::WriteViewerScript(tree, viewer.toStdString(), VELTRANE_VIEW_PATH, viewer == "veltrane-view", status);
+  uitest::Form1Fixture fixture;
+  fixture.module.Settings.ViewerPath = script;
+  fixture.module.Settings.OutputFileName = fileName.toStdString();
+  fixture.Find<QLineEdit>("Text1(0)")->setText(QString::fromStdString(tree.Path("a/")));
+  fixture.Find<QLineEdit>("Text1(1)")->setText(QString::fromStdString(tree.Path("b/")));
+  fixture.Find<QLineEdit>("Text1(2)")->setText(boxText);
+  fixture.Find<QPushButton>("Command1")->click();
+  QVERIFY(platform::FileExists(tree.Path(shown.toStdString())));
+  fixture.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+  QTest::mouseDClick(fixture.Find<QLineEdit>("Text1(2)"), Qt::LeftButton);
+  QVERIFY(fixture.messages.shown.empty());
+  QTRY_VERIFY_WITH_TIMEOUT(platform::FileExists(status), 60000);
+  // The viewer loaded the file (status 0), and got it as one operand.
+  const std::string got = testsupport::ReadFile(status);
+  QVERIFY2(got.starts_with("0 "), got.c_str());
+  QVERIFY2(got.find(shown.toStdString()) != std::string::npos, got.c_str());
 }
 
 void Form1EventsTest::buttons_data() {

@@ -10,6 +10,7 @@
 
 #include "Form1TestSupport.h"
 #include "TempTree.h"
+#include "WorkingFolder.h"
 #include "platform/FileSystem.h"
 #include "ui/main/ReportBox.h"
 
@@ -89,8 +90,8 @@ class Form1ShowDetailsTest : public QObject {
       QCOMPARE(f.calls.size(), std::size_t{1});
       QCOMPARE(f.calls[0].program, f.tree.Path("bin/veltrane-view"));
       const std::string name = prefix.startsWith(QStringLiteral("D")) ? "a b.txt" : "same.txt";
-      QCOMPARE(f.calls[0].args, (std::vector<std::string>{f.tree.Path("out.txt"), "--pair", f.tree.Path("old/" + name),
-                                                          f.tree.Path("new/" + name)}));
+      QCOMPARE(f.calls[0].args, (std::vector<std::string>{"--pair", f.tree.Path("old/" + name),
+                                                          f.tree.Path("new/" + name), "--", f.tree.Path("out.txt")}));
     }
   }
 
@@ -114,7 +115,7 @@ class Form1ShowDetailsTest : public QObject {
     QVERIFY(menu);
     DetailsFixture::Details(*menu)->trigger();
     QCOMPARE(f.calls.size(), std::size_t{1});
-    QCOMPARE(f.calls[0].args[2], f.tree.Path("old/a b.txt"));
+    QCOMPARE(f.calls[0].args[1], f.tree.Path("old/a b.txt"));
   }
 
   void anotherViewerGetsTheFile() {
@@ -131,11 +132,46 @@ class Form1ShowDetailsTest : public QObject {
     const std::string beside = platform::ExecutableFolder() + "veltrane-view";
     if (platform::FileExists(beside)) {
       QCOMPARE(f.calls[0].program, beside);
-      QCOMPARE(f.calls[0].args.size(), std::size_t{4});
+      QCOMPARE(f.calls[0].args.size(), std::size_t{5});
       return;
     }
     QCOMPARE(f.calls[0].program, f.tree.Path("bin/other-viewer"));
     QCOMPARE(f.calls[0].args, (std::vector<std::string>{f.tree.Path("out.txt")}));
+  }
+
+  // The real viewer, started by the real program starter, opens at the
+  // pair of an output file whose name reads like an option.
+  void realViewerAtThePairOfAFileNamedLikeAnOption() {
+    testsupport::WorkingFolder folder;
+    testsupport::TempTree& tree = folder.tree();
+    tree.Add({{"old/-a.txt", "1\n"}, {"new/-a.txt", "2\n"}});
+    const std::string status = tree.Path("status");
+    uitest::Form1Fixture f;
+    f.module.Settings.ViewerPath = uitest::WriteViewerScript(tree, "veltrane-view", VELTRANE_VIEW_PATH, true, status);
+    f.module.Settings.OutputFileName = "Def1.txt";
+    f.Find<QLineEdit>("Text1(0)")->setText("old/");
+    f.Find<QLineEdit>("Text1(1)")->setText("new/");
+    f.Find<QLineEdit>("Text1(2)")->setText("-r.out");
+    f.form->resize(900, 600);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.Find<QPushButton>("Command1")->click();
+    auto* box = f.Find<ui::ReportBox>("Text2");
+    box->SyncDocument();
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+      if (!block.text().startsWith(QStringLiteral("Different"))) continue;
+      QTextCursor cursor(block);
+      cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+      box->setTextCursor(cursor);
+    }
+    const std::unique_ptr<QMenu> menu(box->CreateContextMenu(box->cursorRect().center()));
+    QAction* details = DetailsFixture::Details(*menu);
+    QVERIFY(details != nullptr && details->isEnabled());
+    details->trigger();
+    QVERIFY(f.messages.shown.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(platform::FileExists(status), 60000);
+    const std::string got = testsupport::ReadFile(status);
+    QCOMPARE(got, "0 --pair old/-a.txt new/-a.txt -- -r.out\n");
   }
 };
 

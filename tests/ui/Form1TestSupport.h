@@ -4,11 +4,13 @@
 // the names the window gives its controls.
 #include <QApplication>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "RecordingMessageBox.h"
+#include "TempTree.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/Module1.h"
@@ -31,6 +33,21 @@ struct Form1Fixture {
   RecordingMessages messages;
   std::unique_ptr<ui::Form1> form;
 };
+
+// A viewer for tests that start the real one: a script bin/<name> in tree
+// that runs veltrane-view (viewPath) until it has loaded its file, handing
+// on all its arguments (passAll) or only its first, as a viewer that takes
+// one file would; then it writes its exit status and its arguments, blank
+// separated, to the file statusPath. Returns the script's path.
+inline std::string WriteViewerScript(testsupport::TempTree& tree, const std::string& name, const std::string& viewPath,
+                                     bool passAll, const std::string& statusPath) {
+  const std::string script = tree.Path("bin/" + name);
+  tree.Add("bin/" + name, "#!/bin/sh\ntimeout 60 '" + viewPath + "' --exit-after=loaded " +
+                              (passAll ? "\"$@\"" : "\"$1\"") + " >/dev/null 2>&1\necho $? \"$@\" > '" + statusPath +
+                              ".new'\nmv '" + statusPath + ".new' '" + statusPath + "'\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
 
 // Once per test program, before any window exists.
 inline void SetUpApplication() {

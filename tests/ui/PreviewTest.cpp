@@ -22,8 +22,8 @@ void PreviewTest::drawsWindowOrDialog_data() {
   QTest::addColumn<QSize>("twips");     // its client area
   QTest::newRow("main window") << "" << QSize(9195, 5085);
   QTest::newRow("Form2") << "Form2" << QSize(8850, 1500);
-  QTest::newRow("Form3") << "Form3" << QSize(9150, 1155);
-  QTest::newRow("Form4") << "Form4" << QSize(8850, 1155);
+  QTest::newRow("Form3") << "Form3" << QSize(9150, 1500);
+  QTest::newRow("Form4") << "Form4" << QSize(8850, 1500);
   QTest::newRow("Form5") << "Form5" << QSize(9120, 2280);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/dialogs/DeleteDialog.h"
 
+#include <QFontMetrics>
+
 namespace veltrane::ui {
 
 using namespace followup;
@@ -15,7 +17,7 @@ DeleteDialog::DeleteDialog(ui::Module1& module, const MainWindowView& main, cons
 DeleteDialog::~DeleteDialog() = default;
 
 void DeleteDialog::CreateControls() {
-  SetUpDialogWindow(this, setup_.objectName, setup_.title, setup_.widthTwips, 1155);
+  SetUpDialogWindow(this, setup_.objectName, setup_.title, setup_.widthTwips, kDeleteDialogHeight);
 
   frame1_ = MakeFrame(this, "Frame1(0)", setup_.frame1);
   label1_ = MakeLabel(frame1_, "Label1(0)", {60, 210, 930, 225}, "Delete", kRightCaption);
@@ -28,6 +30,9 @@ void DeleteDialog::CreateControls() {
   label2_ = MakeLabel(this, "Label2(2)", setup_.label2, " with  *.frx", kLeftCaption);
   if (setup_.folderChange) command5_ = MakeDialogButton(this, "Command5", setup_.command5, "Folder Change");
   command4_ = MakeDialogButton(this, "Command4", setup_.command4, "Close");
+  label3_ = MakeLabel(this, "Label3", {60, 1155, setup_.widthTwips - 120, 285}, "",
+                      {kBoxPoints, Qt::AlignLeft | Qt::AlignVCenter});
+  label3_->setTextFormat(Qt::PlainText);  // names may hold "<"
 
   connect(command1_, &QPushButton::clicked, this, &DeleteDialog::Command1Click);
   connect(command2_, &QPushButton::clicked, this, &DeleteDialog::Command2Click);
@@ -77,8 +82,28 @@ std::string DeleteDialog::InputFileName() {
 }
 
 void DeleteDialog::DeleteCandidate(std::vector<compare::Refusal>& refusals) {
-  compare::DeleteChosen(setup_.rule, candidate_.Read(text1_), walk_.Current(), module_.RunState.Setup,
-                        check2_->isChecked(), refusals);
+  const std::string name = candidate_.Read(text1_);
+  const compare::NamedDelete done =
+      compare::DeleteNamed(setup_.rule, name, walk_, setup_.folderChange && module_.SecondSide != 0,
+                           module_.RunState.Setup, check2_->isChecked(), refusals);
+  if (!done.keptBecause.empty()) SetStatus(name, done.keptBecause);
+}
+
+void DeleteDialog::SetStatus(const std::string& name, const std::string& why) {
+  if (why.empty()) {
+    label3_->clear();
+    label3_->setToolTip({});
+    return;
+  }
+  const QString head = QStringLiteral("Kept "), tail = QStringLiteral(": ") + ToQt(why);
+  // One line: a long name is cut in its middle, a line break in it shown
+  // as a sign; the tool tip holds the whole text.
+  QString shown = ToQt(name);
+  shown.replace(QLatin1Char('\n'), QChar(0x21b5));
+  const QFontMetrics metrics = label3_->fontMetrics();
+  const int room = label3_->width() - metrics.horizontalAdvance(head + tail);
+  label3_->setText(head + metrics.elidedText(shown, Qt::ElideMiddle, room > 0 ? room : 0) + tail);
+  label3_->setToolTip(head + ToQt(name) + tail);
 }
 
 void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {
@@ -86,6 +111,7 @@ void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {
 }
 
 void DeleteDialog::Command1Click() {
+  SetStatus({}, {});
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
   {
@@ -101,6 +127,7 @@ void DeleteDialog::Command1Click() {
 
 void DeleteDialog::Command2Click() {
   QWidget* const focused = focusWidget();  // disabling moves it; it comes back
+  SetStatus({}, {});
   SetEnableBTN(false);
   std::vector<compare::Refusal> refusals;
   {
@@ -115,12 +142,14 @@ void DeleteDialog::Command2Click() {
 }
 
 void DeleteDialog::Command3Click() {
+  SetStatus({}, {});
   if (InputFileName().empty()) SetEnableBTN(false);
 }
 
 void DeleteDialog::Command4Click() { close(); }
 
 void DeleteDialog::Command5Click() {
+  SetStatus({}, {});
   module_.SecondSide = module_.SecondSide == 0 ? 1 : 0;
   walk_.Restart();
   SetActionsEnabled(!InputFileName().empty());

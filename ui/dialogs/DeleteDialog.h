@@ -26,7 +26,7 @@ namespace veltrane::ui {
 struct DeleteDialogSetup {
   const char* objectName;
   const char* title;
-  int widthTwips;  // the height is the same for both
+  int widthTwips;  // the height is the same for both (kDeleteDialogHeight)
   TwipsPlace frame1;
   TwipsPlace text1;
   TwipsPlace command1;
@@ -45,6 +45,11 @@ struct DeleteDialogSetup {
   const char* endOfList;     // shown in Text1 once the list is used up
   const char* messageTitle;  // of the box listing refused deletes
 };
+
+// The height of both delete dialogs in twips: their row of controls, and
+// below it the status line (Label3) that says why a name in the box was
+// kept.
+inline constexpr int kDeleteDialogHeight = 1500;
 
 class DeleteDialog : public QDialog {
   Q_OBJECT
@@ -72,7 +77,11 @@ class DeleteDialog : public QDialog {
   void SetTabOrder();
   void Load();
   void SetActionsEnabled(bool enabled);  // Delete All, Delete 1 File, Skip
+  // The delete step on the box's name; says in the status line why a name
+  // that is no candidate was kept.
   void DeleteCandidate(std::vector<compare::Refusal>& refusals);
+  // "Kept <name>: <why>" in the status line, or nothing when why is "".
+  void SetStatus(const std::string& name, const std::string& why);
   void TellRefusals(const std::vector<compare::Refusal>& refusals);
 
   void Command1Click();  // Delete All
@@ -98,6 +107,7 @@ class DeleteDialog : public QDialog {
   QLabel* label2_ = nullptr;
   QPushButton* command5_ = nullptr;  // nullptr without folderChange
   QPushButton* command4_ = nullptr;
+  QLabel* label3_ = nullptr;  // the status line
 };
 
 }  // namespace veltrane::ui

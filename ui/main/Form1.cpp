@@ -13,6 +13,7 @@
 
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
+#include "compare/ViewerCommand.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -183,12 +184,12 @@ void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(FeatureLevelOf(VersionText()
 
 void Form1::Load() {
   ApplyFeatureLevel();
-  baselineReportHeight_ = PixelsToTwips(text2_->height());
+  baselines_.reportHeight = PixelsToTwips(text2_->height());
   // The client height stands for the outer height: the two differ by the
   // frame, which is not known until the window is first shown, and growth
   // is a difference of heights.
-  baselineWindowHeight_ = PixelsToTwips(height());
-  baselineFrameTop_ = PixelsToTwips(frame2_->y());
+  baselines_.windowHeight = PixelsToTwips(height());
+  baselines_.frameTop = PixelsToTwips(frame2_->y());
   // Load asks the engine for its version once and discards it, as the
   // program always has; nothing depends on the text.
   (void)compare::GetEngineVersion();
@@ -209,13 +210,10 @@ bool Form1::reportBoxTextIsExact() const { return text2_->TextIsExact(); }
 
 void Form1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (baselineWindowHeight_ == 0) return;  // before Load
-  // Only growth beyond the height at Load moves anything, and nothing is
-  // put back when the window shrinks again.
-  const int growth = PixelsToTwips(height()) - baselineWindowHeight_;
-  if (growth <= 0) return;
-  frame2_->move(frame2_->x(), TwipsToPixels(baselineFrameTop_ + growth));
-  text2_->resize(text2_->width(), TwipsToPixels(baselineReportHeight_ + growth));
+  if (baselines_.windowHeight == 0) return;  // before Load
+  const ButtonRowLayout layout = LayoutForHeight(baselines_, PixelsToTwips(height()));
+  frame2_->move(frame2_->x(), TwipsToPixels(layout.frameTop));
+  text2_->resize(text2_->width(), TwipsToPixels(layout.reportHeight));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -238,38 +236,30 @@ void Form1::Check4Click(int index) {
 
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
-  const std::string& viewerPath = module_.Settings.ViewerPath;
-  const std::string program = platform::ProgramExists(viewerPath) ? viewerPath : std::string(settings::kDefaultViewer);
-  // One argument, no shell: nothing typed into the box can change what runs.
-  std::vector<std::string> args;
-  const std::string output = ToBytes(text1_[2]->text());
-  if (!output.empty()) args.push_back(output);
-  StartViewer(program, args);
+  StartViewer(compare::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
-  // Only the viewer of this system goes to a pair: the configured one when
-  // it is that viewer, else the one installed beside this program. Another
-  // viewer gets the output file, as on a double-click.
-  const std::string viewerName = platform::ProgramFileName(settings::kViewerProgram);
-  std::string program = module_.Settings.ViewerPath;
-  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program))
-    program = settings::DefaultViewer(platform::ExecutableFolder());
-  if (platform::FileNamePart(program) != viewerName || !platform::ProgramExists(program)) {
-    Text1DblClick(2);
-    return;
-  }
-  const std::string output = !lastOutputPath_.empty()
-                                 ? lastOutputPath_
-                                 : compare::ResolveOutputPath(ToBytes(text1_[2]->text()),
-                                                              module_.Settings.OutputFileName, module_.DroppedPaths[0]);
-  StartViewer(program, {output, "--pair", path1, path2});
+  // The record is in the output file of the run that made the report.
+  const std::string output = !lastOutputPath_.empty() ? lastOutputPath_ : OutputFileNamed();
+  StartViewer(compare::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
 }
 
-void Form1::StartViewer(const std::string& program, const std::vector<std::string>& args) {
+std::string Form1::OutputFileNamed() const {
+  // As a run resolves it: a folder gets the configured file name.
+  return compare::ResolveOutputPath(platform::NativeSeparators(ToBytes(text1_[2]->text())),
+                                    module_.Settings.OutputFileName, module_.DroppedPaths[0]);
+}
+
+void Form1::StartViewer(const compare::ViewerCommand& command) {
+  if (!command.problem.empty()) {
+    messages_.Show(command.problem, kViewerTitle);
+    return;
+  }
   compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
-  const platform::Status started = startProgram_(program, args);
-  if (!started.ok()) messages_.Show("Cannot start the viewer " + program + ": " + started.description, kViewerTitle);
+  const platform::Status started = startProgram_(command.program, command.args);
+  if (!started.ok())
+    messages_.Show("Cannot start the viewer " + command.program + ": " + started.description, kViewerTitle);
 }
 
 void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "compare/ViewerCommand.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 #include "ui/common/Module1.h"
+#include "ui/main/Form1Layout.h"
 
 class QCheckBox;
 class QComboBox;
@@ -73,7 +75,9 @@ class Form1 : public QWidget {
   void Text1DblClick(int index);
   // "Show Details" on a report line: the viewer at that pair's record.
   void ShowDetails(const std::string& path1, const std::string& path2);
-  void StartViewer(const std::string& program, const std::vector<std::string>& args);
+  // The output file the Output File box names now.
+  std::string OutputFileNamed() const;
+  void StartViewer(const compare::ViewerCommand& command);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
   void Command2Click();
@@ -104,10 +108,7 @@ class Form1 : public QWidget {
 
   std::unique_ptr<Form1RunHost> host_;
 
-  // Layout baselines in twips, recorded by Load.
-  int baselineReportHeight_ = 0;
-  int baselineWindowHeight_ = 0;
-  int baselineFrameTop_ = 0;
+  LayoutBaselines baselines_;  // recorded by Load
 
   std::string lastOutputPath_;  // the output file of the last run
   bool running_ = false;

@@ -1,0 +1,65 @@
+#include "compare/ViewerCommand.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
+#include "settings/Startup.h"
+
+namespace veltrane::compare {
+
+namespace {
+
+bool IsOwnViewer(const std::string& program) {
+  return platform::FileNamePart(program) == platform::ProgramFileName(settings::kViewerProgram);
+}
+
+// Why the configured viewer cannot be started, or "" when it can be tried.
+std::string MissingViewer(const std::string& configured) {
+  if (configured.empty() || platform::ProgramExists(configured)) return {};
+  return "Cannot start the viewer " + configured + ": there is no such program";
+}
+
+ViewerCommand Refused(std::string problem) {
+  ViewerCommand command;
+  command.problem = std::move(problem);
+  return command;
+}
+
+}  // namespace
+
+std::string AsOperand(const std::string& path) {
+  if (path.empty() || path[0] != '-') return path;
+  return std::string(".") + platform::kSeparator + path;
+}
+
+ViewerCommand OutputFileViewer(const std::string& configured, const std::string& outputFile) {
+  if (outputFile.empty()) return Refused("No output file is named.");
+  if (std::string missing = MissingViewer(configured); !missing.empty()) return Refused(std::move(missing));
+  // The fallback is started as it is: when it cannot start, that says so.
+  ViewerCommand command;
+  command.program = configured.empty() ? std::string(settings::kDefaultViewer) : configured;
+  if (IsOwnViewer(command.program))
+    command.args = {"--", outputFile};
+  else
+    command.args = {AsOperand(outputFile)};
+  return command;
+}
+
+ViewerCommand PairViewer(const std::string& configured, const std::string& programFolder, const std::string& outputFile,
+                         const std::string& path1, const std::string& path2) {
+  if (outputFile.empty()) return Refused("No output file is named.");
+  if (std::string missing = MissingViewer(configured); !missing.empty()) return Refused(std::move(missing));
+  std::string program = configured;
+  if (!IsOwnViewer(program)) {
+    const std::string installed = programFolder + platform::ProgramFileName(settings::kViewerProgram);
+    if (programFolder.empty() || !platform::FileExists(installed)) return OutputFileViewer(configured, outputFile);
+    program = installed;
+  }
+  // The pair's paths are taken by --pair whatever they begin with.
+  ViewerCommand command;
+  command.program = program;
+  command.args = {"--pair", path1, path2, "--", outputFile};
+  return command;
+}
+
+}  // namespace veltrane::compare
