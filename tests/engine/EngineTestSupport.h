@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace engine_test {
@@ -23,6 +24,10 @@ class TempDir {
  private:
   std::string root_;
 };
+
+// The path of UTF-8 bytes as the system names it: on Windows a narrow name
+// would be read in the ANSI code page, while the engine reads UTF-8.
+std::filesystem::path Utf8Path(const std::string& utf8);
 
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);

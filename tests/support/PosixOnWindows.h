@@ -100,6 +100,13 @@ inline bool WindowsCannotName(std::string_view name) {
     else if (c >= 0xF0 && c <= 0xF4)
       length = 4;
     if (length == 0) return true;
+    // Overlong forms and surrogates are no UTF-8 either.
+    if (i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+          (c == 0xF4 && next >= 0x90))
+        return true;
+    }
     for (std::size_t k = 1; k < length; ++k)
       if (i + k >= name.size() || (static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return true;
     i += length - 1;
