@@ -23,6 +23,12 @@ PairResult VerdictNow(const std::string& file1, const std::string& file2, const 
 
 void EngineComparer::ForgetExpected() { ::ForgetQueuedPairs(); }
 
+void EngineComparer::StopCompare() { ::StopPairs(); }
+
+void EngineComparer::ResumeCompare() { ::ResumePairs(); }
+
+void StopEngineCompare() noexcept { ::StopPairs(); }
+
 std::string GetEngineVersion() {
   char buffer[256];
   std::memset(buffer, 0, sizeof buffer);

@@ -27,6 +27,11 @@ class PairComparer {
   // The hints given and not yet followed by their Compare calls will not be
   // (the walk stopped early).
   virtual void ForgetExpected() {}
+  // Asks a Compare under way on another thread to end early, with
+  // PairResult::Stopped unless its verdict is settled; the request holds for
+  // later Compare calls too, until ResumeCompare. From any thread.
+  virtual void StopCompare() {}
+  virtual void ResumeCompare() {}
 };
 
 // Calls the engine library directly.
@@ -36,7 +41,13 @@ class EngineComparer : public PairComparer {
   // The engine compares coming pairs ahead on worker threads.
   void Expect(const PairRequest& pair) override;
   void ForgetExpected() override;
+  void StopCompare() override;
+  void ResumeCompare() override;
 };
+
+// EngineComparer's StopCompare for a signal handler (Ctrl-C): one atomic
+// store in the engine.
+void StopEngineCompare() noexcept;
 
 // The verdict the engine gives for the pair as it stands now, with nothing
 // written anywhere.

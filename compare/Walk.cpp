@@ -62,6 +62,7 @@ struct Level {
   FindHandle handle;
   long long count = 0;
   std::string currentSub;  // sub 1 of the subfolder being walked
+  bool cutShort = false;   // a stop ended a pair of this level part-way
 };
 
 class Walker {
@@ -80,11 +81,13 @@ class Walker {
     std::vector<Level> levels;
     Enter(levels, first, second, pattern);
     long long childCount = -1;  // >= 0 when a subfolder walk has just returned
+    bool childCutShort = false;
     while (true) {
       Level& level = levels.back();
       bool finished = false;
       if (childCount >= 0) {
-        if (childCount == 0) AddNoFilesLine(level.currentSub);
+        // A subfolder whose one pair was stopped part-way did have files.
+        if (childCount == 0 && !childCutShort) AddNoFilesLine(level.currentSub);
         childCount = -1;
         context_.host.ProcessEvents();
         finished = Stopped();
@@ -94,6 +97,7 @@ class Walker {
       if (finished) {
         level.handle.Close();
         const long long count = level.count;
+        childCutShort = level.cutShort;
         levels.pop_back();
         if (levels.empty()) return count;
         childCount = count;
@@ -117,7 +121,7 @@ class Walker {
   // A level: its file loop, then its handle is closed.
   void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
              const std::string& pattern) {
-    levels.push_back(Level{first, second, pattern, {}, 0, {}});
+    levels.push_back(Level{first, second, pattern, {}, 0, {}, false});
     Level& level = levels.back();
     context_.host.ProcessEvents();
     FileLoop(level);
@@ -200,6 +204,14 @@ class Walker {
     const PairResult result =
         context_.comparer.Compare({file1, file2, output_, engineOptions_, ModeOf(file1), sameLines_});
     ++takenPairs_;
+    if (result == PairResult::Stopped) {
+      // Stopped part-way: no verdict, so no line and no count; the box
+      // loses the progress text, and the run ends here as stopped.
+      level.cutShort = true;
+      context_.state.StopRequested = 1;
+      context_.host.ShowReport();
+      return;
+    }
 
     // One look at the file only for an open error: is it there after all?
     const bool unreadable = (result == PairResult::File1OpenError && platform::MayBeRegularFile(file1)) ||
