@@ -47,6 +47,7 @@ BackgroundComparer::~BackgroundComparer() {
 
 PairResult BackgroundComparer::Compare(const PairRequest& pair) {
   if (!thread_.joinable()) return inner_.Compare(pair);
+  if (const std::optional<PairResult> ahead = inner_.CompareIfAhead(pair)) return *ahead;
   pair_ = &pair;
   state_.store(kPosted);
   // Either the server sees kPosted before it sleeps, or this sees it asleep

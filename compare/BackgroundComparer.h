@@ -25,9 +25,11 @@ class PairWaiter {
   virtual void WakeWaiter() = 0;
 };
 
-// Hands every pair to inner on a thread kept for the run. Small pairs are
-// done within a few microseconds, so both sides first spin briefly: a
-// folder run of small pairs costs no system call per pair for the hand-over.
+// Hands the pairs to inner on a thread kept for the run, but for those
+// compared ahead (CompareIfAhead), which are small and taken on the calling
+// thread: most pairs of a folder run. A pair handed over is waited for with
+// a brief spin first on both sides, so one that is done within a few
+// microseconds costs no system call for the hand-over.
 // A pair that takes longer is waited for with waiter.WaitForEvents; when
 // stopRequested (RunState.StopRequested) is set by what those events did,
 // inner.StopCompare ends the pair, and inner.ResumeCompare lifts the stop
@@ -42,6 +44,7 @@ class BackgroundComparer : public PairComparer {
   // Called on one thread, the one that made the comparer. What inner's
   // Compare throws is thrown here.
   PairResult Compare(const PairRequest& pair) override;
+  std::optional<PairResult> CompareIfAhead(const PairRequest& pair) override { return inner_.CompareIfAhead(pair); }
   void Expect(const PairRequest& pair) override { inner_.Expect(pair); }
   void ForgetExpected() override { inner_.ForgetExpected(); }
   void StopCompare() override { inner_.StopCompare(); }

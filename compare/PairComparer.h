@@ -1,5 +1,6 @@
 #pragma once
 // The program's side of the comparison engine library.
+#include <optional>
 #include <string>
 
 #include "compare/PairResult.h"
@@ -21,6 +22,12 @@ class PairComparer {
  public:
   virtual ~PairComparer() = default;
   virtual PairResult Compare(const PairRequest& pair) = 0;
+  // Compare, for a pair already compared ahead (Expect) and so done in a
+  // moment; none for any other pair, which Compare is then called for.
+  virtual std::optional<PairResult> CompareIfAhead(const PairRequest& pair) {
+    (void)pair;
+    return std::nullopt;
+  }
   // A hint: Compare will soon be called with this very pair, in the order
   // of the hints, so it may be compared ahead. Changes no result.
   virtual void Expect(const PairRequest& pair) { (void)pair; }
@@ -38,6 +45,7 @@ class PairComparer {
 class EngineComparer : public PairComparer {
  public:
   PairResult Compare(const PairRequest& pair) override;
+  std::optional<PairResult> CompareIfAhead(const PairRequest& pair) override;
   // The engine compares coming pairs ahead on worker threads.
   void Expect(const PairRequest& pair) override;
   void ForgetExpected() override;

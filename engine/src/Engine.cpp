@@ -256,19 +256,38 @@ bool Usable(const PairArguments& pair) {
 }  // namespace
 }  // namespace veltrane::engine
 
+namespace veltrane::engine {
+namespace {
+
+// The result of a pair a worker compared ahead, its record queued; false
+// when the pair is the caller's to compare.
+bool MatchAhead(const PairArguments& pair, int32_t& result) {
+  if (!Usable(pair)) return false;
+  // A record taken from a worker; its buffer is kept for the next one.
+  thread_local PairAhead ahead;
+  if (!TakeAnnouncedPair(pair, ahead)) return false;
+  QueueRecord(pair.output, ahead.record);
+  result = ahead.result;
+  return true;
+}
+
+}  // namespace
+}  // namespace veltrane::engine
+
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
   using namespace veltrane::engine;
   const PairArguments pair{file1, file2, output, options, mode, same_lines};
-  if (Usable(pair)) {
-    // A record taken from a worker; its buffer is kept for the next one.
-    thread_local PairAhead ahead;
-    if (TakeAnnouncedPair(pair, ahead)) {
-      QueueRecord(output, ahead.record);
-      return ahead.result;
-    }
-  }
+  int32_t result = 0;
+  if (MatchAhead(pair, result)) return result;
   return MatchHere(pair);
+}
+
+extern "C" int32_t MatchQueuedPair(const char* file1, const char* file2, const char* output, const char* options,
+                                   int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  int32_t result = 0;
+  return MatchAhead({file1, file2, output, options, mode, same_lines}, result) ? result : -1;
 }
 
 extern "C" int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,

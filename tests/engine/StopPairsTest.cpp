@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "SparseFile.h"
@@ -91,6 +92,35 @@ TEST(StopPairs, TheStopHoldsForLaterCallsUntilResumedButNotForSmallPairsOrPairVe
   const auto resumed = engine_test::MatchPaths(large1, large2, output, "", 1);
   EXPECT_EQ(resumed.result, VELTRANE_SAME);
   EXPECT_EQ(resumed.record, "=== Same (binary): " + large1 + " " + large2 + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The window takes pairs compared ahead on its own thread and hands the rest
+// to a thread of the run: together the two calls give what MatchPair gives.
+TEST(MatchQueuedPair, TakesAPairComparedAheadOrLeavesItToMatchPair) {
+  TempDir dir;
+  const std::string output = dir.Path("out.txt"), expected = dir.Path("expected.txt");
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) files.push_back(dir.Write("f" + std::to_string(i), i % 3 == 0 ? "a\nb\n" : "a\nB\n"));
+  const std::string& first = files[0];
+  EXPECT_EQ(MatchQueuedPair(first.c_str(), files[1].c_str(), output.c_str(), "", 0, 7), -1) << "not announced";
+  for (std::size_t i = 1; i < files.size(); ++i) QueuePair(first.c_str(), files[i].c_str(), output.c_str(), "", 0, 7);
+  int leftToMatchPair = 0;
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    int32_t result = MatchQueuedPair(first.c_str(), files[i].c_str(), output.c_str(), "", 0, 7);
+    if (result < 0) {
+      ++leftToMatchPair;
+      result = MatchPair(first.c_str(), files[i].c_str(), output.c_str(), "", 0, 7);
+    }
+    EXPECT_EQ(result, i % 3 == 0 ? VELTRANE_SAME : VELTRANE_DIFFERENT) << i;
+    EXPECT_EQ(MatchPair(first.c_str(), files[i].c_str(), expected.c_str(), "", 0, 7), result) << i;
+  }
+  OutputFaultCount();
+  EXPECT_EQ(engine_test::ReadFile(output), engine_test::ReadFile(expected));
+  RecordProperty("left to MatchPair", leftToMatchPair);
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ VELTRANE_API int32_t DllVer(char* buffer);
 VELTRANE_API int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
                                int32_t mode, int32_t same_lines);
 
+/* MatchPair for a pair announced with QueuePair that a worker compares, or
+ * has compared, ahead (such pairs are small): waits for the worker, appends
+ * its record and returns its result, exactly as MatchPair would. For any
+ * other pair it returns -1 and does nothing but use the hint up; MatchPair
+ * then compares the pair. So a caller that must never wait long on its own
+ * thread (a window) can take the pairs compared ahead there and hand only
+ * the others to a thread of its own. */
+VELTRANE_API int32_t MatchQueuedPair(const char* file1, const char* file2, const char* output, const char* options,
+                                     int32_t mode, int32_t same_lines);
+
 /* An older hint that file1 and file2 will soon be compared. Kept for
  * programs built against it; it changes nothing (QueuePair took its place).
  * Returns 0. */
