@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/ReportColour.h"
+#include "compare/PairComparer.h"
 #include "platform/Console.h"
 
 namespace veltrane::cli {
@@ -12,7 +13,12 @@ namespace {
 
 volatile std::sig_atomic_t interruptCount = 0;
 
-extern "C" void OnInterrupt(int) { interruptCount = interruptCount + 1; }
+// Ctrl-C is Stop: the run ends after the pair under way, and a large pair
+// ends part-way (the engine's stop is one atomic store, fit for a handler).
+extern "C" void OnInterrupt(int) {
+  interruptCount = interruptCount + 1;
+  compare::StopEngineCompare();
+}
 
 }  // namespace
 

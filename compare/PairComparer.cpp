@@ -11,6 +11,13 @@ PairResult EngineComparer::Compare(const PairRequest& pair) {
                                   pair.engineOptions.c_str(), pair.mode, pair.sameLines));
 }
 
+std::optional<PairResult> EngineComparer::CompareIfAhead(const PairRequest& pair) {
+  const int32_t result = ::MatchQueuedPair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(),
+                                           pair.engineOptions.c_str(), pair.mode, pair.sameLines);
+  if (result < 0) return std::nullopt;
+  return PairResultOf(result);
+}
+
 void EngineComparer::Expect(const PairRequest& pair) {
   ::QueuePair(pair.file1.c_str(), pair.file2.c_str(), pair.output.c_str(), pair.engineOptions.c_str(), pair.mode,
               pair.sameLines);
@@ -22,6 +29,12 @@ PairResult VerdictNow(const std::string& file1, const std::string& file2, const 
 }
 
 void EngineComparer::ForgetExpected() { ::ForgetQueuedPairs(); }
+
+void EngineComparer::StopCompare() { ::StopPairs(); }
+
+void EngineComparer::ResumeCompare() { ::ResumePairs(); }
+
+void StopEngineCompare() noexcept { ::StopPairs(); }
 
 std::string GetEngineVersion() {
   char buffer[256];

@@ -1,5 +1,6 @@
 #pragma once
 // The program's side of the comparison engine library.
+#include <optional>
 #include <string>
 
 #include "compare/PairResult.h"
@@ -21,22 +22,40 @@ class PairComparer {
  public:
   virtual ~PairComparer() = default;
   virtual PairResult Compare(const PairRequest& pair) = 0;
+  // Compare, for a pair already compared ahead (Expect) and so done in a
+  // moment; none for any other pair, which Compare is then called for.
+  virtual std::optional<PairResult> CompareIfAhead(const PairRequest& pair) {
+    (void)pair;
+    return std::nullopt;
+  }
   // A hint: Compare will soon be called with this very pair, in the order
   // of the hints, so it may be compared ahead. Changes no result.
   virtual void Expect(const PairRequest& pair) { (void)pair; }
   // The hints given and not yet followed by their Compare calls will not be
   // (the walk stopped early).
   virtual void ForgetExpected() {}
+  // Asks a Compare under way on another thread to end early, with
+  // PairResult::Stopped unless its verdict is settled; the request holds for
+  // later Compare calls too, until ResumeCompare. From any thread.
+  virtual void StopCompare() {}
+  virtual void ResumeCompare() {}
 };
 
 // Calls the engine library directly.
 class EngineComparer : public PairComparer {
  public:
   PairResult Compare(const PairRequest& pair) override;
+  std::optional<PairResult> CompareIfAhead(const PairRequest& pair) override;
   // The engine compares coming pairs ahead on worker threads.
   void Expect(const PairRequest& pair) override;
   void ForgetExpected() override;
+  void StopCompare() override;
+  void ResumeCompare() override;
 };
+
+// EngineComparer's StopCompare for a signal handler (Ctrl-C): one atomic
+// store in the engine.
+void StopEngineCompare() noexcept;
 
 // The verdict the engine gives for the pair as it stands now, with nothing
 // written anywhere.

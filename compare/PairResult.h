@@ -16,12 +16,17 @@ enum class PairResult : int {
   File1OpenError = VELTRANE_FILE1_OPEN_ERR,
   File2OpenError = VELTRANE_FILE2_OPEN_ERR,
   Different = VELTRANE_DIFFERENT,
+  // A stop ended the compare part-way: no verdict, so no report line and no
+  // line kind; the walk ends there.
+  Stopped = VELTRANE_STOPPED,
 };
 
 // The engine's result as a PairResult: a value the engine does not define
 // counts as a difference, as the report has always read it.
 constexpr PairResult PairResultOf(int engineResult) {
   switch (engineResult) {
+    case VELTRANE_STOPPED:
+      return PairResult::Stopped;
     case VELTRANE_SAME:
       return PairResult::Same;
     case VELTRANE_FILE1_OPEN_ERR:
@@ -43,6 +48,7 @@ enum class LineKind : int {
   NoFiles,
 };
 
+// For a verdict: never PairResult::Stopped.
 constexpr LineKind KindOf(PairResult result) { return static_cast<LineKind>(result); }
 
 struct LineKindWords {

@@ -67,6 +67,7 @@ struct Level {
   FindHandle handle;
   long long count = 0;
   std::string currentSub;  // sub 1 of the subfolder being walked
+  bool cutShort = false;   // a stop ended a pair of this level part-way
 };
 
 class Walker {
@@ -86,11 +87,13 @@ class Walker {
     Enter(levels, first, second, pattern);
     long long childCount = -1;      // >= 0 when a subfolder walk has just returned
     platform::Status childProblem;  // why that subfolder could not be listed
+    bool childCutShort = false;     // a stop ended one of its pairs part-way
     while (true) {
       Level& level = levels.back();
       bool finished = false;
       if (childCount >= 0) {
-        if (childCount == 0) AddNoFilesLine(level.currentSub, std::move(childProblem));
+        // A subfolder whose one pair was stopped part-way did have files.
+        if (childCount == 0 && !childCutShort) AddNoFilesLine(level.currentSub, std::move(childProblem));
         childCount = -1;
         context_.host.ProcessEvents();
         finished = Stopped();
@@ -101,6 +104,7 @@ class Walker {
         level.handle.Close();
         const long long count = level.count;
         childProblem = std::move(level.handle.problem);
+        childCutShort = level.cutShort;
         levels.pop_back();
         if (levels.empty()) return count;
         childCount = count;
@@ -124,7 +128,7 @@ class Walker {
   // A level: its file loop, then its handle is closed.
   void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
              const std::string& pattern) {
-    levels.push_back(Level{first, second, pattern, {}, 0, {}});
+    levels.push_back(Level{first, second, pattern, {}, 0, {}, false});
     Level& level = levels.back();
     context_.host.ProcessEvents();
     FileLoop(level);
@@ -207,6 +211,14 @@ class Walker {
     const PairResult result =
         context_.comparer.Compare({file1, file2, output_, engineOptions_, ModeOf(file1), sameLines_});
     ++takenPairs_;
+    if (result == PairResult::Stopped) {
+      // Stopped part-way: no verdict, so no line and no count; the box
+      // loses the progress text, and the run ends here as stopped.
+      level.cutShort = true;
+      context_.state.StopRequested = 1;
+      context_.host.ShowReport();
+      return;
+    }
 
     // One look at the file only for an open error: is it there after all?
     const bool unreadable = (result == PairResult::File1OpenError && platform::MayBeRegularFile(file1)) ||

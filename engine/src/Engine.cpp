@@ -52,6 +52,8 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
       return VELTRANE_SAME;
     case TextVerdict::Different:
       return VELTRANE_DIFFERENT;
+    case TextVerdict::Stopped:
+      return VELTRANE_STOPPED;
     case TextVerdict::NoMemory:
       break;
   }
@@ -105,13 +107,27 @@ int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool bi
 // not the pair's. Nothing is appended to the record then.
 constexpr int32_t kLeftToCaller = -1;
 
+// A stop (StopPairs) came while the pair was read: no verdict, and no
+// record, unless part of it already went out (a record over 16 MiB, whose
+// verdict "Different" was settled before it was written); a line then
+// ends it, and the verdict stands.
+int32_t StoppedPartWay(OutputRecord& record) {
+  if (record.DiscardUnwritten()) return VELTRANE_STOPPED;
+  record.Append("\n(record cut short: stopped)\n");
+  return VELTRANE_DIFFERENT;
+}
+
 bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 // What an open that failed for want of descriptors or memory gives.
 enum class OnShortage { kOpenError, kLeaveToCaller };
+// Whether a stop asked (StopPairs) ends the compare: MatchPair's own, on
+// the caller's thread, yes; a pair compared ahead (small, done in a moment)
+// and PairVerdict (a delete waits for its answer) no.
+enum class OnStop { kIgnore, kHeed };
 
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
-              OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage) {
+              OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage, OnStop onStop) {
   const bool leave = onShortage == OnShortage::kLeaveToCaller;
   InputFile file1, file2;
   std::string reason;
@@ -135,8 +151,14 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
   if (file1.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
   file2.PreloadIfSmall();
   if (file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
+  // A pair held in memory whole is done in a moment: it is never stopped.
+  if (onStop == OnStop::kHeed && (file1.Bytes() == nullptr || file2.Bytes() == nullptr)) {
+    file1.HeedStop(true);
+    file2.HeedStop(true);
+  }
   const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
                                 : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
+  if (result == VELTRANE_STOPPED || file1.Stopped() || file2.Stopped()) return StoppedPartWay(record);
   file1.CheckEnd();
   file2.CheckEnd();
   if (file1.ReadError() != 0 || file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
@@ -182,14 +204,18 @@ int32_t MatchHere(const PairArguments& pair) {
     OutputRecord record(pair.output);
     try {
       int32_t result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
-                             OnShortage::kLeaveToCaller);
+                             OnShortage::kLeaveToCaller, OnStop::kHeed);
       if (result == kLeftToCaller) {
         // Short of descriptors: the workers' open files may be what is
         // missing, and a run one pair at a time would not have met that.
         // Once they are all idle, the failure is the pair's own.
         const WorkersPaused paused;
         result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
-                       OnShortage::kOpenError);
+                       OnShortage::kOpenError, OnStop::kHeed);
+      }
+      if (result == VELTRANE_STOPPED) {
+        record.Abandon();
+        return result;
       }
       record.Finish();
       return result;
@@ -212,7 +238,7 @@ int32_t MatchHere(const PairArguments& pair) {
 bool CompareAhead(const PairArguments& pair, PairAhead& ahead) {
   OutputRecord record(OutputRecord::HoldIn{ahead.record});
   const int32_t result = Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo,
-                               OnShortage::kLeaveToCaller);
+                               OnShortage::kLeaveToCaller, OnStop::kIgnore);
   ahead.record.swap(record.HeldBytes());
   if (result == kLeftToCaller) {
     ahead.record.clear();
@@ -230,19 +256,38 @@ bool Usable(const PairArguments& pair) {
 }  // namespace
 }  // namespace veltrane::engine
 
+namespace veltrane::engine {
+namespace {
+
+// The result of a pair a worker compared ahead, its record queued; false
+// when the pair is the caller's to compare.
+bool MatchAhead(const PairArguments& pair, int32_t& result) {
+  if (!Usable(pair)) return false;
+  // A record taken from a worker; its buffer is kept for the next one.
+  thread_local PairAhead ahead;
+  if (!TakeAnnouncedPair(pair, ahead)) return false;
+  QueueRecord(pair.output, ahead.record);
+  result = ahead.result;
+  return true;
+}
+
+}  // namespace
+}  // namespace veltrane::engine
+
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
   using namespace veltrane::engine;
   const PairArguments pair{file1, file2, output, options, mode, same_lines};
-  if (Usable(pair)) {
-    // A record taken from a worker; its buffer is kept for the next one.
-    thread_local PairAhead ahead;
-    if (TakeAnnouncedPair(pair, ahead)) {
-      QueueRecord(output, ahead.record);
-      return ahead.result;
-    }
-  }
+  int32_t result = 0;
+  if (MatchAhead(pair, result)) return result;
   return MatchHere(pair);
+}
+
+extern "C" int32_t MatchQueuedPair(const char* file1, const char* file2, const char* output, const char* options,
+                                   int32_t mode, int32_t same_lines) {
+  using namespace veltrane::engine;
+  int32_t result = 0;
+  return MatchAhead({file1, file2, output, options, mode, same_lines}, result) ? result : -1;
 }
 
 extern "C" int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
@@ -264,7 +309,8 @@ extern "C" int32_t PairVerdict(const char* file1, const char* file2, const char*
   try {
     // Always read now: a pair compared ahead for a run is never the answer.
     OutputRecord record{OutputRecord::Discard{}};
-    return Match(file1, file2, options, mode == 1, same_lines, record, UINT64_MAX, OnShortage::kOpenError);
+    return Match(file1, file2, options, mode == 1, same_lines, record, UINT64_MAX, OnShortage::kOpenError,
+                 OnStop::kIgnore);
   } catch (...) {
     // As in MatchPair: a failure is never "the same". No record was to be
     // written, so no output fault is counted.
@@ -282,6 +328,16 @@ extern "C" int32_t DllVer(char* buffer) {
 extern "C" int32_t PrefetchPair(const char* file1, const char* file2) {
   (void)file1;
   (void)file2;
+  return 0;
+}
+
+extern "C" int32_t StopPairs(void) {
+  veltrane::engine::AskStop();
+  return 0;
+}
+
+extern "C" int32_t ResumePairs(void) {
+  veltrane::engine::ClearStop();
   return 0;
 }
 

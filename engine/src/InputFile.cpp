@@ -64,12 +64,19 @@ class PreloadBuffers {
   std::vector<std::string*> free_;
 };
 
+std::atomic<bool> g_stopAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "StopPairs is called from signal handlers");
+
 PreloadBuffers& ThreadBuffers() {
   thread_local PreloadBuffers buffers;
   return buffers;
 }
 
 }  // namespace
+
+void AskStop() noexcept { g_stopAsked.store(true, std::memory_order_relaxed); }
+void ClearStop() noexcept { g_stopAsked.store(false, std::memory_order_relaxed); }
+bool StopAsked() noexcept { return g_stopAsked.load(std::memory_order_relaxed); }
 
 InputFile::~InputFile() {
   if (preloaded_ != nullptr) ThreadBuffers().GiveBack(preloaded_);
@@ -219,6 +226,10 @@ size_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t length) const {
   if (isPreloaded_) {
     std::memcpy(buffer, preloaded_->data() + offset, length);
     return length;
+  }
+  if (heedsStop_.load(std::memory_order_relaxed) && StopAsked()) {
+    stopped_.store(true, std::memory_order_relaxed);
+    return 0;
   }
   size_t done = 0;
   while (done < length) {

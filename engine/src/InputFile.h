@@ -41,8 +41,8 @@ class InputFile {
   // Reads up to length bytes at offset, never past Size(), retrying short
   // reads. Returns the count read. Less than the part of [offset, offset +
   // length) below Size() means that the file ended early, and marks it
-  // changed, or that a read failed (ReadError). Safe to call from several
-  // threads at once.
+  // changed, that a read failed (ReadError), or that a stop was heeded
+  // (Stopped). Safe to call from several threads at once.
   size_t ReadAt(uint64_t offset, char* buffer, size_t length) const;
 
   // The whole content when the file is held in memory (small or read
@@ -58,8 +58,20 @@ class InputFile {
   // what was not read is never taken for content.
   int ReadError() const { return readError_.load(std::memory_order_relaxed); }
 
-  // Read whole and unchanged so far: a verdict on its content can stand.
-  bool Intact() const { return !Changed() && ReadError() == 0; }
+  // Whether a read found a stop asked (StopPairs) and read nothing: the
+  // pair is to end without a verdict.
+  bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+  // Read whole and unchanged so far, with no read left out for a stop: a
+  // verdict on its content can stand.
+  bool Intact() const { return !Changed() && ReadError() == 0 && !Stopped(); }
+
+  // Whether reads in pieces first look for a stop asked (StopAsked): a
+  // MatchPair call heeds it until its verdict is settled, PairVerdict never.
+  // A read that finds one reads nothing and marks the file stopped. Files
+  // held in memory are never stopped: their one read is done.
+  void HeedStop(bool heed) const { heedsStop_.store(heed, std::memory_order_relaxed); }
+  bool HeedsStop() const { return heedsStop_.load(std::memory_order_relaxed); }
 
   // Small files are read once and served from memory afterwards: a folder
   // run compares thousands of them, and every read is a system call. Such
@@ -83,6 +95,8 @@ class InputFile {
   bool isPreloaded_ = false;
   mutable std::atomic<bool> changed_{false};
   mutable std::atomic<int> readError_{0};
+  mutable std::atomic<bool> stopped_{false};
+  mutable std::atomic<bool> heedsStop_{false};
   void NoteReadError(int error) const;
   int fd_ = -1;
   int openErrno_ = 0;
@@ -90,6 +104,13 @@ class InputFile {
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
 };
+
+// The stop of StopPairs and ResumePairs: one flag for the process, set and
+// cleared from any thread or a signal handler (a lock-free store), looked
+// at once a read block by the files that heed it.
+void AskStop() noexcept;
+void ClearStop() noexcept;
+bool StopAsked() noexcept;
 
 // Reads the file open as fd from its start to its end into content, not
 // trusting its size: a file of a pseudo file system reports 0 (/proc) or a

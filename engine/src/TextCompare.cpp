@@ -330,9 +330,13 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
   const CompareOptions& options = request.options;
   const InputFile& file1 = *request.file1;
   const InputFile& file2 = *request.file2;
+  // Looked at after each phase: the reads of a stopped file bring nothing,
+  // and the phases after them would work on what is left for nothing.
+  const auto stopped = [&] { return file1.Stopped() || file2.Stopped(); };
   try {
     // Equal bytes give equal lines under any options.
     if (SameBytes(file1, file2)) return TextVerdict::Same;
+    if (stopped()) return TextVerdict::Stopped;
 
     LineTable table1, table2;
     const unsigned threads = HelperThreads(12);
@@ -345,6 +349,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
       if (job == 0) built1 = BuildLineTable(file1, options, each, table1);
       if (job == 1 || !large) built2 = BuildLineTable(file2, options, each, table2);
     });
+    if (stopped()) return TextVerdict::Stopped;
     if (!built1 || !built2) return TextVerdict::NoMemory;
     // Line indices are 32-bit inside the search.
     if (table1.Count() >= (size_t{1} << 30) || table2.Count() >= (size_t{1} << 30)) return TextVerdict::NoMemory;
@@ -360,22 +365,29 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     });
     std::vector<unsigned char> changed1(c1.count, 0), changed2(c2.count, 0);
     DiffCompared(c1, c2, threads, changed1, changed2);
+    if (stopped()) return TextVerdict::Stopped;
 
     std::vector<unsigned char> state1(table1.Count(), kIgnored), state2(table2.Count(), kIgnored);
     for (size_t k = 0; k < c1.count; ++k) state1[c1.Raw(k)] = changed1[k] ? kChanged : kKept;
     for (size_t k = 0; k < c2.count; ++k) state2[c2.Raw(k)] = changed2[k] ? kChanged : kKept;
     // Kept pairs are checked byte by byte, so a hash collision can only
     // cost minimality, never correctness.
-    if (!VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2))
-      return TextVerdict::Same;
+    const bool anyChange =
+        VerifyKept(file1, table1, c1, file2, table2, c2, options, threads, changed1, changed2, state1, state2);
+    if (stopped()) return TextVerdict::Stopped;
+    if (!anyChange) return TextVerdict::Same;
     // A file that could not be read whole gets no diff: the caller tells.
     if (!file1.Intact() || !file2.Intact()) return TextVerdict::Different;
+    // The verdict stands. The diff's lines are read whole, so that no line
+    // of it is one a stop left unread; a stop still ends it between hunks.
+    const bool heedStop = file1.HeedsStop();
+    file1.HeedStop(false);
+    file2.HeedStop(false);
     AppendRecordHeader(record, "Different", false, request.path1, request.path2);
     LineReader reader1(file1, table1), reader2(file2, table2);
-    UnifiedInput input{request.path1, request.path2,        &table1, &table2, &state1, &state2, &reader1,
-                       &reader2,      request.mergeDistance};
-    WriteUnifiedDiff(input, record);
-    return TextVerdict::Different;
+    UnifiedInput input{request.path1, request.path2,         &table1, &table2, &state1, &state2, &reader1,
+                       &reader2,      request.mergeDistance, heedStop};
+    return WriteUnifiedDiff(input, record) ? TextVerdict::Different : TextVerdict::Stopped;
   } catch (const std::bad_alloc&) {
     return TextVerdict::NoMemory;
   }

@@ -10,7 +10,9 @@
 
 namespace veltrane::engine {
 
-enum class TextVerdict { Same, Different, NoMemory };
+// Stopped: a stop asked (StopPairs) was heeded before the verdict, or while
+// the diff was written, between two hunks.
+enum class TextVerdict { Same, Different, NoMemory, Stopped };
 
 struct TextRequest {
   const char* path1;

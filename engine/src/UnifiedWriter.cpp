@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "InputFile.h"
 #include "LongLine.h"
 #include "RecordFormat.h"
 
@@ -93,7 +94,7 @@ class HunkPrinter {
     const auto& s1 = *in_.state1;
     const auto& s2 = *in_.state2;
     size_t i = i0, j = j0;
-    while (i < i1 || j < j1) {
+    while ((i < i1 || j < j1) && !stopped_) {
       if (i < i1 && j < j1 && s1[i] == kKept && s2[j] == kKept) {
         Line(' ', *in_.table1, *in_.reader1, i++);
         ++j;
@@ -109,8 +110,16 @@ class HunkPrinter {
     }
   }
 
+  // Whether a heeded stop came: the lines after it were left out.
+  bool Stopped() const { return stopped_; }
+
  private:
   void Line(char sign, const LineTable& table, LineReader& reader, size_t index) {
+    // One hunk may be the whole of two large files.
+    if (stopped_ || (in_.heedStop && StopAsked())) {
+      stopped_ = true;
+      return;
+    }
     out_.Append(sign);
     if (table.FullLength(index) > kLongLine) {
       AppendFileBytes(reader.File(), table.begin[index], table.FullLength(index), out_);
@@ -123,6 +132,7 @@ class HunkPrinter {
 
   const UnifiedInput& in_;
   OutputRecord& out_;
+  bool stopped_ = false;
 };
 
 uint64_t LeadShare(uint64_t gap) { return std::min<uint64_t>(kContextLines, gap / 2); }
@@ -130,7 +140,7 @@ uint64_t TrailShare(uint64_t gap) { return std::min<uint64_t>(kContextLines, gap
 
 }  // namespace
 
-void WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record) {
+bool WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record) {
   record.Append("--- ");
   record.Append(RecordPath(input.path1));
   record.Append("\n+++ ");
@@ -148,6 +158,7 @@ void WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record) {
   size_t r = 0;
   uint64_t leadBudget = kContextLines;
   while (r < real.size()) {
+    if (printer.Stopped() || (input.heedStop && StopAsked())) return false;
     size_t last = r;
     while (last + 1 < real.size() && all[real[last + 1]].keptBefore - all[real[last]].keptBefore < merge) ++last;
     const Block& first = all[real[r]];
@@ -165,6 +176,7 @@ void WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record) {
     printer.Print(i0, i1, j0, j1);
     r = last + 1;
   }
+  return !printer.Stopped();
 }
 
 }  // namespace veltrane::engine

@@ -28,6 +28,8 @@ struct UnifiedInput {
   LineReader* reader2;
   // Changes separated by fewer kept lines than this share one hunk (>= 1).
   int32_t mergeDistance;
+  // Whether a stop asked (StopAsked) ends the diff between two hunks.
+  bool heedStop = false;
 };
 
 constexpr int kContextLines = 3;
@@ -37,7 +39,8 @@ constexpr int kContextLines = 3;
 // after a printed last line without line end). Context lines come from
 // file 1. Hunks never overlap: when the merge distance splits changes
 // fewer than 2 * 3 kept lines apart, the kept lines between them are shared
-// out as trailing and leading context.
-void WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record);
+// out as trailing and leading context. False when a heeded stop ended it
+// before its last hunk.
+bool WriteUnifiedDiff(const UnifiedInput& input, OutputRecord& record);
 
 }  // namespace veltrane::engine

@@ -18,6 +18,7 @@
 
 #include "Hostile.h"
 #include "OutputRecords.h"
+#include "SparseFile.h"
 #include "TempTree.h"
 #include "compare/RunReport.h"
 
@@ -138,6 +139,36 @@ TEST(StopTest, ARunThatEndsByItselfIsConsistentToo) {
   const auto pairs = PairsOldestFirst(Lines(result.out));
   ASSERT_EQ(pairs.size(), 5u);
   ExpectConsistent(pairs, testsupport::ReadFile(tree.Path("out.txt")));
+}
+
+TEST(StopTest, InterruptDuringOneLongPairEndsItWithoutAVerdict) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the stop is SIGINT sent to a forked child; a Windows Ctrl-C needs a console of the child's own";
+#else
+  // A pair of 8 GiB takes seconds; Ctrl-C is Stop, and ends it part-way:
+  // the pair gets no line and no record, the status is 130 as ever.
+  TempTree tree;
+  tree.Add({{"a/", ""}, {"b/", ""}});
+  constexpr int64_t kLong = int64_t{8} << 30;
+  if (!testsupport::MakeSparseFile(tree.Path("a/big.bin"), kLong, "end\n") ||
+      !testsupport::MakeSparseFile(tree.Path("b/big.bin"), kLong, "end\n"))
+    GTEST_SKIP() << "the file system cannot hold sparse files of 8 GiB";
+  const std::string outPath = tree.Path("stdout.txt"), errPath = tree.Path("stderr.txt");
+  const pid_t pid = StartCli({"--output", "out.txt", "a/", "b/"}, tree.Root(), outPath, errPath);
+  // The output file is made before the first pair; the pair is well under
+  // way a moment later.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(tree.Path("out.txt")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130) << testsupport::ReadFile(errPath);
+  EXPECT_EQ(testsupport::ReadFile(outPath), "Compare  0 pair files.\n");
+  EXPECT_EQ(testsupport::ReadFile(tree.Path("out.txt")), "");
+#endif
 }
 
 }  // namespace

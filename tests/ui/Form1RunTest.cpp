@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "Form1RunSupport.h"
+#include "SparseFile.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
 #include "ui/main/ReportBox.h"
@@ -43,6 +45,8 @@ class Form1RunTest : public QObject {
   void outputSwappedDuringTheRun();
   void patternWithASeparatorIsRefused();
   void folderWithoutSeparatorIsAFile();
+  void longPairEndsPartWay_data();
+  void longPairEndsPartWay();
 };
 
 void Form1RunTest::wholeRun() {
@@ -111,9 +115,13 @@ void Form1RunTest::inputsLockedDuringRun() {
       QVERIFY(!fixture.InputsEnabled());
       for (const char* name : {"Command2", "Command4", "Check4(0)", "Combo1", "Text2", "Text3", "Text4"})
         QVERIFY2(fixture.Find<QWidget>(name)->isEnabled(), name);
-      // Wherever events are processed the box shows the report exactly, and
-      // the document agrees with it.
-      QCOMPARE(fixture.form->reportBoxText(), fixture.module.RunState.Report.Text());
+      // Wherever events are processed the box shows the report exactly, or,
+      // while a pair is compared, the progress text on top of it; the
+      // document agrees with it.
+      const std::string box = fixture.form->reportBoxText(), report = fixture.module.RunState.Report.Text();
+      const bool progressOnTop = box.rfind("Compare ", 0) == 0 && box.size() > report.size() &&
+                                 box.compare(box.size() - report.size(), report.size(), report) == 0;
+      QVERIFY2(box == report || progressOnTop, box.c_str());
       QCOMPARE(fixture.Box()->DocumentText(), fixture.form->reportBoxText());
     });
     fixture.Press("Command1");
@@ -364,6 +372,84 @@ void Form1RunTest::folderWithoutSeparatorIsAFile() {
   fixture.SetPlaces(old, now, tree.Path("out.txt"));
   fixture.Press("Command1");
   QCOMPARE(fixture.form->reportBoxText(), std::string("Compare  0 pair files.\r\n"));
+}
+
+void Form1RunTest::longPairEndsPartWay_data() {
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<bool>("folder");
+  QTest::newRow("Stop, one file") << "Stop" << false;
+  QTest::newRow("Stop, a subfolder") << "Stop" << true;
+  QTest::newRow("Exit") << "Exit" << false;
+  QTest::newRow("close box") << "close box" << false;
+}
+
+void Form1RunTest::longPairEndsPartWay() {
+  // A pair of 8 GiB takes seconds. Meanwhile the window answers, repaints
+  // and shows the pair under way; Stop (or closing the window) ends the
+  // pair part-way, and the pair gets nothing: no line, no count, no record.
+  QFETCH(QString, end);
+  QFETCH(bool, folder);
+  testsupport::TempTree tree;
+  tree.Add({{"old/sub/", ""}, {"new/sub/", ""}});
+  const std::string big1 = tree.Path("old/sub/big.bin"), big2 = tree.Path("new/sub/big.bin");
+  constexpr int64_t kLong = int64_t{8} << 30;
+  if (!testsupport::MakeSparseFile(big1, kLong, "end\n") || !testsupport::MakeSparseFile(big2, kLong, "end\n"))
+    QSKIP("the file system cannot hold sparse files of 8 GiB");
+  RunFixture fixture;
+  const std::string out = tree.Path("out.txt");
+  if (folder) {
+    fixture.SetPlaces(tree.Path("old/"), tree.Path("new/"), out);
+    fixture.Find<QCheckBox>("Check4(3)")->setChecked(true);
+  } else {
+    fixture.SetPlaces(big1, big2, out);
+  }
+  fixture.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  fixture.form->installEventFilter(&counter);
+  int ticks = 0, paintsBefore = 0, paintsDuringPair = 0;
+  bool progressShown = false;
+  QTimer ticker;
+  connect(&ticker, &QTimer::timeout, this, [&] {
+    if (!fixture.form->isRunning()) return;
+    ++ticks;
+    if (ticks == 2) {
+      const std::string box = fixture.form->reportBoxText();
+      progressShown = box.rfind("Compare ", 0) == 0 && box.find("big.bin") != std::string::npos;
+      paintsBefore = counter.paints;
+      fixture.form->update();
+    }
+    if (ticks == 5) {
+      paintsDuringPair = counter.paints - paintsBefore;
+      if (end == "Stop")
+        fixture.Press("Command2");
+      else if (end == "Exit")
+        fixture.Press("Command4");
+      else
+        fixture.form->close();
+    }
+  });
+  ticker.start(20);
+  fixture.Press("Command1");
+  ticker.stop();
+
+  QVERIFY2(ticks >= 5, "the window's timer fired during the pair");
+  QVERIFY(progressShown);
+  QVERIFY2(paintsDuringPair > 0, "the window repainted during the pair");
+  QVERIFY(!fixture.form->isRunning());
+  QCOMPARE(fixture.form->reportBoxText(), std::string("Compare  0 pair files.\r\n"));
+  QCOMPARE(fixture.module.RunState.PairCount, 0LL);
+  QCOMPARE(fixture.module.RunState.Report.LineCount(), std::size_t{0});
+  QCOMPARE(testsupport::ReadFile(out), std::string());
+  QCOMPARE(fixture.form->isVisible(), end == "Stop");
+  QVERIFY(fixture.messages.shown.empty());
 }
 
 QTEST_MAIN(Form1RunTest)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "compare/BackgroundComparer.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "compare/ViewerCommand.h"
@@ -290,8 +291,11 @@ void Form1::Command1Click() {
   const compare::CompareEnvironment environment{module_.Settings.OutputFileName, module_.Settings.Extensions,
                                                 module_.DroppedPaths[0]};
   compare::EngineComparer engine;
+  // The pairs are compared off the window's thread: a long one freezes
+  // nothing, and Stop ends it.
+  compare::BackgroundComparer comparer(engine, *host_, module_.RunState.StopRequested);
   running_ = true;
-  const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, engine);
+  const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, comparer);
   running_ = false;
   if (outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = outcome.outputPath;
 

@@ -35,6 +35,19 @@ void Form1RunHost::ProcessEvents() {
   lastPass_ = std::chrono::steady_clock::now();
 }
 
+void Form1RunHost::WaitForEvents() {
+  if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  else
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  lastPassBusy_ = true;  // the next pair is followed by a pass again
+}
+
+void Form1RunHost::WakeWaiter() {
+  // The window thread's dispatcher: this is called on the compare thread.
+  if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher()) dispatcher->wakeUp();
+}
+
 void Form1RunHost::ClearReportBox() { box_.Clear(); }
 
 void Form1RunHost::PutSummaryOnTop(const std::string& summary) {

@@ -5,13 +5,14 @@
 #include <chrono>
 #include <functional>
 
+#include "compare/BackgroundComparer.h"
 #include "compare/RunHost.h"
 #include "compare/RunReport.h"
 #include "ui/main/ReportBox.h"
 
 namespace veltrane::ui {
 
-class Form1RunHost : public compare::CommandHost {
+class Form1RunHost : public compare::CommandHost, public compare::PairWaiter {
  public:
   Form1RunHost(ReportBox& box, const compare::RunReport& report, platform::MessageBox& messages,
                std::function<void(bool)> setInputsEnabled);
@@ -25,6 +26,11 @@ class Form1RunHost : public compare::CommandHost {
   void PutSummaryOnTop(const std::string& summary) override;
   void SetInputsEnabled(bool enabled) override;
   platform::MessageBox& Messages() override { return messages_; }
+  // While a pair is compared on the run's compare thread: the window's
+  // events are handled as they come, so it answers and repaints, and Stop
+  // is seen.
+  void WaitForEvents() override;
+  void WakeWaiter() override;
 
   static constexpr std::chrono::microseconds kQuietPassInterval{1000};
 

@@ -29,6 +29,7 @@ extern "C" {
 #define VELTRANE_FILE1_OPEN_ERR 1 /* file 1 missing, not a regular file, or unreadable */
 #define VELTRANE_FILE2_OPEN_ERR 2 /* file 2 likewise; file 1 is checked first */
 #define VELTRANE_DIFFERENT 3      /* the files differ */
+#define VELTRANE_STOPPED 4        /* a stop (StopPairs) ended the compare before its verdict */
 
 /* Compare file1 with file2 and append an account of the pair to output
  * (created when missing).
@@ -75,6 +76,16 @@ VELTRANE_API int32_t DllVer(char* buffer);
 VELTRANE_API int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
                                int32_t mode, int32_t same_lines);
 
+/* MatchPair for a pair announced with QueuePair that a worker compares, or
+ * has compared, ahead (such pairs are small): waits for the worker, appends
+ * its record and returns its result, exactly as MatchPair would. For any
+ * other pair it returns -1 and does nothing but use the hint up; MatchPair
+ * then compares the pair. So a caller that must never wait long on its own
+ * thread (a window) can take the pairs compared ahead there and hand only
+ * the others to a thread of its own. */
+VELTRANE_API int32_t MatchQueuedPair(const char* file1, const char* file2, const char* output, const char* options,
+                                     int32_t mode, int32_t same_lines);
+
 /* An older hint that file1 and file2 will soon be compared. Kept for
  * programs built against it; it changes nothing (QueuePair took its place).
  * Returns 0. */
@@ -84,6 +95,23 @@ VELTRANE_API int32_t PrefetchPair(const char* file1, const char* file2);
  * MatchPair call (a run that stopped early), so that nothing compared ahead
  * for it is ever used later. Returns 0. */
 VELTRANE_API int32_t ForgetQueuedPairs(void);
+
+/* Asks the MatchPair calls under way, on any thread, to end early, and
+ * those made later too, until ResumePairs. A call that still reads a file
+ * in pieces (one over 1 MiB) sees the stop at its next read block and
+ * returns VELTRANE_STOPPED: no verdict, and no record appended. Only when
+ * part of its record had already gone out (a "Different" record over
+ * 16 MiB, whose verdict was settled) does it end that record with the line
+ * "(record cut short: stopped)" and return VELTRANE_DIFFERENT. Pairs whose
+ * files are held in memory (up to 1 MiB each) and pairs compared ahead
+ * (QueuePair) are done in a moment and end with their verdict as usual.
+ * PairVerdict never heeds the stop. One atomic store: safe from any thread
+ * and from a signal handler. Returns 0. */
+VELTRANE_API int32_t StopPairs(void);
+
+/* Ends the stop asked by StopPairs: later calls compare to the end again.
+ * Returns 0. */
+VELTRANE_API int32_t ResumePairs(void);
 
 /* How many times, since the library was loaded, an account could not be
  * written in full to its output file (a full disk, a missing folder, a
