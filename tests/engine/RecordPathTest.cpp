@@ -108,9 +108,9 @@ TEST_P(RecordPath, HeaderAndDiffLinesNameThePairInItsWrittenForm) {
 
 TEST_P(RecordPath, EveryKindOfRecordHasOneHeaderLine) {
   MakePair("same\n", "same\n");
-  Match(0);                                                               // Same, text
-  Match(1);                                                               // Same, binary
-  std::filesystem::remove(Utf8Path(dir.Path("two/" + GetParam().path)));  // File2 Open Err.
+  Match(0);                                                                            // Same, text
+  Match(1);                                                                            // Same, binary
+  std::filesystem::remove(engine_test::Utf8Path(dir.Path("two/" + GetParam().path)));  // File2 Open Err.
   const std::string records = Match(1);
   int headers = 0;
   for (std::size_t at = 0; at < records.size(); at = records.find('\n', at) + 1) {
