@@ -72,17 +72,26 @@ if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$ti
   # A test whose program failed without printing a line never ran: Wine did
   # not start it (seen about once in a few thousand starts on a loaded
   # machine). Those alone are run once more; any other failure stands.
-  log=$build_dir/Testing/Temporary/LastTest.log
-  failed=$(grep -c . "$build_dir/Testing/Temporary/LastTestsFailed.log")
-  unstarted=$(awk '/^Output:/ { getline; getline; silent = ($0 == "<end of output>") }
-                   /^Test Failed\./ { if (silent) n++ }
-                   END { print n + 0 }' "$log")
-  if [[ $unstarted -ne $failed ]]; then
+  # Told from the JUnit file: ctest leaves LastTest.log empty when it writes one.
+  results=$build_dir/ctest-results.xml
+  read -r failed unstarted < <(awk '
+      /<testcase / { failing = /status="fail"/ }
+      failing && /<failure/ { failed++ }
+      failing && /<system-out><\/system-out>/ { silent++ }
+      END { print failed + 0, silent + 0 }' "$results")
+  if [[ $failed -eq 0 || $unstarted -ne $failed ]]; then
     exit 1
   fi
   echo "Wine did not start $failed test(s); running them once more" >&2
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging --rerun-failed \
-    --output-junit ctest-rerun.xml
+  # Its own summary, of a handful of tests, would read as the suite's: it goes
+  # to a file, shown when the second run fails; scripts/test-summary.sh counts
+  # the suite with these tests' second results.
+  if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$timeout" -LE packaging \
+       --rerun-failed --output-junit ctest-rerun.xml >"$build_dir/ctest-rerun.log" 2>&1; then
+    cat "$build_dir/ctest-rerun.log"
+    exit 1
+  fi
+  scripts/test-summary.sh Windows="$build_dir"
 fi
 
 # The release: cpack's zip holds the command line, the engine library with
