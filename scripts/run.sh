@@ -11,4 +11,9 @@ fi
 cd examples
 status=0
 ../build/bin/veltrane-cli --sub --output "${TMPDIR:-/tmp}/veltrane-example.txt" old/ new/ || status=$?
-echo "(exit status $status; details of every pair in ${TMPDIR:-/tmp}/veltrane-example.txt)"
+case $status in
+  0) meaning="every pair is the same" ;;
+  1) meaning="differences were found, as the example folders hold" ;;
+  *) meaning="trouble: a file could not be read or the details could not be written" ;;
+esac
+echo "(exit status $status: $meaning; details of every pair in ${TMPDIR:-/tmp}/veltrane-example.txt)"
