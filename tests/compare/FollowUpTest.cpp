@@ -24,21 +24,25 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::TempTree;
 
+// a/ and b/ with two same pairs, one different pair and two files of a/
+// missing in b/; sorted walk order: d, m1, m2, s1, s2.
+void AddMixedTree(TempTree& tree) {
+  tree.Add({{"a/d.txt", "1"},
+            {"b/d.txt", "2"},
+            {"a/m1.txt", "m"},
+            {"a/m2.txt", "m"},
+            {"a/s1.txt", "s"},
+            {"b/s1.txt", "s"},
+            {"a/s2.txt", "t"},
+            {"b/s2.txt", "t"}});
+}
+
 class FollowUpTest : public testing::Test {
  protected:
   void TearDown() override { platform::SetFaultHook({}); }
 
-  // a/ and b/ with two same pairs, one different pair and two files of a/
-  // missing in b/; sorted walk order: d, m1, m2, s1, s2.
   void RunMixedTree() {
-    tree.Add({{"a/d.txt", "1"},
-              {"b/d.txt", "2"},
-              {"a/m1.txt", "m"},
-              {"a/m2.txt", "m"},
-              {"a/s1.txt", "s"},
-              {"b/s1.txt", "s"},
-              {"a/s2.txt", "t"},
-              {"b/s2.txt", "t"}});
+    AddMixedTree(tree);
     run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
   }
 
@@ -270,15 +274,8 @@ TEST_P(DeleteNamedTest, OnlyACandidateThatPassesItsChecksGoes) {
   TempTree tree;
   RunState state;
   FollowUpRun run{state};
-  // Walk order: d, m1, m2, s1, s2; own.txt is a's alone, x.txt nobody's.
-  tree.Add({{"a/d.txt", "1"},
-            {"b/d.txt", "2"},
-            {"a/m1.txt", "m"},
-            {"a/m2.txt", "m"},
-            {"a/s1.txt", "s"},
-            {"b/s1.txt", "s"},
-            {"a/s2.txt", "t"},
-            {"b/s2.txt", "t"}});
+  // own.txt is a's alone, x.txt nobody's.
+  AddMixedTree(tree);
   run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"));
   tree.Add({{"a/own.txt", "o"}, {"x.txt", "s"}});
   if (c.then) c.then(tree);

@@ -691,17 +691,23 @@ void DeleteDialogTest::frxRule() {
   QVERIFY(f.messages.shown.empty());
 }
 
+// Runs the tree of d's typed-name case and opens the dialog on that run.
+std::unique_ptr<ui::DeleteDialog> OpenAfterTypedCaseRun(const DeleteForm& d, uitest::RunFixture& f) {
+  d.typed.before(f.tree);
+  f.Run();
+  d.typed.after(f.tree);
+  auto dialog = d.open(f.module, f.main);
+  dialog->setMessageBox(f.messages);
+  return dialog;
+}
+
 void DeleteDialogTest::typedCandidate() {
   QFETCH(QString, form);
   const DeleteForm& d = FormNamed(form);
   const std::vector<std::string>& offered = d.typed.candidates;
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.typed.before(f.tree);
-  f.Run();
-  d.typed.after(f.tree);
-  auto dialog = d.open(f.module, f.main);
-  dialog->setMessageBox(f.messages);
+  auto dialog = OpenAfterTypedCaseRun(d, f);
   Find<QCheckBox>(dialog.get(), "Check2")->setChecked(d.typed.withFrx);
   auto* box = Find<QLineEdit>(dialog.get(), "Text1");
   auto* status = Find<QLabel>(dialog.get(), "Label3");
@@ -743,11 +749,7 @@ void DeleteDialogTest::typedNameBeforeDeleteAll() {
   const std::vector<std::string>& offered = d.typed.candidates;
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.typed.before(f.tree);
-  f.Run();
-  d.typed.after(f.tree);
-  auto dialog = d.open(f.module, f.main);
-  dialog->setMessageBox(f.messages);
+  auto dialog = OpenAfterTypedCaseRun(d, f);
   Find<QLineEdit>(dialog.get(), "Text1")->setText(QString::fromStdString(f.tree.Path(d.typed.typed)));
   Click(dialog.get(), "Command1");
   QVERIFY(Exists(f.tree, d.typed.typed));
