@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/FileSystem.h"
+
 namespace veltrane::cli {
 
 namespace {
@@ -18,11 +20,12 @@ enum LongOnlyOption : int {
   kColor,
   kHelp,
   kVersion,
+  kExcludeFrom,
 };
 
 // The leading ':' makes a missing value come back as ':' and silences
 // getopt's own messages: ours name the argument as it was typed.
-constexpr char kShortOptions[] = ":o:raiwq";
+constexpr char kShortOptions[] = ":o:raiwqNx:";
 
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -36,6 +39,9 @@ const option kLongOptions[] = {
     {"ignore-comment", no_argument, nullptr, kIgnoreComment},
     {"comment-marker", required_argument, nullptr, kCommentMarker},
     {"same-line", required_argument, nullptr, kSameLine},
+    {"new-files", no_argument, nullptr, 'N'},
+    {"exclude", required_argument, nullptr, 'x'},
+    {"exclude-from", required_argument, nullptr, kExcludeFrom},
     {"quiet", no_argument, nullptr, 'q'},
     {"color", optional_argument, nullptr, kColor},
     {"help", no_argument, nullptr, kHelp},
@@ -97,6 +103,19 @@ std::string HelpText() {
          "      --comment-marker=TEXT  the comment marker box (default: /)\n"
          "      --same-line=TEXT       \"Same Line\" box (default: 7)\n"
          "\n"
+         "Beyond the window:\n"
+         "  -N, --new-files            also report the second place's files that have no\n"
+         "                             namesake in the first (and with -r the folders only\n"
+         "                             there), each as a File1 Open Err. line; the records\n"
+         "                             of one-sided pairs then hold the whole file, added\n"
+         "                             or removed, so 'patch -p1 -E' of the output file,\n"
+         "                             in a copy of PLACE1, makes it PLACE2 (name the places\n"
+         "                             as relative folders one level deep, such as old new)\n"
+         "  -x, --exclude=PAT          leave out files and folders whose name matches PAT\n"
+         "                             ('*' and '?', as --types matches); repeatable\n"
+         "      --exclude-from=FILE    leave out names matching any pattern in FILE, one a\n"
+         "                             line\n"
+         "\n"
          "Output:\n"
          "  -q, --quiet                print no report and no count line, only errors;\n"
          "                             the exit status tells the outcome\n"
@@ -122,105 +141,137 @@ std::string HelpText() {
          "run), 130 interrupted (the report up to then is printed).\n";
 }
 
+namespace {
+
+// getopt_long reorders the vector it is given, so it gets copies of the
+// arguments, with the program's name in front.
+struct ArgumentCopy {
+  explicit ArgumentCopy(const std::vector<std::string>& args) {
+    storage.reserve(args.size() + 1);
+    storage.emplace_back("veltrane-cli");
+    storage.insert(storage.end(), args.begin(), args.end());
+    argv.reserve(storage.size() + 1);
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+  }
+  int Count() const { return static_cast<int>(storage.size()); }
+
+  std::vector<std::string> storage;
+  std::vector<char*> argv;
+};
+
+// An option that stands for a control of the window; false for any other.
+bool ApplyInputOption(int c, const char* value, compare::CompareInputs& in) {
+  switch (c) {
+    case kTypes:
+      in.fileTypes = value;
+      return true;
+    case kCommentMarker:
+      in.commentMarker = value;
+      return true;
+    case kSameLine:
+      in.sameLineText = value;
+      return true;
+    case 'r':
+      in.subFolder = true;
+      return true;
+    case kBinary:
+      in.binary = true;
+      in.text = false;
+      return true;
+    case 'a':
+      in.text = true;
+      in.binary = false;
+      return true;
+    case 'i':
+      in.ignoreCase = true;
+      return true;
+    case 'w':
+      in.ignoreSpace = true;
+      return true;
+    case kIgnoreComment:
+      in.ignoreComment = true;
+      return true;
+    case 'N':
+      in.newFiles = true;
+      return true;
+    case 'x':
+      in.exclusions.emplace_back(value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What getopt_long could not take: current is the argument as typed.
+std::string OptionError(int c, std::string_view current) {
+  const bool typedLong = current.substr(0, 2) == "--";
+  if (c == ':') {
+    // The BSD-derived getopt of mingw-w64 also comes here for a value
+    // given to a long option that takes none.
+    if (typedLong && current.find('=') != std::string_view::npos)
+      return std::string(LongName(current)) + ": option takes no value";
+    return (typedLong ? std::string(current) : std::string("-") + static_cast<char>(optopt)) + ": option needs a value";
+  }
+  // optopt names a known option only when a long one got a value it does
+  // not take; an unknown short option comes as itself; an unknown or
+  // ambiguous long option as 0.
+  if (optopt != 0 && IsOptionValue(optopt)) return std::string(LongName(current)) + ": option takes no value";
+  if (optopt != 0) return std::string("-") + static_cast<char>(optopt) + ": unrecognized option";
+  return UnknownLongOption(current);
+}
+
+// One option of the command line itself (output, console, help); an error
+// for anything getopt_long could not take.
+void ApplyOption(int c, std::string_view current, CommandLine& line) {
+  switch (c) {
+    case 'o':
+      line.inputs.outputBox = optarg;
+      line.outputGiven = true;
+      break;
+    case kExcludeFrom:
+      line.exclusionFiles.emplace_back(optarg);
+      break;
+    case 'q':
+      line.quiet = true;
+      break;
+    case kColor:
+      if (optarg == nullptr) {
+        line.colour = ColourWhen::Auto;
+      } else if (const auto when = ParseColourWhen(optarg)) {
+        line.colour = *when;
+      } else {
+        line.error = "--color: invalid argument '" + std::string(optarg) + "' (never, always or auto)";
+      }
+      break;
+    case kHelp:
+      line.help = true;
+      break;
+    case kVersion:
+      line.version = true;
+      break;
+    default:
+      if (!ApplyInputOption(c, optarg, line.inputs)) line.error = OptionError(c, current);
+      break;
+  }
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  auto& in = line.inputs;
-  in.fileTypes = "*.*";  // the initial text of the "File Type" box
-
-  // getopt_long reorders the vector it is given, so it gets copies.
-  std::vector<std::string> storage;
-  storage.reserve(args.size() + 1);
-  storage.emplace_back("veltrane-cli");
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(storage.size() + 1);
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
+  line.inputs.fileTypes = "*.*";  // the initial text of the "File Type" box
+  ArgumentCopy copy(args);
+  const int argc = copy.Count();
+  char** const argv = copy.argv.data();
 
   opterr = 0;
   optind = 0;  // 0, not 1: glibc and the BSD-derived getopt both start over
   for (;;) {
-    const int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
     if (c == -1) break;
     // After a long option optind has passed it, so this is how it was typed.
-    const std::string_view current = argv[optind - 1];
-    const bool typedLong = current.substr(0, 2) == "--";
-    switch (c) {
-      case 'o':
-        in.outputBox = optarg;
-        line.outputGiven = true;
-        break;
-      case kTypes:
-        in.fileTypes = optarg;
-        break;
-      case kCommentMarker:
-        in.commentMarker = optarg;
-        break;
-      case kSameLine:
-        in.sameLineText = optarg;
-        break;
-      case 'r':
-        in.subFolder = true;
-        break;
-      case kBinary:
-        in.binary = true;
-        in.text = false;
-        break;
-      case 'a':
-        in.text = true;
-        in.binary = false;
-        break;
-      case 'i':
-        in.ignoreCase = true;
-        break;
-      case 'w':
-        in.ignoreSpace = true;
-        break;
-      case kIgnoreComment:
-        in.ignoreComment = true;
-        break;
-      case 'q':
-        line.quiet = true;
-        break;
-      case kColor:
-        if (optarg == nullptr) {
-          line.colour = ColourWhen::Auto;
-        } else if (const auto when = ParseColourWhen(optarg)) {
-          line.colour = *when;
-        } else {
-          line.error = "--color: invalid argument '" + std::string(optarg) + "' (never, always or auto)";
-        }
-        break;
-      case kHelp:
-        line.help = true;
-        break;
-      case kVersion:
-        line.version = true;
-        break;
-      case ':':
-        // The BSD-derived getopt of mingw-w64 also comes here for a value
-        // given to a long option that takes none.
-        if (typedLong && current.find('=') != std::string_view::npos) {
-          line.error = std::string(LongName(current)) + ": option takes no value";
-        } else {
-          line.error = (typedLong ? std::string(current) : std::string("-") + static_cast<char>(optopt)) +
-                       ": option needs a value";
-        }
-        break;
-      default:
-        // optopt names a known option only when a long one got a value it
-        // does not take; an unknown short option comes as itself; an unknown
-        // or ambiguous long option as 0.
-        if (optopt != 0 && IsOptionValue(optopt)) {
-          line.error = std::string(LongName(current)) + ": option takes no value";
-        } else if (optopt != 0) {
-          line.error = std::string("-") + static_cast<char>(optopt) + ": unrecognized option";
-        } else {
-          line.error = UnknownLongOption(current);
-        }
-        break;
-    }
+    ApplyOption(c, argv[optind - 1], line);
     if (!line.error.empty()) return line;
   }
   if (line.help || line.version) return line;
@@ -229,9 +280,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = operandCount < 2 ? "missing operand" : std::string(argv[optind + 2]) + ": extra operand";
     return line;
   }
-  in.place1 = argv[optind];
-  in.place2 = argv[optind + 1];
+  line.inputs.place1 = argv[optind];
+  line.inputs.place2 = argv[optind + 1];
   return line;
+}
+
+std::string ReadExclusionFiles(CommandLine& line) {
+  for (const std::string& file : line.exclusionFiles) {
+    std::string bytes;
+    if (const platform::Status read = platform::ReadWholeFile(file, bytes); !read.ok())
+      return "--exclude-from=" + file + ": " + read.description;
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      std::string_view pattern = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (!pattern.empty() && pattern.back() == '\r') pattern.remove_suffix(1);
+      if (!pattern.empty()) line.inputs.exclusions.emplace_back(pattern);
+    }
+  }
+  return {};
 }
 
 }  // namespace veltrane::cli

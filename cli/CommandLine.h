@@ -14,6 +14,7 @@ struct CommandLine {
   bool outputGiven = false;
   bool quiet = false;  // nothing on stdout, no count line; errors still on stderr
   ColourWhen colour = ColourWhen::Auto;
+  std::vector<std::string> exclusionFiles;  // --exclude-from, read by ReadExclusionFiles
   bool help = false;
   bool version = false;
   std::string error;  // non-empty when the arguments are wrong
@@ -28,6 +29,11 @@ struct CommandLine {
 //
 // Uses the process-wide getopt state, so it must not run on two threads at once.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Adds the patterns of line.exclusionFiles (one a line, CR LF or LF, empty
+// lines passed over) to line.inputs.exclusions. Returns "" or what could not
+// be read.
+std::string ReadExclusionFiles(CommandLine& line);
 
 // The --help text.
 std::string HelpText();

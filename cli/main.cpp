@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
         std::string("veltrane-cli ") + VELTRANE_PROGRAM_VERSION + "\nengine: " + compare::GetEngineVersion() + "\n";
     return WriteOut(text) ? 0 : kExitTrouble;
   }
+  if (const std::string unread = cli::ReadExclusionFiles(line); !unread.empty()) {
+    Error(unread);
+    return kExitTrouble;
+  }
 
   // As with diff -r, an existing folder named without the separator is that
   // folder (the window keeps its rule: such a path is a file).
@@ -145,8 +149,10 @@ int main(int argc, char** argv) {
     status = kExitTrouble;
   }
   // A subfolder that could not be listed counts as unreadable above.
-  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders)
+  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders) {
     Error(unlisted.folder + ": cannot list the folder: " + unlisted.reason);
+    status = kExitTrouble;
+  }
   if (outcome.outputFaults > 0) {
     Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
           " pair(s) could not be written");

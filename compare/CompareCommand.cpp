@@ -21,6 +21,15 @@ std::string BuildOptionString(const CompareInputs& inputs) {
   return ignore;
 }
 
+std::string ExclusionProblem(const std::string& pattern) {
+  if (pattern.empty()) return "An empty exclusion pattern matches no name.";
+  if (platform::HoldsSeparator(pattern))
+    return "The exclusion pattern " + pattern +
+           " holds a folder separator: an exclusion matches the names of files and folders, "
+           "such as *.o or build.";
+  return {};
+}
+
 int ReadSameLineCount(const std::string& text) {
   const int count = text::RoundToInt16(text::ReadLeadingNumber(text::TrimBlanks(text)));
   return count == 0 ? 7 : count;
@@ -73,6 +82,9 @@ CompareOutcome RunCompare(const CompareInputs& typed, const CompareEnvironment& 
                     "The file type pattern " + pattern +
                         " holds a folder separator: a pattern matches the names of "
                         "files in a folder. Choose names only, such as *.txt.");
+  for (const std::string& exclusion : inputs.exclusions)
+    if (std::string problem = ExclusionProblem(exclusion); !problem.empty())
+      return refuse(CompareOutcome::Kind::ExclusionInvalid, std::move(problem));
   if (std::string conflict = OutputConflict(inputs, outcome.outputPath); !conflict.empty())
     return refuse(CompareOutcome::Kind::OutputIsCompared, std::move(conflict));
   // The old output goes (appending to it would mix two runs in one file);
@@ -93,7 +105,7 @@ CompareOutcome RunCompare(const CompareInputs& typed, const CompareEnvironment& 
   state.Setup = {inputs.place1, inputs.place2, options, sameLineCount, environment.extensions};
   const int faultsBefore = EngineOutputFaults();
 
-  WalkContext context{state, environment.extensions, host, comparer};
+  WalkContext context{state, environment.extensions, host, comparer, {inputs.exclusions, inputs.newFiles}};
   while (true) {
     const std::string pattern = text::SplitFirstToken(patterns, patterns);
     if (EndsWithSeparator(inputs.place1) && pattern.empty()) break;

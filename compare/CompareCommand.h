@@ -3,6 +3,7 @@
 // the command line) holds.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "compare/PairComparer.h"
 #include "compare/RunHost.h"
@@ -26,6 +27,14 @@ struct CompareInputs {
   bool binary = false;  // "Binary Comp": forced binary, "b"
   bool text = false;    // "Text Comp": forced text, "t" (wins over binary)
   std::string sameLineText = "7";
+  // Also the files of the second place without a namesake in the first
+  // (and, with subFolder, the folders only there), each as a "File1 Open
+  // Err." line; the records of one-sided pairs then hold the whole file.
+  bool newFiles = false;
+  // Names left out of the walk, on both sides: a file or folder whose name
+  // matches one of these patterns ("*" and "?", as "File Type" matches) is
+  // not compared, and a folder left out is not walked.
+  std::vector<std::string> exclusions;
 };
 
 // What the run needs from the settings and the shared state.
@@ -43,6 +52,7 @@ struct CompareOutcome {
     OutputIsCompared,       // the output path is a compared file or lies in the second folder; no run
     OutputInUse,            // another run holds the output file; nothing deleted, no run
     PatternHoldsSeparator,  // a "File Type" pattern names a path, not names; no run
+    ExclusionInvalid,       // an exclusion pattern is empty or holds a separator; no run
   };
   Kind kind = Kind::Completed;
   long long pairCount = 0;
@@ -61,6 +71,11 @@ std::string BuildOptionString(const CompareInputs& inputs);
 // The "Same Line" text read as a number, rounded half to even and clamped to
 // 16 bits; 0 becomes 7.
 int ReadSameLineCount(const std::string& text);
+
+// Why an exclusion pattern cannot serve, or "" when it can: it must be a
+// name pattern, not empty and without a folder separator, so that it never
+// reaches outside the places.
+std::string ExclusionProblem(const std::string& pattern);
 
 // The output path from the "Output File" box: the box text, with
 // OutputFileName appended when it ends with the separator. An empty box uses

@@ -1,6 +1,7 @@
 #include "compare/Walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,11 @@ EngineMode ChooseEngineMode(std::string_view file1, const std::string& optionTex
   return {PairEngineMode(file1, optionText, extensions), EngineOptions(optionText)};
 }
 
+bool IsExcluded(const std::vector<std::string>& exclusions, std::string_view name) {
+  return std::any_of(exclusions.begin(), exclusions.end(),
+                     [name](const std::string& pattern) { return platform::MatchesPattern(pattern, name); });
+}
+
 namespace {
 
 // One level of the walk: its own copies of the inputs, its handle and count.
@@ -64,11 +70,21 @@ struct Level {
   std::string first;
   std::string second;
   std::string pattern;
+  bool secondOnly = false;  // a folder only in the second place: nothing of the first is listed
   FindHandle handle;
   long long count = 0;
   std::string currentSub;  // sub 1 of the subfolder being walked
   bool cutShort = false;   // a stop ended a pair of this level part-way
+  // With new files: the keys (platform::FileNameKey) of the first folder's
+  // regular files and subfolders, which have their pairs already.
+  std::vector<std::string> firstFiles, firstFolders;
+  FindHandle secondHandle;     // the second folder's subfolders, after the first's
+  bool secondFolders = false;  // the subfolders left are those only in the second place
 };
+
+bool Listed(std::vector<std::string>& sortedKeys, std::string_view name) {
+  return std::binary_search(sortedKeys.begin(), sortedKeys.end(), platform::FileNameKey(name));
+}
 
 class Walker {
  public:
@@ -79,12 +95,13 @@ class Walker {
             platform::FolderPart(output).empty() ? std::string(".") : std::string(platform::FolderPart(output)))),
         outputName_(platform::FileNamePart(output)),
         options_(options),
-        engineOptions_(EngineOptions(options)),
+        // N before the letters: a comment marker takes the rest of them.
+        engineOptions_((context.scope.newFiles ? "N" : "") + EngineOptions(options)),
         sameLines_(sameLines) {}
 
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
     std::vector<Level> levels;
-    Enter(levels, first, second, pattern);
+    Enter(levels, first, second, pattern, false);
     long long childCount = -1;      // >= 0 when a subfolder walk has just returned
     platform::Status childProblem;  // why that subfolder could not be listed
     bool childCutShort = false;     // a stop ended one of its pairs part-way
@@ -99,9 +116,11 @@ class Walker {
         finished = Stopped();
       }
       std::string sub1, sub2;
-      if (!finished) finished = !NextSubfolder(level, sub1, sub2);
+      bool secondOnly = false;
+      if (!finished) finished = !NextSubfolder(level, sub1, sub2, secondOnly);
       if (finished) {
         level.handle.Close();
+        level.secondHandle.Close();
         const long long count = level.count;
         childProblem = std::move(level.handle.problem);
         childCutShort = level.cutShort;
@@ -112,12 +131,13 @@ class Walker {
       }
       level.currentSub = sub1;
       const std::string pattern = level.pattern;  // `level` dies with the push below
-      Enter(levels, sub1, sub2, pattern);
+      Enter(levels, sub1, sub2, pattern, secondOnly);
     }
   }
 
  private:
   bool Stopped() const { return context_.state.StopRequested != 0; }
+  bool Excluded(std::string_view name) const { return IsExcluded(context_.scope.exclusions, name); }
 
   // The entry name in the folder the level lists is the output file: the
   // same folder (by identity, once per listing) and the same name.
@@ -127,12 +147,16 @@ class Walker {
 
   // A level: its file loop, then its handle is closed.
   void Enter(std::vector<Level>& levels, const std::string& first, const std::string& second,
-             const std::string& pattern) {
-    levels.push_back(Level{first, second, pattern, {}, 0, {}, false});
-    Level& level = levels.back();
+             const std::string& pattern, bool secondOnly) {
+    Level& level = levels.emplace_back();
+    level.first = first;
+    level.second = second;
+    level.pattern = pattern;
+    level.secondOnly = secondOnly;
     context_.host.ProcessEvents();
-    FileLoop(level);
+    if (!secondOnly) FileLoop(level);
     level.handle.Close();
+    if (context_.scope.newFiles && !Stopped()) SecondOnlyFiles(level);
     context_.host.ProcessEvents();
   }
 
@@ -160,7 +184,7 @@ class Walker {
 
   void Announce(const Level& level, const std::string& name) {
     // Scratch strings that keep their capacity: no allocation per pair.
-    if (IsOutput(level, name)) return;
+    if (IsOutput(level, name) || Excluded(name)) return;
     announced1_.assign(level.first).append(name);
     announced2_.assign(level.second);
     if (EndsWithSeparator(level.second)) announced2_.append(name);
@@ -190,7 +214,8 @@ class Walker {
         name = std::move(found->name);
         file1 = level.first;
       }
-      if (!IsOutput(level, name)) ComparePair(level, std::move(file1));
+      if (context_.scope.newFiles) level.firstFiles.push_back(platform::FileNameKey(name));
+      if (!IsOutput(level, name) && !Excluded(name)) ComparePair(level, std::move(file1));
       context_.host.ProcessEvents();
       if (Stopped()) {
         // Pairs announced beyond the stop are never compared.
@@ -198,6 +223,37 @@ class Walker {
         return;
       }
     }
+  }
+
+  // The second folder's regular files without a regular namesake in the
+  // first: each is a pair whose file 1 is missing. A second folder that is
+  // not there (the folder is only in the first place) has none; one that is
+  // there but cannot be listed is kept among the unlisted folders.
+  void SecondOnlyFiles(Level& level) {
+    if (!EndsWithSeparator(level.first) || !EndsWithSeparator(level.second)) return;
+    std::sort(level.firstFiles.begin(), level.firstFiles.end());
+    platform::Status problem;
+    const auto search =
+        platform::DirectorySearch::Start(level.second + (level.pattern.empty() ? "*.*" : level.pattern), &problem);
+    if (search == nullptr) {
+      NoteUnlistedSecond(level.second, std::move(problem));
+      return;
+    }
+    platform::DirectoryEntry entry;
+    while (search->Next(entry)) {
+      if (entry.isFolder || !entry.isRegularFile || Excluded(entry.name) || Listed(level.firstFiles, entry.name))
+        continue;
+      ComparePair(level, level.first + entry.name);
+      context_.host.ProcessEvents();
+      if (Stopped()) return;
+    }
+  }
+
+  void NoteUnlistedSecond(const std::string& folder, platform::Status problem) {
+    if (problem.ok() || problem.systemError == ENOENT || problem.systemError == ENOTDIR) return;
+    auto& folders = context_.state.UnlistedFolders;
+    if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.folder == folder; }))
+      folders.push_back({folder, std::move(problem.description)});
   }
 
   int ModeOf(std::string_view file1) const { return PairEngineMode(file1, options_, context_.extensions); }
@@ -232,16 +288,36 @@ class Walker {
 
   // The next subfolder of the first place and its namesake in the second;
   // false when none is left or subfolders are not walked.
-  bool NextSubfolder(Level& level, std::string& sub1, std::string& sub2) {
+  // With new files, the folders only in the second place come after the
+  // first's (secondOnly).
+  bool NextSubfolder(Level& level, std::string& sub1, std::string& sub2, bool& secondOnly) {
     if (!context_.state.SubFolderMode) return false;
     if (!EndsWithSeparator(level.first)) level.first += kSeparator;
-    const auto found = FindEntry(level.first + "*.*", level.handle, SubFolder);
-    if (!found) return false;
-    sub1 = level.first + found->name;
-    sub2 = EndsWithSeparator(level.second) ? level.second + found->name : level.second;
-    sub1 += kSeparator;
-    sub2 += kSeparator;
-    return true;
+    if (!level.secondFolders) {
+      while (const auto found =
+                 level.secondOnly ? std::nullopt : FindEntry(level.first + "*.*", level.handle, SubFolder)) {
+        if (Excluded(found->name)) continue;
+        if (context_.scope.newFiles) level.firstFolders.push_back(platform::FileNameKey(found->name));
+        sub1 = level.first + found->name;
+        sub2 = EndsWithSeparator(level.second) ? level.second + found->name : level.second;
+        sub1 += kSeparator;
+        sub2 += kSeparator;
+        secondOnly = false;
+        return true;
+      }
+      if (!context_.scope.newFiles || !EndsWithSeparator(level.second)) return false;
+      level.secondFolders = true;
+      std::sort(level.firstFolders.begin(), level.firstFolders.end());
+    }
+    // Its own handle: a second folder that is not there is no problem of the first.
+    while (const auto found = FindEntry(level.second + "*.*", level.secondHandle, SubFolder)) {
+      if (Excluded(found->name) || Listed(level.firstFolders, found->name)) continue;
+      sub1 = level.first + found->name + kSeparator;
+      sub2 = level.second + found->name + kSeparator;
+      secondOnly = true;
+      return true;
+    }
+    return false;
   }
 
   // A subfolder that could not be listed yields no pair either, but its

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "compare/PairComparer.h"
 #include "compare/RunHost.h"
@@ -48,13 +50,31 @@ struct FoundEntry {
 std::optional<FoundEntry> FindEntry(const std::string& searchPath, FindHandle& handle, int wantedKinds,
                                     bool literal = false);
 
+// What a run leaves out, and what it adds to the pairs of the first place.
+struct WalkScope {
+  // A file or folder found in either place whose name matches one of these
+  // (platform::MatchesPattern) is left out: never compared, never walked.
+  // The places themselves are never left out.
+  std::vector<std::string> exclusions;
+  // Also the regular files of a second folder without a regular namesake in
+  // the first, each a pair whose file 1 is missing (after that folder's
+  // other pairs), and, in subfolder mode, the folders only in the second
+  // place. The engine is asked to take a missing file as an empty one, so
+  // the records of one-sided pairs hold the whole file, added or removed.
+  bool newFiles = false;
+};
+
 // What every call of the walk shares.
 struct WalkContext {
   RunState& state;
   const settings::TextExtensions& extensions;
   RunHost& host;
   PairComparer& comparer;
+  WalkScope scope = {};
 };
+
+// Whether name matches one of the exclusion patterns.
+bool IsExcluded(const std::vector<std::string>& exclusions, std::string_view name);
 
 // The extension the mode choice looks at: the text after the last "." of the
 // whole path when that dot is neither the first nor the last character.

@@ -122,6 +122,15 @@ HANDLE FindAll(const std::string& folder, WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
+std::string FileNameKey(std::string_view name) {
+  std::string key(name);
+#if defined(_WIN32)
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+  return key;
+}
+
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (MatchesPlain(pattern, name)) return true;
   if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)

@@ -65,6 +65,11 @@ Status CheckFolderListable(const std::string& folder);
 // dot, so "*.*" matches every name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
+// A name as the file system tells names apart: itself on Linux, its ASCII
+// letters in lower case on Windows. Two names are one entry's exactly when
+// their keys are equal.
+std::string FileNameKey(std::string_view name);
+
 inline bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace veltrane::platform

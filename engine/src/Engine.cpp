@@ -31,24 +31,31 @@ int32_t OpenError(int32_t result, const char* which, const std::string& reason, 
   return result;
 }
 
+// The results a record's header names. A one-sided pair (option N) keeps
+// its open error whatever the compare with nothing found.
+struct Headline {
+  const char* same = "Same";
+  const char* different = "Different";
+};
+
 int32_t MatchBinary(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
-                    OutputRecord& record) {
+                    const Headline& headline, OutputRecord& record) {
   BinaryOutcome outcome = CompareBinary(file1, file2);
   if (outcome.Same()) {
-    AppendRecordHeader(record, "Same", true, path1, path2);
+    AppendRecordHeader(record, headline.same, true, path1, path2);
     return VELTRANE_SAME;
   }
-  AppendRecordHeader(record, "Different", true, path1, path2);
+  AppendRecordHeader(record, headline.different, true, path1, path2);
   WriteBinaryListing(outcome, record);
   return VELTRANE_DIFFERENT;
 }
 
 int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* path1, const char* path2,
-                  const char* optionText, int32_t sameLines, OutputRecord& record) {
-  TextRequest request{path1, path2, &file1, &file2, ParseOptions(optionText), sameLines};
+                  const CompareOptions& options, int32_t sameLines, const Headline& headline, OutputRecord& record) {
+  TextRequest request{path1, path2, &file1, &file2, options, sameLines, headline.different};
   switch (CompareText(request, record)) {
     case TextVerdict::Same:
-      AppendRecordHeader(record, "Same", false, path1, path2);
+      AppendRecordHeader(record, headline.same, false, path1, path2);
       return VELTRANE_SAME;
     case TextVerdict::Different:
       return VELTRANE_DIFFERENT;
@@ -60,7 +67,7 @@ int32_t MatchText(const InputFile& file1, const InputFile& file2, const char* pa
   // Not enough memory for the line tables: settle the verdict byte by byte.
   if (!record.DiscardUnwritten()) record.Append("\n(record cut short: out of memory)\n");
   BinaryOutcome outcome = CompareBinary(file1, file2);
-  AppendRecordHeader(record, outcome.Same() ? "Same" : "Different", false, path1, path2);
+  AppendRecordHeader(record, outcome.Same() ? headline.same : headline.different, false, path1, path2);
   record.Append("too large to diff in memory; compared byte for byte\n");
   if (outcome.Same()) return VELTRANE_SAME;
   WriteBinaryListing(outcome, record);
@@ -88,13 +95,13 @@ int32_t ReadFailed(const InputFile& file1, const InputFile& file2, bool binary, 
 // whole: the pair is different, and its record lists nothing read from it,
 // since what was read no longer is the file.
 int32_t ChangedWhileRead(const InputFile& file1, const InputFile& file2, bool binary, const char* path1,
-                         const char* path2, OutputRecord& record) {
+                         const char* path2, const Headline& headline, OutputRecord& record) {
   if (!record.DiscardUnwritten()) {
     record.Append(file1.Changed() ? "\n(record cut short: file 1 changed while it was read)\n"
                                   : "\n(record cut short: file 2 changed while it was read)\n");
     return VELTRANE_DIFFERENT;
   }
-  AppendRecordHeader(record, "Different", binary, path1, path2);
+  AppendRecordHeader(record, headline.different, binary, path1, path2);
   if (file1.Changed()) record.Append("file 1: changed while it was read\n");
   if (file2.Changed()) record.Append("file 2: changed while it was read\n");
   return VELTRANE_DIFFERENT;
@@ -129,20 +136,35 @@ enum class OnStop { kIgnore, kHeed };
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
               OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage, OnStop onStop) {
   const bool leave = onShortage == OnShortage::kLeaveToCaller;
+  const CompareOptions options = ParseOptions(optionText);
   InputFile file1, file2;
-  std::string reason;
-  if (!file1.Open(path1, reason)) {
+  std::string reason1, reason2;
+  // With N, the one side of a pair that does not exist stands for an empty
+  // file; the pair keeps that side's open error as its result.
+  int32_t absentSide = 0;
+  if (!file1.Open(path1, reason1)) {
     if (leave && ShortOfResources(file1.OpenErrno())) return kLeftToCaller;
-    return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason, binary, path1, path2, record);
+    if (!options.absentIsEmpty || !file1.Missing())
+      return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason1, binary, path1, path2, record);
+    absentSide = VELTRANE_FILE1_OPEN_ERR;
   }
-  if (!file2.Open(path2, reason)) {
+  if (!file2.Open(path2, reason2)) {
     if (leave && ShortOfResources(file2.OpenErrno())) return kLeftToCaller;
-    return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason, binary, path1, path2, record);
+    if (absentSide != 0)  // both missing: nothing to add or remove
+      return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason1, binary, path1, path2, record);
+    if (!options.absentIsEmpty || !file2.Missing())
+      return OpenError(VELTRANE_FILE2_OPEN_ERR, "file 2: ", reason2, binary, path1, path2, record);
+    absentSide = VELTRANE_FILE2_OPEN_ERR;
   }
+  if (absentSide == VELTRANE_FILE1_OPEN_ERR) file1.OpenEmpty();
+  if (absentSide == VELTRANE_FILE2_OPEN_ERR) file2.OpenEmpty();
+  Headline headline;
+  if (absentSide != 0)
+    headline.same = headline.different = absentSide == VELTRANE_FILE1_OPEN_ERR ? "File1 Open Err." : "File2 Open Err.";
   if (file1.Size() > bothUpTo || file2.Size() > bothUpTo - file1.Size()) return kLeftToCaller;
 
   // One file under two names is the same without reading it.
-  if (file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
+  if (absentSide == 0 && file1.Device() == file2.Device() && file1.Inode() == file2.Inode()) {
     AppendRecordHeader(record, "Same", binary, path1, path2);
     return VELTRANE_SAME;
   }
@@ -156,14 +178,17 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
     file1.HeedStop(true);
     file2.HeedStop(true);
   }
-  const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, record)
-                                : MatchText(file1, file2, path1, path2, optionText, sameLines, record);
+  const int32_t result = binary ? MatchBinary(file1, file2, path1, path2, headline, record)
+                                : MatchText(file1, file2, path1, path2, options, sameLines, headline, record);
   if (result == VELTRANE_STOPPED || file1.Stopped() || file2.Stopped()) return StoppedPartWay(record);
   file1.CheckEnd();
   file2.CheckEnd();
   if (file1.ReadError() != 0 || file2.ReadError() != 0) return ReadFailed(file1, file2, binary, path1, path2, record);
-  if (file1.Changed() || file2.Changed()) return ChangedWhileRead(file1, file2, binary, path1, path2, record);
-  return result;
+  if (file1.Changed() || file2.Changed()) {
+    const int32_t changed = ChangedWhileRead(file1, file2, binary, path1, path2, headline, record);
+    return absentSide != 0 ? absentSide : changed;
+  }
+  return absentSide != 0 ? absentSide : result;
 }
 
 // The record of a pair whose compare ran out of memory: the gathered part is

@@ -97,7 +97,9 @@ bool InputFile::Open(const char* path, std::string& reason) {
   // between. Devices (NUL, CON) and pipes are no regular files.
   const HANDLE handle = windows::OpenForReading(path);
   if (handle == INVALID_HANDLE_VALUE) {
-    reason = windows::ErrorText(GetLastError());
+    const DWORD error = GetLastError();
+    missing_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    reason = windows::ErrorText(error);
     return false;
   }
   windows::FileFacts facts;
@@ -123,6 +125,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
   struct stat before {};
   if (::stat(path, &before) != 0) {
     openErrno_ = errno;
+    missing_ = errno == ENOENT;
     reason = std::strerror(errno);
     return false;
   }
@@ -154,6 +157,16 @@ bool InputFile::Open(const char* path, std::string& reason) {
   inode_ = static_cast<uint64_t>(after.st_ino);
   return true;
 #endif
+}
+
+void InputFile::OpenEmpty() {
+  if (preloaded_ == nullptr) {
+    PreloadBuffers& buffers = ThreadBuffers();
+    buffers.MakeRoom();
+    preloaded_ = buffers.Take();
+  }
+  size_ = 0;
+  isPreloaded_ = true;
 }
 
 void InputFile::PreloadIfSmall() {

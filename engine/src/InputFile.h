@@ -29,6 +29,11 @@ class InputFile {
   bool Open(const char* path, std::string& reason);
   // The errno of a failed Open (0 when it failed for another reason).
   int OpenErrno() const { return openErrno_; }
+  // Whether a failed Open found nothing at all at the path.
+  bool Missing() const { return missing_; }
+  // After an Open that found nothing: the file stands for an empty one, held
+  // in memory (a one-sided pair compared as diff -N does).
+  void OpenEmpty();
 
   // The length compared: the size the system gave at the open, or, for a
   // file held in memory, the length read.
@@ -100,6 +105,7 @@ class InputFile {
   void NoteReadError(int error) const;
   int fd_ = -1;
   int openErrno_ = 0;
+  bool missing_ = false;
   uint64_t size_ = 0;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;

@@ -10,6 +10,8 @@ CompareOptions ParseOptions(const char* text) {
       options.ignoreCase = true;
     } else if (*p == 's') {
       options.ignoreSpace = true;
+    } else if (*p == 'N') {
+      options.absentIsEmpty = true;
     } else if (*p == 'c') {
       std::string marker(p + 1);
       // Forced text mode appends two blanks; they are not part of the marker.

@@ -383,7 +383,7 @@ TextVerdict CompareText(const TextRequest& request, OutputRecord& record) {
     const bool heedStop = file1.HeedsStop();
     file1.HeedStop(false);
     file2.HeedStop(false);
-    AppendRecordHeader(record, "Different", false, request.path1, request.path2);
+    AppendRecordHeader(record, request.differentHeadline, false, request.path1, request.path2);
     LineReader reader1(file1, table1), reader2(file2, table2);
     UnifiedInput input{request.path1, request.path2,         &table1, &table2, &state1, &state2, &reader1,
                        &reader2,      request.mergeDistance, heedStop};

@@ -21,6 +21,9 @@ struct TextRequest {
   const InputFile* file2;
   CompareOptions options;
   int32_t mergeDistance;
+  // The result the record's header names for differing files (a one-sided
+  // pair keeps its open error).
+  const char* differentHeadline = "Different";
 };
 
 // Compares the line sequences of the two files. The verdict depends only on

@@ -61,6 +61,9 @@ std::string Describe(const CommandLine& line) {
   add(in.fileTypes != "*.*", "types=" + in.fileTypes);
   add(in.commentMarker != "/", "marker=" + in.commentMarker);
   add(in.sameLineText != "7", "same=" + in.sameLineText);
+  add(in.newFiles, "new");
+  for (const std::string& pattern : in.exclusions) d += "exclude=" + pattern + " ";
+  for (const std::string& file : line.exclusionFiles) d += "exclude-from=" + file + " ";
   return d + in.place1 + "|" + in.place2;
 }
 
@@ -145,16 +148,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ambiguousCo",
                   {"a", "--co", "b"},
                   "error: --co: ambiguous option; it could be --comment-marker or --color"},
+        ParseCase{"newFilesShort", {"-Nr", "a", "b"}, "sub new a|b"},
+        ParseCase{"newFilesLong", {"a", "--new-files", "b"}, "new a|b"},
+        ParseCase{"exclusionsRepeatInOrder",
+                  {"-x*.o", "--exclude", "build", "--exclude=.git", "-rx", "tmp", "a", "b"},
+                  "sub exclude=*.o exclude=build exclude=.git exclude=tmp a|b"},
+        ParseCase{"exclusionFilesAreKeptForLater",
+                  {"--exclude-from=one", "a", "--exclude-from", "two", "b"},
+                  "exclude-from=one exclude-from=two a|b"},
+        ParseCase{"exclusionNeedsAValue", {"a", "b", "-x"}, "error: -x: option needs a value"},
         ParseCase{"unknownLong", {"--bogus", "a", "b"}, "error: --bogus: unrecognized option"},
         ParseCase{"unknownLongWithValue", {"a", "b", "--bogus=1"}, "error: --bogus: unrecognized option"},
         ParseCase{"longerThanAnyOption", {"--subs", "a", "b"}, "error: --subs: unrecognized option"},
         ParseCase{"emptyName", {"--=x", "a", "b"}, "error: --=x: unrecognized option"},
-        ParseCase{"unknownShort", {"-x", "a", "b"}, "error: -x: unrecognized option"},
+        ParseCase{"unknownShort", {"-z", "a", "b"}, "error: -z: unrecognized option"},
         ParseCase{"noShortForBinary", {"-b", "a", "b"}, "error: -b: unrecognized option"},
-        ParseCase{"unknownEndsCluster", {"-rx", "a", "b"}, "error: -x: unrecognized option"},
-        // getopt has not yet moved past "-xr" here, so the previous argument
+        ParseCase{"unknownEndsCluster", {"-rz", "a", "b"}, "error: -z: unrecognized option"},
+        // getopt has not yet moved past "-zr" here, so the previous argument
         // must not be taken for the wrong one.
-        ParseCase{"unknownStartsCluster", {"--sub", "-xr", "a", "b"}, "error: -x: unrecognized option"},
+        ParseCase{"unknownStartsCluster", {"--sub", "-zr", "a", "b"}, "error: -z: unrecognized option"},
         ParseCase{"flagGivenAValue", {"--sub=1", "a", "b"}, "error: --sub: option takes no value"},
         ParseCase{"abbreviatedFlagGivenAValue", {"--rec=1", "a", "b"}, "error: --rec: option takes no value"},
         ParseCase{"longWithoutValue", {"a", "b", "--output"}, "error: --output: option needs a value"},
@@ -173,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, EachParseStartsAfresh) {
   // A parse that stopped inside a cluster, or with options after the
   // operands, leaves nothing behind for the next one.
-  EXPECT_NE(ParseCommandLine({"-rxi", "a", "b"}).error, "");
+  EXPECT_NE(ParseCommandLine({"-rzi", "a", "b"}).error, "");
   EXPECT_EQ(Describe(ParseCommandLine({"-w", "a", "b"})), "space a|b");
   EXPECT_NE(ParseCommandLine({"a", "b", "c", "-r"}).error, "");
   EXPECT_EQ(Describe(ParseCommandLine({"x", "y"})), "x|y");

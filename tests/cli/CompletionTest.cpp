@@ -145,8 +145,8 @@ TEST_F(CompletionTest, OffersEveryOptionOfTheHelp) {
   const auto help = RunProgram(VELTRANE_CLI_PATH, {"--help"});
   std::set<std::string> listed;
   std::istringstream lines(help.out);
-  const std::regex optionLine("^  (-[a-z], |    )--.*");
-  const std::regex name("--?[a-z][a-z-]*");
+  const std::regex optionLine("^  (-[a-zA-Z], |    )--.*");
+  const std::regex name("--?[a-zA-Z][a-z-]*");
   for (std::string line; std::getline(lines, line);) {
     if (!std::regex_match(line, optionLine)) continue;
     const std::string forms = line.substr(0, line.find("  ", 6));

@@ -147,7 +147,7 @@ TEST_F(CliTest, WrongOptionsStopBeforeTheRunWithTheUsage) {
            {"--ign", "--ign: ambiguous option; it could be --ignore-case, --ignore-space or --ignore-comment"},
            {"--bogus", "--bogus: unrecognized option"},
            {"-b", "-b: unrecognized option"},
-           {"-rx", "-x: unrecognized option"},
+           {"-rz", "-z: unrecognized option"},
            {"--color=blue", "--color: invalid argument 'blue' (never, always or auto)"}}) {
     const auto result = Cli({option, "-o", "o.txt", "a/", "b/"});
     EXPECT_EQ(result.exitStatus, 2) << option;

@@ -15,6 +15,7 @@
 #include "FollowUpRun.h"
 #include "PosixOnWindows.h"
 #include "TempTree.h"
+#include "compare/CopyDifference.h"
 #include "compare/FollowUp.h"
 #include "platform/FileSystem.h"
 
@@ -70,6 +71,36 @@ TEST_F(FollowUpTest, CandidatesAreTheRecordedPairsOfOneKindNewestFirst) {
   EXPECT_EQ(walk.Next(false), "");
   walk.Restart();
   EXPECT_EQ(walk.Next(true), tree.Path("b/s2.txt"));
+}
+
+// A file only in the second place is a "File1" line: the delete of files
+// without a counterpart acts on "File2" lines and the copy on first files,
+// so neither may ever take it, not even when its name is typed.
+TEST_F(FollowUpTest, SecondOnlyFilesAreNeverCandidates) {
+  tree.Add({{"a/d.txt", "1"}, {"b/d.txt", "2"}, {"a/m.txt", "m"}, {"b/n.txt", "n"}, {"b/nsub/k.txt", "k"}});
+  run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"), /*sub=*/true, /*newFiles=*/true);
+  const auto secondOnly = PairsOfKind(state.Report, LineKind::File1OpenError);
+  ASSERT_EQ(secondOnly.size(), 2u);
+  EXPECT_EQ(secondOnly[0].path2, tree.Path("b/nsub/k.txt"));
+  EXPECT_EQ(secondOnly[1].path2, tree.Path("b/n.txt"));
+
+  const auto noCounterpart = PairsOfKind(state.Report, LineKind::File2OpenError);
+  ASSERT_EQ(noCounterpart.size(), 1u);
+  EXPECT_EQ(noCounterpart[0].path1, tree.Path("a/m.txt"));
+  EXPECT_TRUE(PairsOfKind(state.Report, LineKind::Same).empty());
+
+  const std::string box = SummaryLine(state.PairCount) + "\r\n" + state.Report.Text();
+  EXPECT_EQ(CopySources(box, state.Report, /*openErrFiles=*/true),
+            (std::vector<std::string>{tree.Path("a/m.txt"), tree.Path("a/d.txt")}));
+
+  const CandidateWalk walk(noCounterpart);
+  std::vector<Refusal> refusals;
+  for (const std::string& typed : {tree.Path("b/n.txt"), tree.Path("a/n.txt")}) {
+    const NamedDelete named = DeleteNamed(DeleteRule::NoCounterpart, typed, walk, false, state.Setup, false, refusals);
+    EXPECT_FALSE(named.deleted) << typed;
+  }
+  EXPECT_TRUE(platform::FileExists(tree.Path("b/n.txt")));
+  EXPECT_TRUE(platform::FileExists(tree.Path("b/nsub/k.txt")));
 }
 
 // A name that reads like the end of one path and the start of another: the

@@ -37,7 +37,13 @@ extern "C" {
  * options: empty, or letters read one by one: 'u' ignore case (ASCII letters),
  *   's' ignore blanks and tabs inside lines, 'c' the rest of the text with
  *   trailing blanks removed is the comment marker. Other characters are
- *   passed over. Options apply to text mode only.
+ *   passed over. These apply to text mode only.
+ *   'N' (both modes; before any 'c'): a file that does not exist stands for
+ *   an empty one. The result stays VELTRANE_FILE1_OPEN_ERR or
+ *   VELTRANE_FILE2_OPEN_ERR, and the record holds the other file whole,
+ *   added or removed: in text mode a unified diff from or to nothing, which
+ *   GNU patch -E applies by creating or removing the file. When both files
+ *   are missing, or a file is there but cannot be opened, it changes nothing.
  * mode: 0 compare as text (a line diff; CR LF and LF line ends are alike),
  *   1 compare as binary (byte for byte).
  * same_lines: changes separated by fewer than this many equal lines are
