@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
 }  // namespace
 
-Form2::Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent)
+Form2::Form2(forms::Module1& module, const MainWindowView& main, QWidget* parent)
     : QDialog(parent), module_(module), main_(main), messages_(this) {
   CreateControls();
   SetTabOrder();

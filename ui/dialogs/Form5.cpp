@@ -44,7 +44,7 @@ std::string Text1AfterDrop(int index, const std::string& path) {
   return " " + std::string(index == 0 ? platform::FileNamePart(path) : std::string_view(path));
 }
 
-Form5::Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
+Form5::Form5(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
     : QDialog(parent), module_(module), messages_(messages), mainFrame2_(mainFrame2) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Veltrane - Config"));
@@ -194,7 +194,7 @@ void Form5::Text1OLEDragDrop(int index, const QStringList& paths) {
   text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
 }
 
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
   Form5 dialog(module, messages, mainFrame2, owner);
   return dialog.exec();
 }

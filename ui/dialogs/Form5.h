@@ -11,8 +11,8 @@
 #include <array>
 #include <string>
 
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 
 class QFrame;
 class QLabel;
@@ -38,7 +38,7 @@ class Form5 : public QDialog {
   // Load runs here: mainFrame2 (the main window's button strip) is hidden
   // and the boxes are filled from module.Settings. Whichever way the dialog
   // closes, mainFrame2 is shown again.
-  Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
+  Form5(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
   ~Form5() override;
 
   void done(int result) override;
@@ -63,7 +63,7 @@ class Form5 : public QDialog {
   bool TakeExtension(std::string& extension);
   void ShowTypeList();
 
-  ui::Module1& module_;
+  forms::Module1& module_;
   platform::MessageBox& messages_;
   QPointer<QWidget> mainFrame2_;
   bool mainFrame2Hidden_ = false;
@@ -83,10 +83,10 @@ class Form5 : public QDialog {
 
 // Opens Form5 modally over the main window, on its button strip; returns
 // the dialog's result (QDialog::Accepted after Save).
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, Form1& main);
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, Form1& main);
 
 // The same for a main window given by its button strip and its window
 // (owner may be null).
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
 
 }  // namespace veltrane::ui

@@ -15,6 +15,7 @@
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "compare/ViewerCommand.h"
+#include "forms/FeatureLevel.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -25,7 +26,6 @@
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
-#include "ui/main/FeatureLevel.h"
 #include "ui/main/Form1Icon.xpm.h"
 #include "ui/main/Form1RunHost.h"
 #include "ui/main/ReportBox.h"
@@ -50,7 +50,7 @@ const char* const kFileTypeEntries[] = {
 
 }  // namespace
 
-Form1::Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent)
+Form1::Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* parent)
     : QWidget(parent), module_(module), messages_(messages), startProgram_(&platform::StartDetached) {
   setObjectName(QStringLiteral("Form1"));
   resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
@@ -181,7 +181,7 @@ void Form1::ApplyFeatureLevel(double level) {
   }
 }
 
-void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(FeatureLevelOf(VersionText())); }
+void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(forms::FeatureLevelOf(forms::VersionText())); }
 
 void Form1::Load() {
   ApplyFeatureLevel();

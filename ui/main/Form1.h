@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "compare/ViewerCommand.h"
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
-#include "ui/common/Module1.h"
 #include "ui/main/Form1Layout.h"
 
 class QCheckBox;
@@ -35,7 +35,7 @@ class Form1 : public QWidget {
       std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
 
   // Builds every control and runs Load; the window may stay hidden.
-  Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
+  Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
   ~Form1() override;
 
   QWidget* frame2() const;
@@ -84,7 +84,7 @@ class Form1 : public QWidget {
   void Command4Click();
   void SetInputsEnabled(bool enabled);
 
-  ui::Module1& module_;
+  forms::Module1& module_;
   platform::MessageBox& messages_;
   ProgramStarter startProgram_;
 

@@ -3,7 +3,7 @@
 // shows.
 #include <string_view>
 
-namespace veltrane::ui {
+namespace veltrane::forms {
 
 // The number written by characters 5 to 7 of the version text ("Ver 1.00"
 // gives 1.0); 0 when they hold no number.
@@ -13,4 +13,4 @@ double FeatureLevelOf(std::string_view versionText);
 // VELTRANE_VERSION_TEXT).
 std::string_view VersionText();
 
-}  // namespace veltrane::ui
+}  // namespace veltrane::forms

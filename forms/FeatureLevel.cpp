@@ -1,4 +1,4 @@
-#include "ui/main/FeatureLevel.h"
+#include "forms/FeatureLevel.h"
 
 #include "text/TextHelpers.h"
 
@@ -6,7 +6,7 @@
 #define VELTRANE_VERSION_TEXT "Ver 1.00"
 #endif
 
-namespace veltrane::ui {
+namespace veltrane::forms {
 
 double FeatureLevelOf(std::string_view versionText) {
   if (versionText.size() <= 4) return 0.0;
@@ -15,4 +15,4 @@ double FeatureLevelOf(std::string_view versionText) {
 
 std::string_view VersionText() { return VELTRANE_VERSION_TEXT; }
 
-}  // namespace veltrane::ui
+}  // namespace veltrane::forms
