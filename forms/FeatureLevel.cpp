@@ -13,6 +13,16 @@ double FeatureLevelOf(std::string_view versionText) {
   return text::ReadLeadingNumber(versionText.substr(4, 3));
 }
 
+std::vector<ControlGroup> HiddenGroups(double level) {
+  std::vector<ControlGroup> hidden;
+  // The thresholds fall from row to row: the first one reached ends the list.
+  for (const GroupThreshold& row : kControlGroups) {
+    if (level >= row.threshold) break;
+    hidden.push_back(row.group);
+  }
+  return hidden;
+}
+
 std::string_view VersionText() { return VELTRANE_VERSION_TEXT; }
 
 }  // namespace veltrane::forms

@@ -161,24 +161,30 @@ void Form1::SetFocusOrder() {
 }
 
 void Form1::ApplyFeatureLevel(double level) {
-  struct Row {
-    double threshold;
-    std::vector<QWidget*> controls;
-  };
-  const Row rows[] = {
-      {2.7, {command3_, command6_}},
-      {2.5, {label2_[7], text4_}},
-      {2.3, {label2_[4], check4_[4], label2_[5], check4_[5]}},
-      {2.1, {label2_[2], check4_[2], text3_, command7_}},
-      {1.7, {label2_[1], check4_[1]}},
-      {1.5, {label2_[0], check4_[0]}},
-      {1.3, {command5_}},
-      {1.1, {label2_[3], check4_[3]}},
-  };
-  for (const Row& row : rows) {
-    if (level >= row.threshold) break;
-    for (QWidget* control : row.controls) control->hide();
+  for (const forms::ControlGroup group : forms::HiddenGroups(level))
+    for (QWidget* control : GroupControls(group)) control->hide();
+}
+
+std::vector<QWidget*> Form1::GroupControls(forms::ControlGroup group) const {
+  switch (group) {
+    case forms::ControlGroup::DeleteButtons:
+      return {command3_, command6_};
+    case forms::ControlGroup::SameLine:
+      return {label2_[7], text4_};
+    case forms::ControlGroup::ModeChoice:
+      return {label2_[4], check4_[4], label2_[5], check4_[5]};
+    case forms::ControlGroup::CommentAndConfig:
+      return {label2_[2], check4_[2], text3_, command7_};
+    case forms::ControlGroup::IgnoreSpace:
+      return {label2_[1], check4_[1]};
+    case forms::ControlGroup::IgnoreCase:
+      return {label2_[0], check4_[0]};
+    case forms::ControlGroup::CopyDifference:
+      return {command5_};
+    case forms::ControlGroup::SubFolder:
+      return {label2_[3], check4_[3]};
   }
+  return {};
 }
 
 void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(forms::FeatureLevelOf(forms::VersionText())); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compare/ViewerCommand.h"
+#include "forms/FeatureLevel.h"
 #include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
@@ -70,6 +71,8 @@ class Form1 : public QWidget {
   void CreateControls();
   void SetFocusOrder();
   void Load();
+  // The controls of one feature-level group, in the order they are hidden.
+  std::vector<QWidget*> GroupControls(forms::ControlGroup group) const;
 
   void Check4Click(int index);
   void Text1DblClick(int index);
