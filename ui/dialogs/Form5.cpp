@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/FileSystem.h"
-#include "platform/Path.h"
+#include "forms/DropRule.h"
 #include "settings/Config.h"
 #include "settings/TypeList.h"
 #include "ui/common/CaptionFit.h"
@@ -37,11 +36,6 @@ std::string ExtensionFromAddBox(const std::string& addBoxText) {
   const std::string padded = addBoxText + " ";
   const std::size_t dot = addBoxText.find('.');
   return dot == std::string::npos ? padded : padded.substr(dot + 1);
-}
-
-std::string Text1AfterDrop(int index, const std::string& path) {
-  if (!platform::FileExists(path)) return "";
-  return " " + std::string(index == 0 ? platform::FileNamePart(path) : std::string_view(path));
 }
 
 Form5::Form5(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
@@ -191,7 +185,7 @@ void Form5::Command4Click() { reject(); }
 
 void Form5::Text1OLEDragDrop(int index, const QStringList& paths) {
   if (paths.isEmpty()) return;
-  text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
+  text1_[static_cast<std::size_t>(index)]->setText(ToQt(forms::ConfigBoxAfterDrop(index, PathToBytes(paths.first()))));
 }
 
 int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {

@@ -27,11 +27,6 @@ class PathBox;
 // text t plus one blank, from behind its first "." (all of it without one).
 std::string ExtensionFromAddBox(const std::string& addBoxText);
 
-// What a Text1 box shows after a drop of path (the first dropped one):
-// "" when it names no regular file; else " " + the path, for the Add/Remove
-// box (index 0) only the part after the last separator.
-std::string Text1AfterDrop(int index, const std::string& path);
-
 class Form5 : public QDialog {
   Q_OBJECT
  public:

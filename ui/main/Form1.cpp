@@ -15,6 +15,7 @@
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "compare/ViewerCommand.h"
+#include "forms/DropRule.h"
 #include "forms/FeatureLevel.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -271,11 +272,8 @@ void Form1::StartViewer(const compare::ViewerCommand& command) {
 
 void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
   if (paths.isEmpty()) return;
-  const std::string dropped = PathToBytes(paths.first());
-  module_.DroppedPaths[static_cast<std::size_t>(index)] = dropped;
-  // Anything that is not an existing file is taken for a folder.
-  text1_[index]->setText(platform::FileExists(dropped) ? paths.first()
-                                                       : paths.first() + QLatin1Char(platform::kSeparator));
+  text1_[index]->setText(
+      ToQt(forms::DropOnPathBox(module_, static_cast<std::size_t>(index), PathToBytes(paths.first()))));
 }
 
 void Form1::Command1Click() {
