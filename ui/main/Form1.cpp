@@ -14,9 +14,9 @@
 #include "compare/BackgroundComparer.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
-#include "compare/ViewerCommand.h"
 #include "forms/DropRule.h"
 #include "forms/FeatureLevel.h"
+#include "forms/ViewerCommand.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -244,13 +244,13 @@ void Form1::Check4Click(int index) {
 
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
-  StartViewer(compare::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
+  StartViewer(forms::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
   // The record is in the output file of the run that made the report.
   const std::string output = !lastOutputPath_.empty() ? lastOutputPath_ : OutputFileNamed();
-  StartViewer(compare::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
+  StartViewer(forms::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
 }
 
 std::string Form1::OutputFileNamed() const {
@@ -259,7 +259,7 @@ std::string Form1::OutputFileNamed() const {
                                     module_.Settings.OutputFileName, module_.DroppedPaths[0]);
 }
 
-void Form1::StartViewer(const compare::ViewerCommand& command) {
+void Form1::StartViewer(const forms::ViewerCommand& command) {
   if (!command.problem.empty()) {
     messages_.Show(command.problem, kViewerTitle);
     return;

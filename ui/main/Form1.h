@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/ViewerCommand.h"
 #include "forms/FeatureLevel.h"
 #include "forms/Module1.h"
+#include "forms/ViewerCommand.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 #include "ui/main/Form1Layout.h"
@@ -80,7 +80,7 @@ class Form1 : public QWidget {
   void ShowDetails(const std::string& path1, const std::string& path2);
   // The output file the Output File box names now.
   std::string OutputFileNamed() const;
-  void StartViewer(const compare::ViewerCommand& command);
+  void StartViewer(const forms::ViewerCommand& command);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
   void Command2Click();

@@ -1,11 +1,11 @@
-#include "compare/ViewerCommand.h"
+#include "forms/ViewerCommand.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
 
-namespace veltrane::compare {
+namespace veltrane::forms {
 
 namespace {
 
@@ -62,4 +62,4 @@ ViewerCommand PairViewer(const std::string& configured, const std::string& progr
   return command;
 }
 
-}  // namespace veltrane::compare
+}  // namespace veltrane::forms

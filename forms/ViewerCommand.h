@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrane::compare {
+namespace veltrane::forms {
 
 struct ViewerCommand {
   std::string program;  // "" when no viewer can be started
@@ -32,4 +32,4 @@ ViewerCommand OutputFileViewer(const std::string& configured, const std::string&
 ViewerCommand PairViewer(const std::string& configured, const std::string& programFolder, const std::string& outputFile,
                          const std::string& path1, const std::string& path2);
 
-}  // namespace veltrane::compare
+}  // namespace veltrane::forms
