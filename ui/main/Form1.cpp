@@ -244,30 +244,17 @@ void Form1::Check4Click(int index) {
 
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
-  StartViewer(forms::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
+  StartViewer(forms::OutputBoxViewer(module_, ToBytes(text1_[2]->text())));
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
-  // The record is in the output file of the run that made the report.
-  const std::string output = !lastOutputPath_.empty() ? lastOutputPath_ : OutputFileNamed();
-  StartViewer(forms::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
-}
-
-std::string Form1::OutputFileNamed() const {
-  // As a run resolves it: a folder gets the configured file name.
-  return compare::ResolveOutputPath(platform::NativeSeparators(ToBytes(text1_[2]->text())),
-                                    module_.Settings.OutputFileName, module_.DroppedPaths[0]);
+  StartViewer(forms::DetailsViewer(module_, lastOutputPath_, ToBytes(text1_[2]->text()), platform::ExecutableFolder(),
+                                   path1, path2));
 }
 
 void Form1::StartViewer(const forms::ViewerCommand& command) {
-  if (!command.problem.empty()) {
-    messages_.Show(command.problem, kViewerTitle);
-    return;
-  }
-  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
-  const platform::Status started = startProgram_(command.program, command.args);
-  if (!started.ok())
-    messages_.Show("Cannot start the viewer " + command.program + ": " + started.description, kViewerTitle);
+  const std::string problem = forms::StartViewer(command, startProgram_);
+  if (!problem.empty()) messages_.Show(problem, kViewerTitle);
 }
 
 void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {

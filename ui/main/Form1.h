@@ -32,8 +32,7 @@ class Form1 : public QWidget {
   Q_OBJECT
  public:
   // Starts a program detached, without a shell (platform::StartDetached).
-  using ProgramStarter =
-      std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
+  using ProgramStarter = forms::ProgramStarter;
 
   // Builds every control and runs Load; the window may stay hidden.
   Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
@@ -78,8 +77,6 @@ class Form1 : public QWidget {
   void Text1DblClick(int index);
   // "Show Details" on a report line: the viewer at that pair's record.
   void ShowDetails(const std::string& path1, const std::string& path2);
-  // The output file the Output File box names now.
-  std::string OutputFileNamed() const;
   void StartViewer(const forms::ViewerCommand& command);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
