@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "compare/BackgroundComparer.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
 #include "forms/DropRule.h"
 #include "forms/FeatureLevel.h"
+#include "forms/RunInputs.h"
 #include "forms/ViewerCommand.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -40,9 +40,8 @@ constexpr int kClientHeight = 5085;
 constexpr double kSmallFont = 9.75;
 constexpr double kLargeFont = 11.25;
 
-// Titles of the window's own message boxes.
+// The title of the window's own message boxes.
 constexpr const char* kViewerTitle = " Viewer/Veltrane";
-constexpr const char* kCompareTitle = " Compare/Veltrane";
 
 const char* const kFileTypeEntries[] = {
     "*.*",         "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas",
@@ -265,36 +264,18 @@ void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
 
 void Form1::Command1Click() {
   if (running_) return;
-  compare::CompareInputs inputs;
-  inputs.place1 = ToBytes(text1_[0]->text());
-  inputs.place2 = ToBytes(text1_[1]->text());
-  inputs.outputBox = ToBytes(text1_[2]->text());
-  inputs.fileTypes = ToBytes(combo1_->currentText());
-  inputs.ignoreCase = check4_[0]->isChecked();
-  inputs.ignoreSpace = check4_[1]->isChecked();
-  inputs.ignoreComment = check4_[2]->isChecked();
-  inputs.commentMarker = ToBytes(text3_->text());
-  inputs.subFolder = check4_[3]->isChecked();
-  inputs.binary = check4_[4]->isChecked();
-  inputs.text = check4_[5]->isChecked();
-  inputs.sameLineText = ToBytes(text4_->text());
+  forms::Form1Controls controls;
+  for (std::size_t i = 0; i < text1_.size(); ++i) controls.text1[i] = ToBytes(text1_[i]->text());
+  controls.combo1 = ToBytes(combo1_->currentText());
+  for (std::size_t i = 0; i < check4_.size(); ++i) controls.check4[i] = check4_[i]->isChecked();
+  controls.text3 = ToBytes(text3_->text());
+  controls.text4 = ToBytes(text4_->text());
 
-  const compare::CompareEnvironment environment{module_.Settings.OutputFileName, module_.Settings.Extensions,
-                                                module_.DroppedPaths[0]};
-  compare::EngineComparer engine;
-  // The pairs are compared off the window's thread: a long one freezes
-  // nothing, and Stop ends it.
-  compare::BackgroundComparer comparer(engine, *host_, module_.RunState.StopRequested);
   running_ = true;
-  const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, comparer);
+  const forms::RunResult result = forms::RunFromControls(controls, module_, *host_, *host_);
   running_ = false;
-  if (outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = outcome.outputPath;
-
-  if (outcome.kind == compare::CompareOutcome::Kind::Completed && outcome.outputFaults > 0)
-    messages_.Show("The details of " + std::to_string(outcome.outputFaults) +
-                       " pairs could not be written to the output file " + outcome.outputPath + ".",
-                   kCompareTitle);
-  if (outcome.outputReplaced) messages_.Show(outcome.message, kCompareTitle);
+  if (result.outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = result.outcome.outputPath;
+  for (const std::string& message : result.messages) messages_.Show(message, forms::kCompareTitle);
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     close();
