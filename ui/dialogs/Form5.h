@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "forms/Module1.h"
@@ -22,10 +23,6 @@ namespace veltrane::ui {
 
 class Form1;
 class PathBox;
-
-// The text Add and Remove hand to the list operations: the Add/Remove box's
-// text t plus one blank, from behind its first "." (all of it without one).
-std::string ExtensionFromAddBox(const std::string& addBoxText);
 
 class Form5 : public QDialog {
   Q_OBJECT
@@ -53,10 +50,7 @@ class Form5 : public QDialog {
   void Command4Click();  // Close
   void Text1OLEDragDrop(int index, const QStringList& paths);
 
-  // The extension Add and Remove work on; false (after the message) when
-  // the Add/Remove box is empty.
-  bool TakeExtension(std::string& extension);
-  void ShowTypeList();
+  void ShowListBox(const std::optional<std::string>& text);
 
   forms::Module1& module_;
   platform::MessageBox& messages_;
