@@ -16,7 +16,7 @@
 
 namespace veltrane::app {
 
-std::unique_ptr<ui::Form1> StartUp(ui::Module1& module, platform::MessageBox& messages) {
+std::unique_ptr<ui::Form1> StartUp(forms::Module1& module, platform::MessageBox& messages) {
   module.AppFolder = platform::ExecutableFolder();
   const settings::StartupSettings startup = settings::LoadStartupSettings(messages);
   module.Settings = startup.settings;
@@ -30,7 +30,7 @@ std::unique_ptr<ui::Form1> StartUp(ui::Module1& module, platform::MessageBox& me
   return form1;
 }
 
-void ConnectDialogs(ui::Form1& main, ui::Module1& module, platform::MessageBox& messages) {
+void ConnectDialogs(ui::Form1& main, forms::Module1& module, platform::MessageBox& messages) {
   // Direct connections: the emit returns once the modal dialog has closed.
   QObject::connect(
       &main, &ui::Form1::configRequested, &main,
@@ -68,7 +68,7 @@ int Main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Veltrane"));
   ui::InstallFontSubstitutes();
 
-  ui::Module1 module;
+  forms::Module1 module;
   ui::QtMessageBox messages;
   const std::unique_ptr<ui::Form1> form1 = StartUp(module, messages);
   messages.setParent(form1.get());

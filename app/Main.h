@@ -2,8 +2,8 @@
 // The window program's start-up and entry.
 #include <memory>
 
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 
 namespace veltrane::ui {
 class Form1;
@@ -19,10 +19,10 @@ namespace veltrane::app {
 // Close or its close box; then the main window is shown, modeless, with its
 // dialog requests connected. Nothing is written here. The caller keeps the
 // returned window and module alive for as long as the window is in use.
-std::unique_ptr<ui::Form1> StartUp(ui::Module1& module, platform::MessageBox& messages);
+std::unique_ptr<ui::Form1> StartUp(forms::Module1& module, platform::MessageBox& messages);
 
 // Connects the main window's requests to the modal dialogs that answer them.
-void ConnectDialogs(ui::Form1& main, ui::Module1& module, platform::MessageBox& messages);
+void ConnectDialogs(ui::Form1& main, forms::Module1& module, platform::MessageBox& messages);
 
 // False when a window could not be shown at all: on Linux and the other
 // X11/Wayland systems, when neither DISPLAY nor WAYLAND_DISPLAY is set and

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/main/Form1.h"
 
 namespace {}  // namespace
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   veltrane::ui::InstallFontSubstitutes();
   veltrane::platform::StandardErrorMessageBox box("box: ");
-  veltrane::ui::Module1 module;
+  veltrane::forms::Module1 module;
   veltrane::settings::StartupSettings startup = veltrane::settings::LoadStartupSettings(box);
   module.Settings = startup.settings;
   veltrane::ui::Form1 window(module, box);

@@ -19,12 +19,12 @@
 #include "TempTree.h"
 #include "WorkingFolder.h"
 #include "app/Main.h"
+#include "forms/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "settings/Config.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
 #include "ui/dialogs/Form5.h"
@@ -158,7 +158,7 @@ class StartupTest : public QObject {
     WorkingFolder folder;
     if (!file.isEmpty()) folder.tree().Add(settings::kConfigFileName, file.toStdString());
 
-    ui::Module1 module;
+    forms::Module1 module;
     RecordingBox box;
     DialogWatcher watcher(box, how);
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
@@ -191,7 +191,7 @@ class StartupTest : public QObject {
     } else {
       // Start-up itself writes nothing, so the next start is the same.
       QCOMPARE(ReadFile(folder.ConfigPath()), file.toStdString());
-      ui::Module1 again;
+      forms::Module1 again;
       RecordingBox againBox;
       DialogWatcher againWatcher(againBox, DialogWatcher::Close::CloseButton);
       const std::unique_ptr<ui::Form1> againForm1 = app::StartUp(again, againBox);
@@ -233,7 +233,7 @@ class StartupTest : public QObject {
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, file.toStdString());
 
-    ui::Module1 module;
+    forms::Module1 module;
     RecordingBox box;
     DialogWatcher watcher(box, DialogWatcher::Close::CloseButton);
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
@@ -267,7 +267,7 @@ class StartupTest : public QObject {
     QVERIFY(!here.empty());
     QVERIFY(here != platform::ExecutableFolder());
     EnvSetting home("HOME", unset ? nullptr : "");
-    ui::Module1 module;
+    forms::Module1 module;
     RecordingBox box;
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
     QVERIFY(box.shown.empty());
@@ -279,7 +279,7 @@ class StartupTest : public QObject {
   void configRequestOpensTheDialog() {
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");
-    ui::Module1 module;
+    forms::Module1 module;
     RecordingBox box;
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
     QVERIFY(form1->isVisible());
@@ -307,7 +307,7 @@ class StartupTest : public QObject {
     QFETCH(QString, dialogClass);
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "/out/\r\nresult.txt\r\nless\r\ntxt\r\n");
-    ui::Module1 module;
+    forms::Module1 module;
     RecordingBox box;
     const std::unique_ptr<ui::Form1> form1 = app::StartUp(module, box);
 

@@ -9,7 +9,7 @@ execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} -N OUTPUT_VARIABLE list
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ctest -N failed")
 endif()
-set(folders app cli compare engine layers packaging records reliability settings text ui viewer)
+set(folders app cli compare engine forms layers packaging records reliability settings text ui viewer)
 list(JOIN folders "|" folder_pattern)
 string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" tests "${listing}")
 set(bad "")

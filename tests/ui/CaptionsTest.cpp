@@ -22,9 +22,9 @@
 
 #include "RecordingMessageBox.h"
 #include "WorkingFolder.h"
+#include "forms/Module1.h"
 #include "ui/common/CaptionFit.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/common/Twips.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
@@ -134,7 +134,7 @@ struct Windows {
   }
 
   testsupport::WorkingFolder folder;
-  ui::Module1 module;
+  forms::Module1 module;
   testsupport::RecordingMessageBox<> messages;
   std::unique_ptr<ui::MainWindowView> mainView;  // outlives the dialogs, which go first
   std::map<QString, std::unique_ptr<QWidget>> byName;

@@ -107,7 +107,7 @@ struct LateChange {
 // One delete dialog and how the tests reach it.
 struct DeleteForm {
   const char* name;
-  std::unique_ptr<ui::DeleteDialog> (*open)(ui::Module1&, const ui::MainWindowView&);
+  std::unique_ptr<ui::DeleteDialog> (*open)(forms::Module1&, const ui::MainWindowView&);
   const char* title;
   int widthTwips;
   std::vector<Control> controls;
@@ -130,7 +130,7 @@ struct DeleteForm {
 };
 
 template <typename Dialog>
-std::unique_ptr<ui::DeleteDialog> Open(ui::Module1& module, const ui::MainWindowView& main) {
+std::unique_ptr<ui::DeleteDialog> Open(forms::Module1& module, const ui::MainWindowView& main) {
   return std::make_unique<Dialog>(module, main);
 }
 

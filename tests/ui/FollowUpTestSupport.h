@@ -16,11 +16,11 @@
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
+#include "forms/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/compare/FollowUpRun.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 namespace veltrane::uitest {
@@ -56,7 +56,7 @@ struct RunFixture {
 
   testsupport::CacheHome cache;  // the dialogs' scratch files go there
   testsupport::TempTree tree;
-  ui::Module1 module;
+  forms::Module1 module;
   compare::FollowUpRun run{module.RunState};
   FakeMain main;
   RecordingBox messages;

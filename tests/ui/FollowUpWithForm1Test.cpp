@@ -60,7 +60,7 @@ struct MainFixture {
   uitest::WorkingFolder folder;
   testsupport::CacheHome cache;
   testsupport::TempTree tree;
-  ui::Module1 module;
+  forms::Module1 module;
   uitest::RecordingBox messages;
   ui::Form1 form;
 };

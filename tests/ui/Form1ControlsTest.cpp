@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "Form1TestSupport.h"
+#include "forms/FeatureLevel.h"
 #include "settings/Startup.h"
 #include "ui/common/Twips.h"
-#include "ui/main/FeatureLevel.h"
 
 using namespace veltrane;
 
@@ -212,11 +212,11 @@ void Form1ControlsTest::featureLevels() {
 void Form1ControlsTest::editionLevel() {
   // The window as constructed shows the groups of the edition it was built as.
   uitest::Form1Fixture fixture;
-  const double level = ui::FeatureLevelOf(ui::VersionText());
+  const double level = forms::FeatureLevelOf(forms::VersionText());
   for (const auto& [threshold, names] : kRows)
     for (const QString& name : names)
       QVERIFY2(fixture.Find<QWidget>(name.toLatin1().constData())->isHidden() == (level < threshold), qPrintable(name));
-  if (ui::VersionText() == "Ver 1.00") QCOMPARE(level, 1.0);
+  if (forms::VersionText() == "Ver 1.00") QCOMPARE(level, 1.0);
 }
 
 void Form1ControlsTest::featureLevelOf_data() {
@@ -233,7 +233,7 @@ void Form1ControlsTest::featureLevelOf_data() {
 void Form1ControlsTest::featureLevelOf() {
   QFETCH(QString, versionText);
   QFETCH(double, level);
-  QCOMPARE(ui::FeatureLevelOf(versionText.toStdString()), level);
+  QCOMPARE(forms::FeatureLevelOf(versionText.toStdString()), level);
 }
 
 void Form1ControlsTest::load() {

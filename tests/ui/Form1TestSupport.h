@@ -11,9 +11,9 @@
 
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/main/Form1.h"
 
 namespace veltrane::uitest {
@@ -29,7 +29,7 @@ struct Form1Fixture {
     return form->findChild<Control*>(QString::fromLatin1(name));
   }
 
-  ui::Module1 module;
+  forms::Module1 module;
   RecordingMessages messages;
   std::unique_ptr<ui::Form1> form;
 };

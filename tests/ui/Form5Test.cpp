@@ -15,13 +15,13 @@
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
+#include "forms/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "settings/Config.h"
 #include "settings/Startup.h"
 #include "settings/TypeList.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
@@ -73,7 +73,7 @@ struct Opened {
   QPushButton* Button(const char* name) const { return dialog->findChild<QPushButton*>(QString::fromLatin1(name)); }
   void Click(const char* name) const { QTest::mouseClick(Button(name), Qt::LeftButton); }
 
-  ui::Module1 module;
+  forms::Module1 module;
   RecordingBox box;
   QWidget mainWindow;
   QFrame* mainFrame2 = nullptr;
@@ -552,7 +552,7 @@ class Form5Test : public QObject {
 
   void modalOpeningCentredOnOwner() {
     WorkingFolder folder;
-    ui::Module1 module;
+    forms::Module1 module;
     module.Settings = StartupDefaults();
     RecordingBox box;
     QWidget mainWindow;

@@ -34,7 +34,7 @@ struct OpenDialogs {
 
 std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main) { return std::make_unique<Form1View>(main); }
 
-void ConnectFollowUpDialogs(Form1& main, ui::Module1& module) {
+void ConnectFollowUpDialogs(Form1& main, forms::Module1& module) {
   auto open = std::make_shared<OpenDialogs>();
   // Direct connections: the button's click returns once the dialog closed.
   QObject::connect(

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/CaptionFit.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
@@ -49,7 +49,7 @@ std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main);
 
 // Opens Form3, Form4 and Form2 modally on the main window's requests, and
 // closes Form2, then Form3, when the main window asks before it closes.
-void ConnectFollowUpDialogs(Form1& main, ui::Module1& module);
+void ConnectFollowUpDialogs(Form1& main, forms::Module1& module);
 
 namespace followup {
 

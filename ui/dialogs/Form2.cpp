@@ -1,8 +1,7 @@
 #include "ui/dialogs/Form2.h"
 
 #include "compare/CopyDifference.h"
-#include "platform/FileSystem.h"
-#include "platform/Path.h"
+#include "forms/DropRule.h"
 #include "ui/common/PathBox.h"
 #include "ui/main/ReportBox.h"
 
@@ -14,7 +13,7 @@ namespace {
 constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
 }  // namespace
 
-Form2::Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent)
+Form2::Form2(forms::Module1& module, const MainWindowView& main, QWidget* parent)
     : QDialog(parent), module_(module), main_(main), messages_(this) {
   CreateControls();
   SetTabOrder();
@@ -94,9 +93,7 @@ void Form2::Command2Click() { close(); }
 
 void Form2::Text1OLEDragDrop(const QStringList& paths) {
   if (paths.isEmpty()) return;
-  const std::string path = PathToBytes(paths.front());
-  module_.DroppedPaths[0] = path;
-  destination_.Show(text1_, platform::FileExists(path) ? path : path + platform::kSeparator);
+  destination_.Show(text1_, forms::DropOnPathBox(module_, 0, PathToBytes(paths.front())));
 }
 
 }  // namespace veltrane::ui

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;
@@ -28,7 +28,7 @@ class Form2 : public QDialog {
   // Load runs here: the dialog is placed below the main window and the
   // destination is preset to BaseFolder + "Modify". main must outlive the
   // dialog.
-  Form2(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
+  Form2(forms::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form2() override;
 
   // Where the list of refused copies goes (a modal box unless set).
@@ -47,7 +47,7 @@ class Form2 : public QDialog {
   void Command2Click();  // Close
   void Text1OLEDragDrop(const QStringList& paths);
 
-  ui::Module1& module_;
+  forms::Module1& module_;
   const MainWindowView& main_;
   followup::DialogMessageBox messages_;
   std::string baseFolder_;

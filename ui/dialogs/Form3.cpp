@@ -26,7 +26,7 @@ const DeleteDialogSetup kSetup{
 
 }  // namespace
 
-Form3::Form3(ui::Module1& module, const MainWindowView& main, QWidget* parent)
+Form3::Form3(forms::Module1& module, const MainWindowView& main, QWidget* parent)
     : DeleteDialog(module, main, kSetup, parent) {}
 
 Form3::~Form3() = default;

@@ -26,7 +26,7 @@ const DeleteDialogSetup kSetup{
 
 }  // namespace
 
-Form4::Form4(ui::Module1& module, const MainWindowView& main, QWidget* parent)
+Form4::Form4(forms::Module1& module, const MainWindowView& main, QWidget* parent)
     : DeleteDialog(module, main, kSetup, parent) {}
 
 Form4::~Form4() = default;

@@ -8,7 +8,7 @@
 // at the end of the list.
 #include <QDialog>
 
-#include "ui/common/Module1.h"
+#include "forms/Module1.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
@@ -18,7 +18,7 @@ class Form4 : public DeleteDialog {
   Q_OBJECT
  public:
   // main must outlive the dialog.
-  Form4(ui::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
+  Form4(forms::Module1& module, const MainWindowView& main, QWidget* parent = nullptr);
   ~Form4() override;
 };
 

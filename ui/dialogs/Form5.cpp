@@ -5,10 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/FileSystem.h"
-#include "platform/Path.h"
-#include "settings/Config.h"
-#include "settings/TypeList.h"
+#include "forms/ConfigEdit.h"
+#include "forms/DropRule.h"
 #include "ui/common/CaptionFit.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Fonts.h"
@@ -33,18 +31,7 @@ PathBox* MakeBox(QWidget* parent, const char* name, TwipsPlace place, const char
 
 }  // namespace
 
-std::string ExtensionFromAddBox(const std::string& addBoxText) {
-  const std::string padded = addBoxText + " ";
-  const std::size_t dot = addBoxText.find('.');
-  return dot == std::string::npos ? padded : padded.substr(dot + 1);
-}
-
-std::string Text1AfterDrop(int index, const std::string& path) {
-  if (!platform::FileExists(path)) return "";
-  return " " + std::string(index == 0 ? platform::FileNamePart(path) : std::string_view(path));
-}
-
-Form5::Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
+Form5::Form5(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent)
     : QDialog(parent), module_(module), messages_(messages), mainFrame2_(mainFrame2) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Veltrane - Config"));
@@ -109,11 +96,11 @@ void Form5::Load() {
     mainFrame2_->hide();
     mainFrame2Hidden_ = true;
   }
-  const settings::Settings& s = module_.Settings;
-  text2_[1]->setText(ToQt(" " + s.OutputDrive));
-  text2_[2]->setText(ToQt(" " + s.OutputFileName));
-  text1_[1]->setText(ToQt(" " + s.ViewerPath));
-  ShowTypeList();
+  const forms::ConfigBoxes boxes = forms::BoxesOf(module_.Settings);
+  text2_[1]->setText(ToQt(boxes.drive));
+  text2_[2]->setText(ToQt(boxes.outputFile));
+  text1_[1]->setText(ToQt(boxes.viewer));
+  text2_[0]->setText(ToQt(boxes.list));
   text1_[0]->setText(QString());
   // Long values show from their start, as typed, not scrolled to the end.
   for (PathBox* box : {text2_[0], text2_[1], text2_[2], text1_[1]}) box->setCursorPosition(0);
@@ -139,62 +126,32 @@ void Form5::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void Form5::ShowTypeList() { text2_[0]->setText(ToQt(" " + settings::JoinTypeList(module_.Settings.Extensions))); }
-
-bool Form5::TakeExtension(std::string& extension) {
-  const std::string addBoxText = ToBytes(text1_[0]->text());
-  if (addBoxText.empty()) {
-    messages_.Show("File Type is not specifyed!", " Set Config/Veltrane");
-    return false;
-  }
-  extension = ExtensionFromAddBox(addBoxText);
-  return true;
+void Form5::ShowListBox(const std::optional<std::string>& text) {
+  if (text) text2_[0]->setText(ToQt(*text));
 }
 
 void Form5::Command1Click() {
-  std::string extension;
-  if (!TakeExtension(extension)) return;
-  const int stored = settings::PutType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
-  // A refused duplicate leaves the list box as the user left it.
-  if (stored != 0) ShowTypeList();
+  ShowListBox(forms::AddExtension(module_, ToBytes(text1_[0]->text()), ToBytes(text2_[0]->text()), messages_));
 }
 
 void Form5::Command2Click() {
-  std::string extension;
-  if (!TakeExtension(extension)) return;
-  settings::KillType(extension, ToBytes(text2_[0]->text()), module_.Settings.Extensions, messages_);
-  ShowTypeList();
+  ShowListBox(forms::RemoveExtension(module_, ToBytes(text1_[0]->text()), ToBytes(text2_[0]->text()), messages_));
 }
 
 void Form5::Command3Click() {
-  if (!messages_.Confirm("Save to File", " Save/Veltrane")) return;
-  const std::string listText = ToBytes(text2_[0]->text());
-  settings::BoxesTakenOver taken = settings::TakeOverBoxes(
-      module_.Settings, ToBytes(text2_[1]->text()), ToBytes(text2_[2]->text()), ToBytes(text1_[1]->text()), listText);
-  // What the file cannot keep is refused before anything changes, so the
-  // user can mend the box; the dialog stays open.
-  if (!taken.refusal.empty()) {
-    messages_.Show(taken.refusal, " Save/Veltrane");
-    return;
-  }
-  settings::Settings& s = module_.Settings;
-  s = std::move(taken.settings);
-  // An empty extension only takes the edited list over; a too long list has
-  // shown its message and is written all the same.
-  settings::PutType("", listText, s.Extensions, messages_);
-  // A failed write has shown its box; the dialog closes all the same.
-  settings::PutConfig(settings::kConfigFileName, s, messages_);
-  accept();
+  const forms::ConfigBoxes boxes{ToBytes(text2_[1]->text()), ToBytes(text2_[2]->text()), ToBytes(text1_[1]->text()),
+                                 ToBytes(text2_[0]->text())};
+  if (forms::SaveConfig(module_, boxes, messages_)) accept();
 }
 
 void Form5::Command4Click() { reject(); }
 
 void Form5::Text1OLEDragDrop(int index, const QStringList& paths) {
   if (paths.isEmpty()) return;
-  text1_[static_cast<std::size_t>(index)]->setText(ToQt(Text1AfterDrop(index, PathToBytes(paths.first()))));
+  text1_[static_cast<std::size_t>(index)]->setText(ToQt(forms::ConfigBoxAfterDrop(index, PathToBytes(paths.first()))));
 }
 
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner) {
   Form5 dialog(module, messages, mainFrame2, owner);
   return dialog.exec();
 }

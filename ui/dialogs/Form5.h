@@ -9,10 +9,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <string>
 
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 
 class QFrame;
 class QLabel;
@@ -23,22 +24,13 @@ namespace veltrane::ui {
 class Form1;
 class PathBox;
 
-// The text Add and Remove hand to the list operations: the Add/Remove box's
-// text t plus one blank, from behind its first "." (all of it without one).
-std::string ExtensionFromAddBox(const std::string& addBoxText);
-
-// What a Text1 box shows after a drop of path (the first dropped one):
-// "" when it names no regular file; else " " + the path, for the Add/Remove
-// box (index 0) only the part after the last separator.
-std::string Text1AfterDrop(int index, const std::string& path);
-
 class Form5 : public QDialog {
   Q_OBJECT
  public:
   // Load runs here: mainFrame2 (the main window's button strip) is hidden
   // and the boxes are filled from module.Settings. Whichever way the dialog
   // closes, mainFrame2 is shown again.
-  Form5(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
+  Form5(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* parent = nullptr);
   ~Form5() override;
 
   void done(int result) override;
@@ -58,12 +50,9 @@ class Form5 : public QDialog {
   void Command4Click();  // Close
   void Text1OLEDragDrop(int index, const QStringList& paths);
 
-  // The extension Add and Remove work on; false (after the message) when
-  // the Add/Remove box is empty.
-  bool TakeExtension(std::string& extension);
-  void ShowTypeList();
+  void ShowListBox(const std::optional<std::string>& text);
 
-  ui::Module1& module_;
+  forms::Module1& module_;
   platform::MessageBox& messages_;
   QPointer<QWidget> mainFrame2_;
   bool mainFrame2Hidden_ = false;
@@ -83,10 +72,10 @@ class Form5 : public QDialog {
 
 // Opens Form5 modally over the main window, on its button strip; returns
 // the dialog's result (QDialog::Accepted after Save).
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, Form1& main);
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, Form1& main);
 
 // The same for a main window given by its button strip and its window
 // (owner may be null).
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
 
 }  // namespace veltrane::ui

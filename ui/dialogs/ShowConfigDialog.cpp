@@ -5,7 +5,7 @@
 
 namespace veltrane::ui {
 
-int ShowConfigDialog(ui::Module1& module, platform::MessageBox& messages, Form1& main) {
+int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, Form1& main) {
   return ShowConfigDialog(module, messages, main.frame2(), &main);
 }
 

@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "compare/BackgroundComparer.h"
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
-#include "compare/ViewerCommand.h"
+#include "forms/DropRule.h"
+#include "forms/FeatureLevel.h"
+#include "forms/RunInputs.h"
+#include "forms/ViewerCommand.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -25,7 +27,6 @@
 #include "ui/common/PathBox.h"
 #include "ui/common/QtText.h"
 #include "ui/common/Twips.h"
-#include "ui/main/FeatureLevel.h"
 #include "ui/main/Form1Icon.xpm.h"
 #include "ui/main/Form1RunHost.h"
 #include "ui/main/ReportBox.h"
@@ -39,9 +40,8 @@ constexpr int kClientHeight = 5085;
 constexpr double kSmallFont = 9.75;
 constexpr double kLargeFont = 11.25;
 
-// Titles of the window's own message boxes.
+// The title of the window's own message boxes.
 constexpr const char* kViewerTitle = " Viewer/Veltrane";
-constexpr const char* kCompareTitle = " Compare/Veltrane";
 
 const char* const kFileTypeEntries[] = {
     "*.*",         "*.txt *.csv", "*.c *.cpp *.h *.def", "*.bas",
@@ -50,7 +50,7 @@ const char* const kFileTypeEntries[] = {
 
 }  // namespace
 
-Form1::Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent)
+Form1::Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* parent)
     : QWidget(parent), module_(module), messages_(messages), startProgram_(&platform::StartDetached) {
   setObjectName(QStringLiteral("Form1"));
   resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
@@ -161,27 +161,33 @@ void Form1::SetFocusOrder() {
 }
 
 void Form1::ApplyFeatureLevel(double level) {
-  struct Row {
-    double threshold;
-    std::vector<QWidget*> controls;
-  };
-  const Row rows[] = {
-      {2.7, {command3_, command6_}},
-      {2.5, {label2_[7], text4_}},
-      {2.3, {label2_[4], check4_[4], label2_[5], check4_[5]}},
-      {2.1, {label2_[2], check4_[2], text3_, command7_}},
-      {1.7, {label2_[1], check4_[1]}},
-      {1.5, {label2_[0], check4_[0]}},
-      {1.3, {command5_}},
-      {1.1, {label2_[3], check4_[3]}},
-  };
-  for (const Row& row : rows) {
-    if (level >= row.threshold) break;
-    for (QWidget* control : row.controls) control->hide();
-  }
+  for (const forms::ControlGroup group : forms::HiddenGroups(level))
+    for (QWidget* control : GroupControls(group)) control->hide();
 }
 
-void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(FeatureLevelOf(VersionText())); }
+std::vector<QWidget*> Form1::GroupControls(forms::ControlGroup group) const {
+  switch (group) {
+    case forms::ControlGroup::DeleteButtons:
+      return {command3_, command6_};
+    case forms::ControlGroup::SameLine:
+      return {label2_[7], text4_};
+    case forms::ControlGroup::ModeChoice:
+      return {label2_[4], check4_[4], label2_[5], check4_[5]};
+    case forms::ControlGroup::CommentAndConfig:
+      return {label2_[2], check4_[2], text3_, command7_};
+    case forms::ControlGroup::IgnoreSpace:
+      return {label2_[1], check4_[1]};
+    case forms::ControlGroup::IgnoreCase:
+      return {label2_[0], check4_[0]};
+    case forms::ControlGroup::CopyDifference:
+      return {command5_};
+    case forms::ControlGroup::SubFolder:
+      return {label2_[3], check4_[3]};
+  }
+  return {};
+}
+
+void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(forms::FeatureLevelOf(forms::VersionText())); }
 
 void Form1::Load() {
   ApplyFeatureLevel();
@@ -237,73 +243,39 @@ void Form1::Check4Click(int index) {
 
 void Form1::Text1DblClick(int index) {
   if (index != 2) return;
-  StartViewer(compare::OutputFileViewer(module_.Settings.ViewerPath, OutputFileNamed()));
+  StartViewer(forms::OutputBoxViewer(module_, ToBytes(text1_[2]->text())));
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
-  // The record is in the output file of the run that made the report.
-  const std::string output = !lastOutputPath_.empty() ? lastOutputPath_ : OutputFileNamed();
-  StartViewer(compare::PairViewer(module_.Settings.ViewerPath, platform::ExecutableFolder(), output, path1, path2));
+  StartViewer(forms::DetailsViewer(module_, lastOutputPath_, ToBytes(text1_[2]->text()), platform::ExecutableFolder(),
+                                   path1, path2));
 }
 
-std::string Form1::OutputFileNamed() const {
-  // As a run resolves it: a folder gets the configured file name.
-  return compare::ResolveOutputPath(platform::NativeSeparators(ToBytes(text1_[2]->text())),
-                                    module_.Settings.OutputFileName, module_.DroppedPaths[0]);
-}
-
-void Form1::StartViewer(const compare::ViewerCommand& command) {
-  if (!command.problem.empty()) {
-    messages_.Show(command.problem, kViewerTitle);
-    return;
-  }
-  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
-  const platform::Status started = startProgram_(command.program, command.args);
-  if (!started.ok())
-    messages_.Show("Cannot start the viewer " + command.program + ": " + started.description, kViewerTitle);
+void Form1::StartViewer(const forms::ViewerCommand& command) {
+  const std::string problem = forms::StartViewer(command, startProgram_);
+  if (!problem.empty()) messages_.Show(problem, kViewerTitle);
 }
 
 void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
   if (paths.isEmpty()) return;
-  const std::string dropped = PathToBytes(paths.first());
-  module_.DroppedPaths[static_cast<std::size_t>(index)] = dropped;
-  // Anything that is not an existing file is taken for a folder.
-  text1_[index]->setText(platform::FileExists(dropped) ? paths.first()
-                                                       : paths.first() + QLatin1Char(platform::kSeparator));
+  text1_[index]->setText(
+      ToQt(forms::DropOnPathBox(module_, static_cast<std::size_t>(index), PathToBytes(paths.first()))));
 }
 
 void Form1::Command1Click() {
   if (running_) return;
-  compare::CompareInputs inputs;
-  inputs.place1 = ToBytes(text1_[0]->text());
-  inputs.place2 = ToBytes(text1_[1]->text());
-  inputs.outputBox = ToBytes(text1_[2]->text());
-  inputs.fileTypes = ToBytes(combo1_->currentText());
-  inputs.ignoreCase = check4_[0]->isChecked();
-  inputs.ignoreSpace = check4_[1]->isChecked();
-  inputs.ignoreComment = check4_[2]->isChecked();
-  inputs.commentMarker = ToBytes(text3_->text());
-  inputs.subFolder = check4_[3]->isChecked();
-  inputs.binary = check4_[4]->isChecked();
-  inputs.text = check4_[5]->isChecked();
-  inputs.sameLineText = ToBytes(text4_->text());
+  forms::Form1Controls controls;
+  for (std::size_t i = 0; i < text1_.size(); ++i) controls.text1[i] = ToBytes(text1_[i]->text());
+  controls.combo1 = ToBytes(combo1_->currentText());
+  for (std::size_t i = 0; i < check4_.size(); ++i) controls.check4[i] = check4_[i]->isChecked();
+  controls.text3 = ToBytes(text3_->text());
+  controls.text4 = ToBytes(text4_->text());
 
-  const compare::CompareEnvironment environment{module_.Settings.OutputFileName, module_.Settings.Extensions,
-                                                module_.DroppedPaths[0]};
-  compare::EngineComparer engine;
-  // The pairs are compared off the window's thread: a long one freezes
-  // nothing, and Stop ends it.
-  compare::BackgroundComparer comparer(engine, *host_, module_.RunState.StopRequested);
   running_ = true;
-  const compare::CompareOutcome outcome = compare::RunCompare(inputs, environment, module_.RunState, *host_, comparer);
+  const forms::RunResult result = forms::RunFromControls(controls, module_, *host_, *host_);
   running_ = false;
-  if (outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = outcome.outputPath;
-
-  if (outcome.kind == compare::CompareOutcome::Kind::Completed && outcome.outputFaults > 0)
-    messages_.Show("The details of " + std::to_string(outcome.outputFaults) +
-                       " pairs could not be written to the output file " + outcome.outputPath + ".",
-                   kCompareTitle);
-  if (outcome.outputReplaced) messages_.Show(outcome.message, kCompareTitle);
+  if (result.outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = result.outcome.outputPath;
+  for (const std::string& message : result.messages) messages_.Show(message, forms::kCompareTitle);
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     close();

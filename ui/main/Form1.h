@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "compare/ViewerCommand.h"
+#include "forms/FeatureLevel.h"
+#include "forms/Module1.h"
+#include "forms/ViewerCommand.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
-#include "ui/common/Module1.h"
 #include "ui/main/Form1Layout.h"
 
 class QCheckBox;
@@ -31,11 +32,10 @@ class Form1 : public QWidget {
   Q_OBJECT
  public:
   // Starts a program detached, without a shell (platform::StartDetached).
-  using ProgramStarter =
-      std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
+  using ProgramStarter = forms::ProgramStarter;
 
   // Builds every control and runs Load; the window may stay hidden.
-  Form1(ui::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
+  Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* parent = nullptr);
   ~Form1() override;
 
   QWidget* frame2() const;
@@ -70,21 +70,21 @@ class Form1 : public QWidget {
   void CreateControls();
   void SetFocusOrder();
   void Load();
+  // The controls of one feature-level group, in the order they are hidden.
+  std::vector<QWidget*> GroupControls(forms::ControlGroup group) const;
 
   void Check4Click(int index);
   void Text1DblClick(int index);
   // "Show Details" on a report line: the viewer at that pair's record.
   void ShowDetails(const std::string& path1, const std::string& path2);
-  // The output file the Output File box names now.
-  std::string OutputFileNamed() const;
-  void StartViewer(const compare::ViewerCommand& command);
+  void StartViewer(const forms::ViewerCommand& command);
   void Text1OLEDragDrop(int index, const QStringList& paths);
   void Command1Click();
   void Command2Click();
   void Command4Click();
   void SetInputsEnabled(bool enabled);
 
-  ui::Module1& module_;
+  forms::Module1& module_;
   platform::MessageBox& messages_;
   ProgramStarter startProgram_;
 

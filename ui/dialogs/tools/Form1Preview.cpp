@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
-#include "ui/common/Module1.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
@@ -35,7 +35,7 @@
 namespace {
 
 // The dialog named (Form2 to Form5) as the main window's button would open it.
-std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::ui::Module1& module,
+std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::forms::Module1& module,
                                     veltrane::platform::MessageBox& messages, veltrane::ui::Form1& form) {
   using namespace veltrane::ui;
   static const std::unique_ptr<MainWindowView> view = ViewOfMainWindow(form);  // outlives every dialog
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
 
   veltrane::platform::StandardErrorMessageBox startupBox;
-  veltrane::ui::Module1 module;
+  veltrane::forms::Module1 module;
   module.Settings = veltrane::settings::LoadStartupSettings(startupBox).settings;
   veltrane::ui::QtMessageBox messages;
   veltrane::ui::Form1 form(module, messages);

@@ -1,11 +1,13 @@
-#include "compare/ViewerCommand.h"
+#include "forms/ViewerCommand.h"
 
+#include "compare/CompareCommand.h"
+#include "compare/PairComparer.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
 
-namespace veltrane::compare {
+namespace veltrane::forms {
 
 namespace {
 
@@ -62,4 +64,27 @@ ViewerCommand PairViewer(const std::string& configured, const std::string& progr
   return command;
 }
 
-}  // namespace veltrane::compare
+std::string OutputFileNamed(const Module1& module, const std::string& outputBoxText) {
+  return compare::ResolveOutputPath(platform::NativeSeparators(outputBoxText), module.Settings.OutputFileName,
+                                    module.DroppedPaths[0]);
+}
+
+ViewerCommand OutputBoxViewer(const Module1& module, const std::string& outputBoxText) {
+  return OutputFileViewer(module.Settings.ViewerPath, OutputFileNamed(module, outputBoxText));
+}
+
+ViewerCommand DetailsViewer(const Module1& module, const std::string& lastRunOutput, const std::string& outputBoxText,
+                            const std::string& programFolder, const std::string& path1, const std::string& path2) {
+  const std::string output = !lastRunOutput.empty() ? lastRunOutput : OutputFileNamed(module, outputBoxText);
+  return PairViewer(module.Settings.ViewerPath, programFolder, output, path1, path2);
+}
+
+std::string StartViewer(const ViewerCommand& command, const ProgramStarter& start) {
+  if (!command.problem.empty()) return command.problem;
+  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
+  const platform::Status started = start(command.program, command.args);
+  if (started.ok()) return {};
+  return "Cannot start the viewer " + command.program + ": " + started.description;
+}
+
+}  // namespace veltrane::forms

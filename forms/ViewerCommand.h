@@ -3,10 +3,14 @@
 // main window's double-click on the Output File box and for "Show Details".
 // The program is started without a shell, so every argument stays one
 // argument; none can be taken for an option.
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace veltrane::compare {
+#include "forms/Module1.h"
+#include "platform/Status.h"
+
+namespace veltrane::forms {
 
 struct ViewerCommand {
   std::string program;  // "" when no viewer can be started
@@ -32,4 +36,27 @@ ViewerCommand OutputFileViewer(const std::string& configured, const std::string&
 ViewerCommand PairViewer(const std::string& configured, const std::string& programFolder, const std::string& outputFile,
                          const std::string& path1, const std::string& path2);
 
-}  // namespace veltrane::compare
+// The output file the main window's Output File box names now, as a run
+// resolves it: a folder gets the configured file name, an empty box the
+// folder last dropped on "Compare File 1".
+std::string OutputFileNamed(const Module1& module, const std::string& outputBoxText);
+
+// The double-click on the Output File box: the viewer of the file it names.
+ViewerCommand OutputBoxViewer(const Module1& module, const std::string& outputBoxText);
+
+// "Show Details" on a report line: the viewer at that pair's record, in
+// the output file of the run that made the report (lastRunOutput), or
+// before any run the one the box names.
+ViewerCommand DetailsViewer(const Module1& module, const std::string& lastRunOutput, const std::string& outputBoxText,
+                            const std::string& programFolder, const std::string& path1, const std::string& path2);
+
+// Starts a program detached, without a shell (platform::StartDetached).
+using ProgramStarter =
+    std::function<platform::Status(const std::string& program, const std::vector<std::string>& args)>;
+
+// Starts command with start, once the output file holds every pair reported
+// so far. Returns "" when it started, else the message for the user: the
+// command's problem (then nothing is started), or why the start failed.
+std::string StartViewer(const ViewerCommand& command, const ProgramStarter& start);
+
+}  // namespace veltrane::forms

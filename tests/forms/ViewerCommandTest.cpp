@@ -5,11 +5,11 @@
 
 #include "PosixOnWindows.h"
 #include "TempTree.h"
-#include "compare/ViewerCommand.h"
+#include "forms/ViewerCommand.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
 
-namespace veltrane::compare {
+namespace veltrane::forms {
 namespace {
 
 using testsupport::TempTree;
@@ -138,4 +138,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace veltrane::compare
+}  // namespace veltrane::forms

@@ -1,0 +1,44 @@
+#pragma once
+// The main window's Compare: the run's inputs from the controls' values, the
+// run on a thread of its own for the pairs, and what the user is told after.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "compare/BackgroundComparer.h"
+#include "compare/CompareCommand.h"
+#include "compare/RunHost.h"
+#include "forms/Module1.h"
+
+namespace veltrane::forms {
+
+// The main window's controls as a run reads them.
+struct Form1Controls {
+  std::array<std::string, 3> text1;  // Text1(0) "Compare File 1", Text1(1), Text1(2) "Output File"
+  std::string combo1;                // "File Type"
+  std::array<bool, 6> check4{};      // Ignore Case, Ignore Space, Ignore Comment, Sub Folder, Binary, Text
+  std::string text3 = "/";           // the comment marker
+  std::string text4 = "7";           // "Same Line"
+};
+
+compare::CompareInputs RunInputs(const Form1Controls& controls);
+
+struct RunResult {
+  compare::CompareOutcome outcome;
+  // For the boxes titled kCompareTitle, in order.
+  std::vector<std::string> messages;
+};
+
+inline constexpr const char* kCompareTitle = " Compare/Veltrane";
+
+// The messages of a run's outcome: the details the engine could not write,
+// then an output file replaced during the run.
+std::vector<std::string> RunMessages(const compare::CompareOutcome& outcome);
+
+// One run from the controls, with the settings and the shared state of
+// module. The pairs are compared off the caller's thread, which waits for
+// each on waiter (its events go on; Stop ends a long pair).
+RunResult RunFromControls(const Form1Controls& controls, Module1& module, compare::CommandHost& host,
+                          compare::PairWaiter& waiter);
+
+}  // namespace veltrane::forms
