@@ -1,6 +1,9 @@
 #include "forms/RunInputs.h"
 
 #include "compare/PairComparer.h"
+#include "platform/Directory.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 namespace veltrane::forms {
 
@@ -19,6 +22,25 @@ compare::CompareInputs RunInputs(const Form1Controls& controls) {
   inputs.text = controls.check4[5];
   inputs.sameLineText = controls.text4;
   return inputs;
+}
+
+std::vector<std::string> PreparePlaces(Form1Controls& controls) {
+  static constexpr const char* kLabels[] = {"Compare File 1", "Compare File 2"};
+  std::vector<std::string> problems;
+  if (controls.text1[0].empty()) return problems;  // the run asks to select a file
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::string& place = controls.text1[i];
+    if (place.empty()) continue;
+    if (!platform::EndsWithSeparator(place) && platform::FolderExists(place)) place += platform::kSeparator;
+    const std::string named = std::string(kLabels[i]) + " " + place + ": ";
+    if (!platform::FileExists(place) && !platform::FolderExists(place)) {
+      problems.push_back(named + "there is no such file or folder");
+    } else if (platform::EndsWithSeparator(place)) {
+      if (const platform::Status listed = platform::CheckFolderListable(place); !listed.ok())
+        problems.push_back(named + "cannot list the folder: " + listed.description);
+    }
+  }
+  return problems;
 }
 
 std::vector<std::string> RunMessages(const compare::CompareOutcome& outcome) {

@@ -23,6 +23,14 @@ struct Form1Controls {
 
 compare::CompareInputs RunInputs(const Form1Controls& controls);
 
+// The places as the user named them, made ready before a run: an existing
+// folder named without its separator gets it (as a drop gives it, and as the
+// command line takes it), in controls.text1, so the box shows it. A place
+// that is not there, or a folder that cannot be listed, is named in a
+// message, for the box titled kCompareTitle, and the run is not started; an
+// empty first box is left to the run, which asks for a file.
+std::vector<std::string> PreparePlaces(Form1Controls& controls);
+
 struct RunResult {
   compare::CompareOutcome outcome;
   // For the boxes titled kCompareTitle, in order.

@@ -44,7 +44,9 @@ class Form1RunTest : public QObject {
   void outputThatIsACompareFileIsRefused();
   void outputSwappedDuringTheRun();
   void patternWithASeparatorIsRefused();
-  void folderWithoutSeparatorIsAFile();
+  void folderWithoutSeparatorIsThatFolder();
+  void missingPlaceIsNamedBeforeTheRun_data();
+  void missingPlaceIsNamedBeforeTheRun();
   void longPairEndsPartWay_data();
   void longPairEndsPartWay();
 };
@@ -360,9 +362,9 @@ void Form1RunTest::patternWithASeparatorIsRefused() {
   QVERIFY(fixture.InputsEnabled());
 }
 
-void Form1RunTest::folderWithoutSeparatorIsAFile() {
-  // The window keeps its rule (the command line does not): a path that does
-  // not end with the separator is a file, so a folder named so gives no pair.
+void Form1RunTest::folderWithoutSeparatorIsThatFolder() {
+  // As a drop gives it and as the command line takes it: the box gets the
+  // separator and the folder's pairs are compared.
   testsupport::TempTree tree;
   tree.Add({{"old/a.txt", "x\n"}, {"new/a.txt", "y\n"}});
   RunFixture fixture;
@@ -371,7 +373,44 @@ void Form1RunTest::folderWithoutSeparatorIsAFile() {
   now.pop_back();
   fixture.SetPlaces(old, now, tree.Path("out.txt"));
   fixture.Press("Command1");
-  QCOMPARE(fixture.form->reportBoxText(), std::string("Compare  0 pair files.\r\n"));
+  QCOMPARE(fixture.Find<QLineEdit>("Text1(0)")->text().toStdString(), tree.Path("old/"));
+  QCOMPARE(fixture.Find<QLineEdit>("Text1(1)")->text().toStdString(), tree.Path("new/"));
+  QCOMPARE(fixture.module.RunState.PairCount, 1LL);
+  QVERIFY(fixture.messages.shown.empty());
+}
+
+void Form1RunTest::missingPlaceIsNamedBeforeTheRun_data() {
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("first missing") << "nothing/"
+                                 << "new/"
+                                 << "Compare File 1 {root}nothing/: there is no such file or folder";
+  QTest::newRow("first file missing") << "gone.txt"
+                                      << "new/"
+                                      << "Compare File 1 {root}gone.txt: there is no such file or folder";
+  QTest::newRow("second missing") << "old/"
+                                  << "nowhere/"
+                                  << "Compare File 2 {root}nowhere/: there is no such file or folder";
+}
+
+void Form1RunTest::missingPlaceIsNamedBeforeTheRun() {
+  // Named in a box before the run, instead of a run of no pairs; the report
+  // and the old output file stay as they were.
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QFETCH(QString, message);
+  testsupport::TempTree tree;
+  tree.Add({{"old/a.txt", "x\n"}, {"new/a.txt", "y\n"}, {"out.txt", "last run\n"}});
+  RunFixture fixture;
+  fixture.Box()->setPlainText(QStringLiteral("left over"));
+  fixture.SetPlaces(tree.Path(first.toStdString()), tree.Path(second.toStdString()), tree.Path("out.txt"));
+  fixture.Press("Command1");
+  const std::string wanted = message.toStdString().replace(message.indexOf("{root}"), 6, tree.Path(""));
+  QCOMPARE(fixture.messages.shown, std::vector<std::string>{" Compare/Veltrane|" + wanted});
+  QCOMPARE(fixture.form->reportBoxText(), std::string("left over"));
+  QCOMPARE(testsupport::ReadFile(tree.Path("out.txt")), std::string("last run\n"));
+  QVERIFY(fixture.InputsEnabled());
 }
 
 void Form1RunTest::longPairEndsPartWay_data() {

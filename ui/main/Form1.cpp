@@ -270,6 +270,12 @@ void Form1::Command1Click() {
   for (std::size_t i = 0; i < check4_.size(); ++i) controls.check4[i] = check4_[i]->isChecked();
   controls.text3 = ToBytes(text3_->text());
   controls.text4 = ToBytes(text4_->text());
+  const std::vector<std::string> problems = forms::PreparePlaces(controls);
+  for (std::size_t i = 0; i < 2; ++i) text1_[i]->setText(ToQt(controls.text1[i]));
+  if (!problems.empty()) {
+    for (const std::string& problem : problems) messages_.Show(problem, forms::kCompareTitle);
+    return;
+  }
 
   running_ = true;
   const forms::RunResult result = forms::RunFromControls(controls, module_, *host_, *host_);
