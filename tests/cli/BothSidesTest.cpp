@@ -67,15 +67,16 @@ TEST_F(BothSidesTest, WalkOrderAndCountsWithNewFiles) {
   EXPECT_EQ(result.err, "2 same, 1 different, 4 file 1 open error, 2 file 2 open error, 0 no files, 0 unreadable\n");
   EXPECT_EQ(result.exitStatus, 1);
   const std::string details = ReadFile(tree.Path("out.txt"));
-  EXPECT_NE(details.find("=== File1 Open Err. (text): old/added.txt new/added.txt\n"
-                         "--- old/added.txt\n"
-                         "+++ new/added.txt\n"
-                         "@@ -0,0 +1,2 @@\n"
-                         "+new\n"
-                         "+lines\n"),
+  EXPECT_NE(details.find(NativeSeparators("=== File1 Open Err. (text): old/added.txt new/added.txt\n"
+                                          "--- old/added.txt\n"
+                                          "+++ new/added.txt\n"
+                                          "@@ -0,0 +1,2 @@\n"
+                                          "+new\n"
+                                          "+lines\n")),
             std::string::npos)
       << details;
-  EXPECT_NE(details.find("--- old/removed.txt\n+++ new/removed.txt\n@@ -1,1 +0,0 @@\n-gone\n"), std::string::npos)
+  EXPECT_NE(details.find(NativeSeparators("--- old/removed.txt\n+++ new/removed.txt\n@@ -1,1 +0,0 @@\n-gone\n")),
+            std::string::npos)
       << details;
 }
 
@@ -89,11 +90,11 @@ TEST_F(BothSidesTest, WithoutNewFilesTheRunIsAsBefore) {
                                          "File2 Open Err.<old/removed.txt> and <new/removed.txt>\n"
                                          "Different <old/changed.txt> and <new/changed.txt>\n"));
   const std::string details = ReadFile(tree.Path("out.txt"));
-  EXPECT_NE(details.find("=== File2 Open Err. (text): old/removed.txt new/removed.txt\n"
-                         "file 2: No such file or directory\n"),
+  EXPECT_NE(details.find(NativeSeparators("=== File2 Open Err. (text): old/removed.txt new/removed.txt\n"
+                                          "file 2: No such file or directory\n")),
             std::string::npos)
       << details;
-  EXPECT_EQ(details.find("+++ new/removed.txt"), std::string::npos) << details;
+  EXPECT_EQ(details.find(NativeSeparators("+++ new/removed.txt")), std::string::npos) << details;
 }
 
 // Without -r a folder only in the second place is not walked, as the first
