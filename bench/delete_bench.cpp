@@ -1,12 +1,16 @@
-// What checking every pair again right before its delete costs: a folder
-// run over PLACE1 and PLACE2, then Delete All of Delete Same Files (the
-// first side) through the real delete step, which walks down to each file
-// and compares its pair again before it deletes. For comparison, the same
-// files deleted with plain unlink() on a copy of the first place.
+// What checking every pair again right before its delete costs, and what
+// the trash adds: a folder run over PLACE1 and PLACE2, then Delete All of
+// Delete Same Files (the first side) through the real delete step, which
+// walks down to each file, compares its pair again and moves it to the
+// trash ($XDG_DATA_HOME/Trash when PLACE1 lies on its file system). For
+// comparison, the same files deleted with plain unlink() on a copy of the
+// first place, and through the same checked step but for good (as after
+// the user's confirmation) on another copy.
 //
-//   delete_bench PLACE1/ PLACE2/ OUTPUT [PLAIN_COPY_OF_PLACE1/]
+//   delete_bench PLACE1/ PLACE2/ OUTPUT [PLAIN_COPY_OF_PLACE1/ [CHECKED_COPY_OF_PLACE1/]]
 //
-// The places are changed: every file found the same is deleted from PLACE1.
+// The places are changed: every file found the same is deleted from PLACE1
+// (into the trash) and from the copies.
 #include <unistd.h>
 
 #include <chrono>
@@ -45,7 +49,8 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: delete_bench PLACE1/ PLACE2/ OUTPUT [PLAIN_COPY_OF_PLACE1/]\n");
+    std::fprintf(stderr,
+                 "usage: delete_bench PLACE1/ PLACE2/ OUTPUT [PLAIN_COPY_OF_PLACE1/ [CHECKED_COPY_OF_PLACE1/]]\n");
     return 2;
   }
   compare::RunState state;
@@ -81,7 +86,22 @@ int main(int argc, char** argv) {
   for (const auto& pair : pairs)
     deleted +=
         compare::DeleteChosen(compare::DeleteRule::StillTheSame, pair.path1, &pair, state.Setup, false, refusals);
-  const double checked = Seconds(start);
+  const double trashed = Seconds(start);
+
+  double checked = 0;
+  std::size_t deletedForGood = 0;
+  if (argc > 5) {
+    const std::string place1 = argv[1], copy = argv[5];
+    compare::RunSetup setup = state.Setup;
+    setup.place1 = copy;
+    std::vector<compare::CandidatePair> copies;
+    for (const auto& pair : pairs) copies.push_back({copy + pair.path1.substr(place1.size()), pair.path2});
+    start = Clock::now();
+    for (const auto& pair : copies)
+      deletedForGood += compare::DeleteChosen(compare::DeleteRule::StillTheSame, pair.path1, &pair, setup, false,
+                                              refusals, compare::Removal::Permanently);
+    checked = Seconds(start);
+  }
 
   double plain = 0;
   if (argc > 4) {
@@ -90,11 +110,11 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairs) ::unlink((copy + pair.path1.substr(place1.size())).c_str());
     plain = Seconds(start);
   }
-  std::printf("pairs: %lld, same: %zu, deleted: %zu, refused: %zu\n", state.PairCount, pairs.size(), deleted,
-              refusals.size());
+  std::printf("pairs: %lld, same: %zu, to the trash: %zu, for good: %zu, refused: %zu\n", state.PairCount, pairs.size(),
+              deleted, deletedForGood, refusals.size());
   std::printf(
-      "run: %.3f s\ncompared again: %.3f s (%zu same)\ndelete all, checked: %.3f s\n"
-      "delete all, plain unlink: %.3f s\n",
-      run, again, stillSame, checked, plain);
+      "run: %.3f s\ncompared again: %.3f s (%zu same)\ndelete all, checked, to the trash: %.3f s\n"
+      "delete all, checked, for good: %.3f s\ndelete all, plain unlink: %.3f s\n",
+      run, again, stillSame, trashed, checked, plain);
   return deleted == pairs.size() ? 0 : 1;
 }

@@ -55,13 +55,23 @@ bool IsFile(FileBelowPlace::Kind kind) {
 enum class Step { Deleted, NotThere, Refused };
 
 // The last checks and the delete itself, on an entry already opened.
-Step Remove(FileBelowPlace& entry, const std::string& path, const FileIdentity& identity,
+Step Remove(FileBelowPlace& entry, const std::string& path, const FileIdentity& identity, Removal removal,
             std::vector<Refusal>& refusals) {
   if (entry.WriteProtected()) {
     refusals.push_back({path, "it is write-protected"});
     return Step::Refused;
   }
-  const platform::Status status = entry.Delete(identity);
+  platform::Status status;
+  if (removal == Removal::Permanently) {
+    status = entry.Delete(identity);
+  } else {
+    platform::TrashResult trashed = entry.MoveToTrash(identity);
+    if (trashed.outcome == platform::TrashOutcome::NoTrash) {
+      refusals.push_back({path, "no trash can take it: " + trashed.status.description, true});
+      return Step::Refused;
+    }
+    status = std::move(trashed.status);
+  }
   if (status.ok()) return Step::Deleted;
   // Gone between the checks and the delete: nothing left to do.
   if (status.systemError == ENOENT) return Step::NotThere;
@@ -71,12 +81,12 @@ Step Remove(FileBelowPlace& entry, const std::string& path, const FileIdentity& 
 }
 
 // A path as typed: its folder as named, the file itself never followed.
-Step DeleteTyped(const std::string& path, std::vector<Refusal>& refusals) {
+Step DeleteTyped(const std::string& path, Removal removal, std::vector<Refusal>& refusals) {
   FileBelowPlace entry;
   FileIdentity identity;
   const platform::Status opened = entry.Open(path, path);
   if (!opened.ok() || !IsFile(entry.EntryKind()) || !entry.Identity(identity)) return Step::NotThere;
-  return Remove(entry, path, identity, refusals);
+  return Remove(entry, path, identity, removal, refusals);
 }
 
 // One file of a recorded pair: the file, its counterpart, and the pair in
@@ -114,7 +124,8 @@ std::string HasCounterpartNow(const PairFile& file) {
   return "it cannot be told whether its counterpart " + file.counterpart + " exists: " + nothing.description;
 }
 
-Step DeletePairFile(DeleteRule rule, const PairFile& file, const RunSetup& run, std::vector<Refusal>& refusals) {
+Step DeletePairFile(DeleteRule rule, const PairFile& file, const RunSetup& run, Removal removal,
+                    std::vector<Refusal>& refusals) {
   FileBelowPlace entry;
   const platform::Status opened = entry.Open(file.place, file.path);
   if (!opened.ok()) {
@@ -135,27 +146,27 @@ Step DeletePairFile(DeleteRule rule, const PairFile& file, const RunSetup& run, 
     refusals.push_back({file.path, why});
     return Step::Refused;
   }
-  return Remove(entry, file.path, identity, refusals);
+  return Remove(entry, file.path, identity, removal, refusals);
 }
 
 }  // namespace
 
-bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals) {
-  if (DeleteTyped(path, refusals) != Step::Deleted) return false;
+bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals, Removal removal) {
+  if (DeleteTyped(path, removal, refusals) != Step::Deleted) return false;
   if (withFrx) {
     const std::string companion = FrxCompanion(path);
-    if (!companion.empty()) DeleteTyped(companion, refusals);
+    if (!companion.empty()) DeleteTyped(companion, removal, refusals);
   }
   return true;
 }
 
 bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
-                  bool withFrx, std::vector<Refusal>& refusals) {
+                  bool withFrx, std::vector<Refusal>& refusals, Removal removal) {
   if (pair == nullptr || (path != pair->path1 && path != pair->path2)) return false;
   const bool first = path == pair->path1;
   const PairFile file{path, first ? run.place1 : run.place2, first ? pair->path2 : pair->path1, pair->path1,
                       pair->path2};
-  if (DeletePairFile(rule, file, run, refusals) != Step::Deleted) return false;
+  if (DeletePairFile(rule, file, run, removal, refusals) != Step::Deleted) return false;
   const std::string companion = withFrx ? FrxCompanion(path) : std::string();
   if (companion.empty()) return true;
   // The companions pair up as the run would have paired them by name.
@@ -165,16 +176,16 @@ bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair*
     return true;
   }
   const PairFile companionFile{companion, file.place, first ? companion2 : companion1, companion1, companion2};
-  DeletePairFile(rule, companionFile, run, refusals);
+  DeletePairFile(rule, companionFile, run, removal, refusals);
   return true;
 }
 
 NamedDelete DeleteNamed(DeleteRule rule, const std::string& name, const CandidateWalk& walk, bool secondSide,
-                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals) {
+                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals, Removal removal) {
   NamedDelete result;
   if (name.empty()) return result;
   if (const CandidatePair* pair = walk.Offering(name, secondSide)) {
-    result.deleted = DeleteChosen(rule, name, pair, run, withFrx, refusals);
+    result.deleted = DeleteChosen(rule, name, pair, run, withFrx, refusals, removal);
     return result;
   }
   // Deleting a name the run never offered would skip every check that

@@ -56,24 +56,40 @@ class CandidateWalk {
   std::size_t next_ = 0;  // index of the pair after the current one
 };
 
-// A file operation the file system refused.
+// A file operation the file system refused, or a file kept for want of a
+// trash.
 struct Refusal {
   std::string path;
   std::string reason;  // the system's description
+  // The file passed every check and is kept only because no trash can take
+  // it (reason says why): the dialog may ask the user whether it should go
+  // for good instead, and then ask again with Removal::Permanently.
+  bool noTrash = false;
+};
+
+// How a delete step removes a file.
+enum class Removal {
+  // Into the desktop's trash (platform/Trash.h), from where the user can
+  // put it back. A file no trash can take is kept, as a Refusal with
+  // noTrash set; nothing ever falls back to a permanent delete.
+  ToTrash,
+  // For good: only when the user has confirmed it for this very file.
+  Permanently,
 };
 
 // The companion of a ".frm" path (case-sensitive): the path with "frx" in
 // place of its last three characters; "" for any other path.
 std::string FrxCompanion(std::string_view path);
 
-// Deletes a path the user typed, for good, when it names a regular file
-// (or a link to one, which goes as a link); then, when that delete
-// succeeded and withFrx is set, the ".frx" companion of a ".frm" path in
-// the same way. A path that names no such file (any more) is passed over
-// silently; a write-protected file is not deleted, and a delete that is
-// refused is appended to refusals with its reason. Returns whether path
-// itself was deleted.
-bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals);
+// Deletes a path the user typed (as removal says: into the trash unless
+// told otherwise) when it names a regular file (or a link to one, which
+// goes as a link); then, when that delete succeeded and withFrx is set, the
+// ".frx" companion of a ".frm" path in the same way. A path that names no
+// such file (any more) is passed over silently; a write-protected file is
+// not deleted, and a delete that is refused is appended to refusals with
+// its reason. Returns whether path itself was deleted.
+bool DeleteStep(const std::string& path, bool withFrx, std::vector<Refusal>& refusals,
+                Removal removal = Removal::ToTrash);
 
 // What must hold, right before the delete, for a file of a recorded pair.
 enum class DeleteRule {
@@ -91,10 +107,12 @@ enum class DeleteRule {
 // with the companion of its counterpart. A write-protected file is never
 // deleted. Whatever is refused is appended to refusals with its reason; a
 // file that is gone is passed over silently. A path that is not one of
-// pair's (or a null pair) is never deleted. Returns whether path itself was
-// deleted.
+// pair's (or a null pair) is never deleted. The file goes as removal says:
+// into the trash, in the last step's place of the delete (a rename of the
+// entry in the folder reached), unless the user confirmed a permanent
+// delete. Returns whether path itself was deleted.
 bool DeleteChosen(DeleteRule rule, const std::string& path, const CandidatePair* pair, const RunSetup& run,
-                  bool withFrx, std::vector<Refusal>& refusals);
+                  bool withFrx, std::vector<Refusal>& refusals, Removal removal = Removal::ToTrash);
 
 // What a delete dialog's delete step made of the name in its box.
 struct NamedDelete {
@@ -110,7 +128,8 @@ struct NamedDelete {
 // lets it, checked now against its own pair. Any other name is kept, and
 // the result says why; an empty box is nothing to delete.
 NamedDelete DeleteNamed(DeleteRule rule, const std::string& name, const CandidateWalk& walk, bool secondSide,
-                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals);
+                        const RunSetup& run, bool withFrx, std::vector<Refusal>& refusals,
+                        Removal removal = Removal::ToTrash);
 
 // The report copy a dialog leaves for the user: text followed by CR LF,
 // written anew as name in the program's cache folder (never in a compared

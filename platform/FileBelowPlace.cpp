@@ -188,7 +188,7 @@ bool FileBelowPlace::WriteProtected() const {
 #endif
 }
 
-Status FileBelowPlace::Delete(const FileIdentity& expected) {
+Status FileBelowPlace::StillExpected(const FileIdentity& expected) const {
   if (int e = InjectedFault(FileOp::Delete, path_)) return Status::FromErrno(e);
   const Kind kind = EntryKind();
   if (kind == Kind::Missing) return Status::FromErrno(ENOENT);
@@ -196,6 +196,11 @@ Status FileBelowPlace::Delete(const FileIdentity& expected) {
   FileIdentity now;
   if (!Identity(now)) return Status::FromErrno(ENOENT);
   if (!(now == expected)) return Status::FromErrno(kErrorReplaced);
+  return {};
+}
+
+Status FileBelowPlace::Delete(const FileIdentity& expected) {
+  if (Status still = StillExpected(expected); !still.ok()) return still;
 #if defined(_WIN32)
   // A link goes as a link: DeleteFileW removes the entry itself.
   if (!DeleteFileW(windows::SystemPath(path_).c_str())) return windows::LastStatus();

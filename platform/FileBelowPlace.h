@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Status.h"
+#include "platform/Trash.h"
 
 namespace veltrane::platform {
 
@@ -64,10 +65,19 @@ class FileBelowPlace {
   // file expected. kErrorReplaced when it names another file now, ENOENT when it is
   // gone. Asks the fault hook (FileOp::Delete) first.
   Status Delete(const FileIdentity& expected);
+  // Moves the entry into the desktop's trash (Trash.h) under the same
+  // conditions as Delete, checked last right before the move; a link goes
+  // as a link. NoTrash, and the entry untouched, when no trash can be had
+  // for it. Defined with the trash, in TrashPosix.cpp and TrashWindows.cpp.
+  TrashResult MoveToTrash(const FileIdentity& expected);
 
   bool LinkOnTheWay() const { return linkOnTheWay_; }
 
  private:
+  // Delete's and MoveToTrash's conditions: the fault hook (FileOp::Delete),
+  // then the entry still a regular file or a link to one, naming expected.
+  Status StillExpected(const FileIdentity& expected) const;
+
   std::string path_;  // as given to Open
   std::string name_;  // the entry's own name in its folder
   int folder_ = -1;   // the open folder that holds it (POSIX)

@@ -33,6 +33,9 @@ build_dir=$(cd "$build_dir" && pwd)
 # user's own Wine set-up (or its absence) changes a result.
 export WINEPREFIX=$build_dir/wine-prefix
 export WINEDEBUG=-all
+# Wine puts what the Recycle Bin gets in the desktop's trash of the data
+# home: one of the build folder's own, never the user's.
+export XDG_DATA_HOME=$build_dir/wine-data
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "Creating the Wine prefix $WINEPREFIX"
