@@ -68,6 +68,134 @@ LinkEnd FollowLink(const std::string& path) {
   return {};
 }
 
+// What one look at the output path came to.
+struct Look {
+  enum class Outcome {
+    Opened,     // fd is the run's output, of kind
+    Failed,     // nothing to write to: kind and error say why
+    LookAgain,  // the path changed under the run
+    GoOn        // the old file is held (or not to be held): it may go
+  };
+  Outcome outcome = Outcome::GoOn;
+  RunOutput::Kind kind = RunOutput::Kind::Unavailable;
+  int error = 0;
+  int fd = -1;
+  FileIdentity identity;
+};
+
+Look Failed(RunOutput::Kind kind, int error) { return {Look::Outcome::Failed, kind, error, -1, {}}; }
+Look LookAgain() { return {Look::Outcome::LookAgain, RunOutput::Kind::Unavailable, 0, -1, {}}; }
+
+// Opens what is at path (a FIFO, socket or device, also behind links) to be
+// written to as it is. One of the process's own descriptors is shared, not
+// opened again: a file behind standard output then gets the records and the
+// report one after the other, not over each other. Otherwise O_NONBLOCK, so
+// that a FIFO without a reader fails at once; then writes block, so a reader
+// that lags gets every byte.
+Look OpenAsItIs(const std::string& path, const LinkEnd& end) {
+  const int fd = end.descriptor >= 0 ? ::fcntl(end.descriptor, F_DUPFD_CLOEXEC, 0)
+                                     : ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failed(RunOutput::Kind::Unavailable, errno);
+  struct stat opened {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &opened) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Failed(RunOutput::Kind::Unavailable, error);
+  }
+  return {Look::Outcome::Opened, RunOutput::Kind::AsItIs, 0, fd, IdentityOfStat(opened)};
+}
+
+// A run holds its output locked: a held lock means another run. Locks the
+// regular file entry found at path into oldFd, which stays -1 where there is
+// nothing to honour (no locks on this file system, or a file this user may
+// not open, which is no run's of this user).
+Look HoldOldFile(const std::string& path, const struct stat& entry, int& oldFd) {
+  oldFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (oldFd < 0) {
+    if (errno == ENOENT || errno == ELOOP) return LookAgain();  // changed meanwhile
+    return {};
+  }
+  if (::flock(oldFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(oldFd);
+    oldFd = -1;
+    if (error == EWOULDBLOCK) return Failed(RunOutput::Kind::InUse, error);
+    return {};
+  }
+  struct stat locked {};
+  if (::fstat(oldFd, &locked) != 0 || !(IdentityOfStat(locked) == IdentityOfStat(entry))) {
+    ::close(oldFd);  // replaced meanwhile
+    oldFd = -1;
+    return LookAgain();
+  }
+  return {};
+}
+
+// Makes the new file at path and locks it, then lets the old one (oldFd,
+// closed here) go. O_EXCL | O_NOFOLLOW: a file or link put at the path
+// meanwhile is never written through; the run looks again instead.
+Look MakeNewFile(const std::string& path, int oldFd) {
+  const int injected = InjectedFault(FileOp::Write, path);
+  const int fd =
+      injected != 0
+          ? -1
+          : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  const int createError = injected != 0 ? injected : errno;
+  if (fd < 0) {
+    if (oldFd >= 0) ::close(oldFd);
+    if (createError == EEXIST) return LookAgain();
+    return Failed(RunOutput::Kind::Unavailable, createError);
+  }
+  // Another run may open the new file before it is locked; the lock and the
+  // check that the path still names it settle who has it.
+  struct stat made {};
+  struct stat named {};
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+  const bool ours =
+      ::fstat(fd, &made) == 0 && ::lstat(path.c_str(), &named) == 0 && IdentityOfStat(made) == IdentityOfStat(named);
+  if (oldFd >= 0) ::close(oldFd);
+  if (!locked) {
+    ::close(fd);
+    return Failed(RunOutput::Kind::InUse, EWOULDBLOCK);
+  }
+  if (!ours) {
+    ::close(fd);
+    return LookAgain();
+  }
+  return {Look::Outcome::Opened, RunOutput::Kind::Created, 0, fd, IdentityOfStat(made)};
+}
+
+// One look at path: what is there decides between writing to it as it is
+// and deleting it (a regular file only when no other run holds it) to make
+// the run's own file in its place.
+Look LookAt(const std::string& path) {
+  struct stat entry {};
+  int oldFd = -1;  // the old file, locked until the new one is made and locked
+  if (::lstat(path.c_str(), &entry) != 0) {
+    if (errno != ENOENT) return Failed(RunOutput::Kind::Unavailable, errno);
+    return MakeNewFile(path, oldFd);
+  }
+  if (S_ISDIR(entry.st_mode)) return Failed(RunOutput::Kind::Unavailable, EISDIR);
+  const LinkEnd end = S_ISLNK(entry.st_mode) ? FollowLink(path) : LinkEnd{IsSpecial(entry.st_mode), -1};
+  if (end.asItIs) return OpenAsItIs(path, end);
+  if (S_ISLNK(entry.st_mode)) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+      return Failed(RunOutput::Kind::Unavailable, EISDIR);
+  } else if (S_ISREG(entry.st_mode)) {
+    const Look held = HoldOldFile(path, entry, oldFd);
+    if (held.outcome != Look::Outcome::GoOn) return held;
+  }
+  const int injected = InjectedFault(FileOp::Delete, path);
+  if (injected != 0 || (::unlink(path.c_str()) != 0 && errno != ENOENT)) {
+    const int error = injected != 0 ? injected : errno;
+    if (oldFd >= 0) ::close(oldFd);
+    return Failed(RunOutput::Kind::NotDeletable, error);
+  }
+  return MakeNewFile(path, oldFd);
+}
+
 }  // namespace
 
 RunOutput RunOutput::Prepare(const std::string& path) {
@@ -80,98 +208,12 @@ RunOutput RunOutput::Prepare(const std::string& path) {
   };
   if (path.empty()) return fail(Kind::Unavailable, ENOENT);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    struct stat entry {};
-    int oldFd = -1;  // the old file, locked until the new one is made and locked
-    if (::lstat(path.c_str(), &entry) == 0) {
-      if (S_ISDIR(entry.st_mode)) return fail(Kind::Unavailable, EISDIR);
-      const LinkEnd end = S_ISLNK(entry.st_mode) ? FollowLink(path) : LinkEnd{IsSpecial(entry.st_mode), -1};
-      if (end.asItIs) {
-        // One of the process's own descriptors is shared, not opened again:
-        // a file behind standard output then gets the records and the
-        // report one after the other, not over each other. Otherwise
-        // O_NONBLOCK, so that a FIFO without a reader fails at once; then
-        // writes block, so a reader that lags gets every byte.
-        const int fd = end.descriptor >= 0
-                           ? ::fcntl(end.descriptor, F_DUPFD_CLOEXEC, 0)
-                           : ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return fail(Kind::Unavailable, errno);
-        struct stat opened {};
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (::fstat(fd, &opened) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-          const int error = errno;
-          ::close(fd);
-          return fail(Kind::Unavailable, error);
-        }
-        out.kind_ = Kind::AsItIs;
-        out.fd_ = fd;
-        out.identity_ = IdentityOfStat(opened);
-        return out;
-      }
-      if (S_ISLNK(entry.st_mode)) {
-        struct stat target {};
-        if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return fail(Kind::Unavailable, EISDIR);
-      } else if (S_ISREG(entry.st_mode)) {
-        // A run holds its output locked: a held lock means another run.
-        oldFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (oldFd >= 0) {
-          if (::flock(oldFd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(oldFd);
-            if (error == EWOULDBLOCK) return fail(Kind::InUse, error);
-            oldFd = -1;  // no locks on this file system: nothing to honour
-          } else {
-            struct stat locked {};
-            if (::fstat(oldFd, &locked) != 0 || !(IdentityOfStat(locked) == IdentityOfStat(entry))) {
-              ::close(oldFd);  // replaced meanwhile: look again
-              continue;
-            }
-          }
-        } else if (errno == ENOENT || errno == ELOOP) {
-          continue;  // changed meanwhile: look again
-        }
-        // A file this user may not open is no run's of this user: it goes.
-      }
-      const int injected = InjectedFault(FileOp::Delete, path);
-      if (injected != 0 || (::unlink(path.c_str()) != 0 && errno != ENOENT)) {
-        const int error = injected != 0 ? injected : errno;
-        if (oldFd >= 0) ::close(oldFd);
-        return fail(Kind::NotDeletable, error);
-      }
-    } else if (errno != ENOENT) {
-      return fail(Kind::Unavailable, errno);
-    }
-    // O_EXCL | O_NOFOLLOW: a file or link put at the path meanwhile is never
-    // written through; the run looks again instead.
-    const int injected = InjectedFault(FileOp::Write, path);
-    const int fd =
-        injected != 0
-            ? -1
-            : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    const int createError = injected != 0 ? injected : errno;
-    if (fd < 0) {
-      if (oldFd >= 0) ::close(oldFd);
-      if (createError == EEXIST) continue;
-      return fail(Kind::Unavailable, createError);
-    }
-    // Another run may open the new file before it is locked; the lock and
-    // the check that the path still names it settle who has it.
-    struct stat made {};
-    struct stat named {};
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-    const bool ours =
-        ::fstat(fd, &made) == 0 && ::lstat(path.c_str(), &named) == 0 && IdentityOfStat(made) == IdentityOfStat(named);
-    if (oldFd >= 0) ::close(oldFd);
-    if (!locked) {
-      ::close(fd);
-      return fail(Kind::InUse, EWOULDBLOCK);
-    }
-    if (!ours) {
-      ::close(fd);
-      continue;
-    }
-    out.kind_ = Kind::Created;
-    out.fd_ = fd;
-    out.identity_ = IdentityOfStat(made);
+    const Look look = LookAt(path);
+    if (look.outcome == Look::Outcome::LookAgain) continue;
+    if (look.outcome == Look::Outcome::Failed) return fail(look.kind, look.error);
+    out.kind_ = look.kind;
+    out.fd_ = look.fd;
+    out.identity_ = look.identity;
     return out;
   }
   return fail(Kind::InUse, EBUSY);  // the path kept changing under the run
