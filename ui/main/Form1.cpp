@@ -257,7 +257,7 @@ void Form1::StartViewer(const compare::ViewerCommand& command) {
     messages_.Show(command.problem, kViewerTitle);
     return;
   }
-  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
+  compare::WriteGatheredRecords();  // a viewer opened during a run sees every pair reported so far
   const platform::Status started = startProgram_(command.program, command.args);
   if (!started.ok())
     messages_.Show("Cannot start the viewer " + command.program + ": " + started.description, kViewerTitle);
