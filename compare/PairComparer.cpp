@@ -52,6 +52,6 @@ void BindEngineOutput(const std::string& output, int fd) { ::BindOutput(output.c
 
 void ReleaseEngineOutput(const std::string& output) { ::ReleaseOutput(output.c_str()); }
 
-void WriteGatheredAccounts() { ::OutputFaultCount(); }
+void WriteGatheredRecords() { ::WriteGatheredRecords(); }
 
 }  // namespace veltrane::compare

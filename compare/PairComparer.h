@@ -74,9 +74,9 @@ int EngineOutputFaults();
 void BindEngineOutput(const std::string& output, int fd);
 void ReleaseEngineOutput(const std::string& output);
 
-// Writes the accounts the engine has gathered for a batch, so that the
+// Writes the records the engine has gathered for a batch, so that the
 // output file holds every pair reported so far: before a follow-up dialog
 // opens or the viewer starts in the middle of a run.
-void WriteGatheredAccounts();
+void WriteGatheredRecords();
 
 }  // namespace veltrane::compare

@@ -81,7 +81,7 @@ ViewerCommand DetailsViewer(const Module1& module, const std::string& lastRunOut
 
 std::string StartViewer(const ViewerCommand& command, const ProgramStarter& start) {
   if (!command.problem.empty()) return command.problem;
-  compare::WriteGatheredAccounts();  // a viewer opened during a run sees every pair reported so far
+  compare::WriteGatheredRecords();  // a viewer opened during a run sees every pair reported so far
   const platform::Status started = start(command.program, command.args);
   if (started.ok()) return {};
   return "Cannot start the viewer " + command.program + ": " + started.description;

@@ -55,6 +55,12 @@ std::string_view FileNamePart(std::string_view path);
 // The part up to and including the last separator ("" when there is none).
 std::string_view FolderPart(std::string_view path);
 
+// path with kSeparator added unless it ends with a separator already.
+inline std::string WithSeparator(std::string path) {
+  if (!EndsWithSeparator(path)) path += kSeparator;
+  return path;
+}
+
 // folder joined with name by exactly one separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -239,126 +239,152 @@ double RecordLines::Search::Progress() const {
 }
 
 void RecordLines::Continue(Search& search, std::uint64_t budget) {
-  const std::size_t n = search.needle_.size();
   std::uint64_t spent = 0;
-  std::vector<char> block;
-  auto fail = [&](const platform::Status& status) {
-    search.status_ = status;
-    search.state_ = Search::State::Failed;
-  };
+  std::vector<char> block;  // taken at the first block a pass reads
   while (search.state_ == Search::State::Running && (budget == 0 || spent < budget)) {
     switch (search.phase_) {
-      case Search::Phase::Lines: {
-        // A match must lie in found lines.
-        const std::uint64_t before = scanOffset_;
-        const platform::Status status = Scan(budget == 0 ? 0 : budget - spent);
-        if (!status.ok()) return fail(status);
-        // A step that did not end the lines took its whole budget (it may
-        // have passed over part of a long line).
-        if (!scanned_) return;
-        spent += scanOffset_ - before;
-        search.phase_ = Search::Phase::Start;
+      case Search::Phase::Lines:
+        if (!FindSearchLines(search, budget == 0 ? 0 : budget - spent, spent)) return;
         break;
-      }
-      case Search::Phase::Start: {
-        const std::uint64_t total = LineCount();
-        const std::uint64_t textBegin = checkpoints_.empty() ? scanOffset_ : checkpoints_.front().offset;
-        const std::uint64_t fromLine = std::min(search.fromLine_, total);
-        platform::Status status;
-        search.from_ = total > 0 && fromLine < total ? OffsetOfLine(fromLine, status) : end_;
-        if (!status.ok()) return fail(status);
-        if (total == 0 || end_ - textBegin < n) {
-          search.state_ = Search::State::Absent;
-          return;
-        }
-        // First pass: forward, matches from fromLine on; backward, those
-        // that end before it. The second pass takes those that are left.
-        search.low_ = search.forward_ ? search.from_ : textBegin;
-        search.high_ = search.forward_ ? end_ : (search.from_ >= textBegin + n ? search.from_ - n + 1 : textBegin);
-        search.at_ = search.forward_ ? search.low_ : search.high_ + n - 1;
-        search.total_ = std::max<std::uint64_t>(1, end_ - textBegin);
-        search.phase_ = Search::Phase::First;
+      case Search::Phase::Start:
+        StartSearch(search);
         break;
-      }
       case Search::Phase::First:
       case Search::Phase::Second: {
-        constexpr std::size_t kBlock = 1 << 20;
-        if (block.empty()) block.resize(kBlock + n);
-        std::uint64_t hit = UINT64_MAX;
-        bool passOver = false;
-        if (search.forward_) {
-          // Matches that start in [at_, high_), one block at a time.
-          const std::uint64_t stop = std::min(end_, search.high_ + n - 1);
-          const std::size_t want = static_cast<std::size_t>(
-              std::min<std::uint64_t>(block.size(), stop > search.at_ ? stop - search.at_ : 0));
-          std::size_t got = 0;
-          if (want >= n) {
-            const platform::Status status = file_.ReadAt(search.at_, block.data(), want, got);
-            if (!status.ok()) return fail(status);
-          }
-          if (got >= n) {
-            const auto found =
-                std::search(block.data(), block.data() + got,
-                            std::boyer_moore_horspool_searcher(search.needle_.begin(), search.needle_.end()));
-            if (found != block.data() + got) hit = search.at_ + static_cast<std::uint64_t>(found - block.data());
-          }
-          spent += got + 1;
-          search.done_ += got >= n ? got - n + 1 : 0;
-          if (hit == UINT64_MAX && got >= n && got == want && search.at_ + got < stop) {
-            search.at_ += got - n + 1;
-          } else {
-            passOver = true;
-          }
-        } else {
-          // Matches that start in [low_, high_), from the end down: at_ is
-          // where the stretch still to look at ends.
-          const std::uint64_t bottom = search.low_;
-          const std::uint64_t top = search.at_;
-          std::size_t got = 0;
-          std::uint64_t at = top > bottom + kBlock ? top - kBlock : bottom;
-          if (top >= bottom + n) {
-            const platform::Status status = file_.ReadAt(at, block.data(), static_cast<std::size_t>(top - at), got);
-            if (!status.ok()) return fail(status);
-            const std::size_t found = std::string_view(block.data(), got).rfind(search.needle_);
-            if (found != std::string_view::npos) hit = at + found;
-          }
-          spent += got + 1;
-          search.done_ += got >= n ? got - n + 1 : 0;
-          if (hit == UINT64_MAX && at > bottom && got == top - at) {
-            search.at_ = at + n - 1;
-          } else {
-            passOver = true;
-          }
-        }
-        if (hit != UINT64_MAX) {
-          search.match_.line = LineAt(hit);
+        if (block.empty()) block.resize(kSearchBlock + search.needle_.size());
+        const BlockLook look = search.forward_ ? LookForward(search, block) : LookBackward(search, block);
+        spent += look.spent;
+        if (search.state_ != Search::State::Running) return;  // a read failed
+        if (look.hit != UINT64_MAX) {
+          search.match_.line = LineAt(look.hit);
           platform::Status lineStatus;
-          search.match_.column = static_cast<std::size_t>(hit - OffsetOfLine(search.match_.line, lineStatus));
+          search.match_.column = static_cast<std::size_t>(look.hit - OffsetOfLine(search.match_.line, lineStatus));
           search.state_ = Search::State::Found;
           return;
         }
-        if (!passOver) break;
-        if (search.phase_ == Search::Phase::Second) {
-          search.state_ = Search::State::Absent;
-          return;
-        }
-        // The second pass: forward, from the record's start up to fromLine;
-        // backward, from the record's end down to where the first began.
-        const std::uint64_t textBegin = checkpoints_.empty() ? scanOffset_ : checkpoints_.front().offset;
-        if (search.forward_) {
-          search.low_ = textBegin;
-          search.high_ = search.from_;
-          search.at_ = search.low_;
-        } else {
-          search.low_ = search.high_;
-          search.high_ = end_;
-          search.at_ = end_;
-        }
-        search.phase_ = Search::Phase::Second;
+        if (look.passOver) EndSearchPass(search);
         break;
       }
     }
   }
+}
+
+bool RecordLines::FindSearchLines(Search& search, std::uint64_t budget, std::uint64_t& spent) {
+  // A match must lie in found lines.
+  const std::uint64_t before = scanOffset_;
+  const platform::Status status = Scan(budget);
+  if (!status.ok()) {
+    FailSearch(search, status);
+    return false;
+  }
+  // A step that did not end the lines took its whole budget (it may have
+  // passed over part of a long line).
+  if (!scanned_) return false;
+  spent += scanOffset_ - before;
+  search.phase_ = Search::Phase::Start;
+  return true;
+}
+
+void RecordLines::StartSearch(Search& search) {
+  const std::size_t n = search.needle_.size();
+  const std::uint64_t total = LineCount();
+  const std::uint64_t textBegin = checkpoints_.empty() ? scanOffset_ : checkpoints_.front().offset;
+  const std::uint64_t fromLine = std::min(search.fromLine_, total);
+  platform::Status status;
+  search.from_ = total > 0 && fromLine < total ? OffsetOfLine(fromLine, status) : end_;
+  if (!status.ok()) return FailSearch(search, status);
+  if (total == 0 || end_ - textBegin < n) {
+    search.state_ = Search::State::Absent;
+    return;
+  }
+  // First pass: forward, matches from fromLine on; backward, those that end
+  // before it. The second pass takes those that are left.
+  search.low_ = search.forward_ ? search.from_ : textBegin;
+  search.high_ = search.forward_ ? end_ : (search.from_ >= textBegin + n ? search.from_ - n + 1 : textBegin);
+  search.at_ = search.forward_ ? search.low_ : search.high_ + n - 1;
+  search.total_ = std::max<std::uint64_t>(1, end_ - textBegin);
+  search.phase_ = Search::Phase::First;
+}
+
+RecordLines::BlockLook RecordLines::LookForward(Search& search, std::vector<char>& block) {
+  // Matches that start in [at_, high_), one block at a time.
+  const std::size_t n = search.needle_.size();
+  BlockLook look;
+  const std::uint64_t stop = std::min(end_, search.high_ + n - 1);
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), stop > search.at_ ? stop - search.at_ : 0));
+  std::size_t got = 0;
+  if (want >= n) {
+    const platform::Status status = file_.ReadAt(search.at_, block.data(), want, got);
+    if (!status.ok()) {
+      FailSearch(search, status);
+      return look;
+    }
+  }
+  if (got >= n) {
+    const auto found = std::search(block.data(), block.data() + got,
+                                   std::boyer_moore_horspool_searcher(search.needle_.begin(), search.needle_.end()));
+    if (found != block.data() + got) look.hit = search.at_ + static_cast<std::uint64_t>(found - block.data());
+  }
+  look.spent = got + 1;
+  search.done_ += got >= n ? got - n + 1 : 0;
+  if (look.hit == UINT64_MAX && got >= n && got == want && search.at_ + got < stop)
+    search.at_ += got - n + 1;
+  else
+    look.passOver = true;
+  return look;
+}
+
+RecordLines::BlockLook RecordLines::LookBackward(Search& search, std::vector<char>& block) {
+  // Matches that start in [low_, high_), from the end down: at_ is where the
+  // stretch still to look at ends.
+  const std::size_t n = search.needle_.size();
+  BlockLook look;
+  const std::uint64_t bottom = search.low_;
+  const std::uint64_t top = search.at_;
+  std::size_t got = 0;
+  const std::uint64_t at = top > bottom + kSearchBlock ? top - kSearchBlock : bottom;
+  if (top >= bottom + n) {
+    const platform::Status status = file_.ReadAt(at, block.data(), static_cast<std::size_t>(top - at), got);
+    if (!status.ok()) {
+      FailSearch(search, status);
+      return look;
+    }
+    const std::size_t found = std::string_view(block.data(), got).rfind(search.needle_);
+    if (found != std::string_view::npos) look.hit = at + found;
+  }
+  look.spent = got + 1;
+  search.done_ += got >= n ? got - n + 1 : 0;
+  if (look.hit == UINT64_MAX && at > bottom && got == top - at)
+    search.at_ = at + n - 1;
+  else
+    look.passOver = true;
+  return look;
+}
+
+void RecordLines::EndSearchPass(Search& search) {
+  if (search.phase_ == Search::Phase::Second) {
+    search.state_ = Search::State::Absent;
+    return;
+  }
+  // The second pass: forward, from the record's start up to fromLine;
+  // backward, from the record's end down to where the first began.
+  const std::uint64_t textBegin = checkpoints_.empty() ? scanOffset_ : checkpoints_.front().offset;
+  if (search.forward_) {
+    search.low_ = textBegin;
+    search.high_ = search.from_;
+    search.at_ = search.low_;
+  } else {
+    search.low_ = search.high_;
+    search.high_ = end_;
+    search.at_ = end_;
+  }
+  search.phase_ = Search::Phase::Second;
+}
+
+void RecordLines::FailSearch(Search& search, const platform::Status& status) {
+  search.status_ = status;
+  search.state_ = Search::State::Failed;
 }
 
 std::size_t RecordLines::MemoryBytes() const {

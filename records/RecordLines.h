@@ -128,6 +128,27 @@ class RecordLines {
   const Checkpoint& CheckpointAtOffset(std::uint64_t offset) const;
   std::uint64_t OffsetOfLine(std::uint64_t line, platform::Status& status);
 
+  // The steps of Continue. A pass reads the record in blocks of this many
+  // bytes (and the needle's length less one, where blocks overlap).
+  static constexpr std::size_t kSearchBlock = 1 << 20;
+  struct BlockLook {
+    std::uint64_t hit = UINT64_MAX;  // where a match starts, if one was found
+    bool passOver = false;           // the pass has no more blocks to read
+    std::uint64_t spent = 0;         // bytes read, counted against the budget
+  };
+  // Finds the record's lines within budget (0: all), adding what it read to
+  // spent; false when the search must wait for another step or failed.
+  bool FindSearchLines(Search& search, std::uint64_t budget, std::uint64_t& spent);
+  // Where the first pass looks, from the line the search starts at.
+  void StartSearch(Search& search);
+  // One block of the current pass, forward or backward; a read failure
+  // fails the search.
+  BlockLook LookForward(Search& search, std::vector<char>& block);
+  BlockLook LookBackward(Search& search, std::vector<char>& block);
+  // After the first pass, the second; after the second, no match.
+  void EndSearchPass(Search& search);
+  static void FailSearch(Search& search, const platform::Status& status);
+
   const platform::ReadOnlyFile& file_;
   std::uint64_t begin_, end_;
   bool skipFirstLine_;

@@ -88,135 +88,153 @@ void SideBySide::Push(const Block& block) {
 
 SideBySide::State SideBySide::Step(std::uint64_t budget) {
   if (state_ != State::Checking) return state_;
-  Check& c = *check_;
   const std::uint64_t stopAt = budget > 0 ? Checked() + budget : UINT64_MAX;
-
-  LineStream::Line recordLine, line1, line2;
-  auto take = [](LineStream& stream, RecordLines& lines, LineStream::Line& line) {
-    if (!stream.Next(line)) return false;
-    lines.Feed({line.offset, stream.Position(), line.text});
-    return true;
-  };
-  auto addEqual = [&] {
-    if (c.current.removed > 0 || c.current.added > 0 || c.current.equal == UINT32_MAX) {
-      Push(c.current);
-      c.current = Block{};
-    }
-    ++c.current.equal;
-    ++c.line1, ++c.line2;
-  };
-  auto cutShort = [&] {
-    Refuse("The record is cut short; side by side needs the whole record.");
-    return state_;
-  };
-  auto changed = [&](int which) {
-    return "File " + std::to_string(which) + " (" + (which == 1 ? path1_ : path2_) + ") has changed since the run: ";
-  };
-
-  while (Checked() < stopAt) {
-    if (c.gapLeft > 0 || c.recordDone) {
-      const bool has1 = take(c.one, lines1_, line1);
-      const bool has2 = take(c.two, lines2_, line2);
-      if (!c.one.status().ok() || !c.two.status().ok()) {
-        Refuse("The files cannot be read: " +
-               (!c.one.status().ok() ? c.one.status().description : c.two.status().description) + ".");
-        return state_;
-      }
-      if (has1 && has2) {
-        addEqual();
-        if (c.gapLeft > 0) --c.gapLeft;
-        continue;
-      }
-      if (has1 != has2) {
-        Refuse(changed(has1 ? 2 : 1) + "it has fewer lines than the record says.");
-        return state_;
-      }
-      if (c.gapLeft > 0) {
-        Refuse(changed(1) + "it has fewer lines than the record says.");
-        return state_;
-      }
-      // Both files end together after the last hunk.
-      if (c.current.equal > 0 || c.current.removed > 0 || c.current.added > 0 || blocks_.empty()) Push(c.current);
-      c.current = Block{};
-      lines1_.Finish();
-      lines2_.Finish();
-      check_.reset();
-      state_ = State::Ready;
-      return state_;
-    }
-    if (!c.record.Next(recordLine)) {
-      if (!c.record.status().ok()) {
-        Refuse("The output file cannot be read: " + c.record.status().description + ".");
-        return state_;
-      }
-      if (c.unified.InHunk()) return cutShort();
-      c.recordDone = true;
-      continue;
-    }
-    if (!c.headerPassed) {
-      c.headerPassed = true;
-      continue;
-    }
-    const bool wasInHunk = c.unified.InHunk();
-    const LineKind kind = c.unified.Take(recordLine.text);
-    switch (kind) {
-      case LineKind::Hunk: {
-        HunkRange range;
-        ParseHunkHeader(recordLine.text, range);
-        const std::uint64_t start1 = range.oldCount > 0 ? range.oldStart - 1 : range.oldStart;
-        const std::uint64_t start2 = range.newCount > 0 ? range.newStart - 1 : range.newStart;
-        if ((range.oldCount > 0 && range.oldStart == 0) || (range.newCount > 0 && range.newStart == 0) ||
-            start1 < c.line1 || start2 < c.line2 || start1 - c.line1 != start2 - c.line2) {
-          Refuse("The record's hunks do not fit together; it cannot be shown side by side.");
-          return state_;
-        }
-        c.gapLeft = start1 - c.line1;
-        break;
-      }
-      case LineKind::Context:
-        if (!take(c.one, lines1_, line1) || !SameLine(recordLine, line1)) {
-          if (!recordLine.ended) return cutShort();
-          Refuse(changed(1) + "its line " + std::to_string(c.line1 + 1) + " is not the one in the record.");
-          return state_;
-        }
-        if (!take(c.two, lines2_, line2)) {
-          Refuse(changed(2) + "it has fewer lines than the record says.");
-          return state_;
-        }
-        addEqual();
-        break;
-      case LineKind::Removed:
-        if (!take(c.one, lines1_, line1) || !SameLine(recordLine, line1)) {
-          if (!recordLine.ended) return cutShort();
-          Refuse(changed(1) + "its line " + std::to_string(c.line1 + 1) + " is not the one in the record.");
-          return state_;
-        }
-        if (c.current.removed == UINT32_MAX) {
-          Push(c.current);
-          c.current = Block{};
-        }
-        ++c.current.removed;
-        ++c.line1;
-        break;
-      case LineKind::Added:
-        if (!take(c.two, lines2_, line2) || !SameLine(recordLine, line2)) {
-          if (!recordLine.ended) return cutShort();
-          Refuse(changed(2) + "its line " + std::to_string(c.line2 + 1) + " is not the one in the record.");
-          return state_;
-        }
-        if (c.current.added == UINT32_MAX) {
-          Push(c.current);
-          c.current = Block{};
-        }
-        ++c.current.added;
-        ++c.line2;
-        break;
-      default:
-        if (wasInHunk && kind != LineKind::NoNewline) return cutShort();
-        break;
-    }
+  // Each call below either goes on checking or ends the check (Ready or
+  // Refused, which drops check_).
+  while (state_ == State::Checking && Checked() < stopAt) {
+    if (check_->gapLeft > 0 || check_->recordDone)
+      TakeUnchangedLines();
+    else
+      TakeRecordLine();
   }
   return state_;
+}
+
+bool SideBySide::TakeFileLine(int which, LineStream::Line& line) {
+  LineStream& stream = which == 1 ? check_->one : check_->two;
+  if (!stream.Next(line)) return false;
+  (which == 1 ? lines1_ : lines2_).Feed({line.offset, stream.Position(), line.text});
+  return true;
+}
+
+void SideBySide::TakeUnchangedLines() {
+  Check& c = *check_;
+  LineStream::Line line1, line2;
+  const bool has1 = TakeFileLine(1, line1);
+  const bool has2 = TakeFileLine(2, line2);
+  if (!c.one.status().ok() || !c.two.status().ok()) {
+    Refuse("The files cannot be read: " +
+           (!c.one.status().ok() ? c.one.status().description : c.two.status().description) + ".");
+    return;
+  }
+  if (has1 && has2) {
+    AddEqual();
+    if (c.gapLeft > 0) --c.gapLeft;
+    return;
+  }
+  if (has1 != has2) {
+    Refuse(Changed(has1 ? 2 : 1) + "it has fewer lines than the record says.");
+    return;
+  }
+  if (c.gapLeft > 0) {
+    Refuse(Changed(1) + "it has fewer lines than the record says.");
+    return;
+  }
+  // Both files end together after the last hunk.
+  if (c.current.equal > 0 || c.current.removed > 0 || c.current.added > 0 || blocks_.empty()) Push(c.current);
+  c.current = Block{};
+  lines1_.Finish();
+  lines2_.Finish();
+  check_.reset();
+  state_ = State::Ready;
+}
+
+void SideBySide::TakeRecordLine() {
+  Check& c = *check_;
+  LineStream::Line recordLine;
+  if (!c.record.Next(recordLine)) {
+    if (!c.record.status().ok())
+      Refuse("The output file cannot be read: " + c.record.status().description + ".");
+    else if (c.unified.InHunk())
+      RefuseCutShort();
+    else
+      c.recordDone = true;
+    return;
+  }
+  if (!c.headerPassed) {
+    c.headerPassed = true;
+    return;
+  }
+  const bool wasInHunk = c.unified.InHunk();
+  const LineKind kind = c.unified.Take(recordLine.text);
+  switch (kind) {
+    case LineKind::Hunk:
+      TakeHunkHeader(recordLine.text);
+      break;
+    case LineKind::Context: {
+      LineStream::Line line2;
+      if (!TakeMatchingLine(1, recordLine)) return;
+      if (!TakeFileLine(2, line2)) {
+        Refuse(Changed(2) + "it has fewer lines than the record says.");
+        return;
+      }
+      AddEqual();
+      break;
+    }
+    case LineKind::Removed:
+      if (!TakeMatchingLine(1, recordLine)) return;
+      if (c.current.removed == UINT32_MAX) {
+        Push(c.current);
+        c.current = Block{};
+      }
+      ++c.current.removed;
+      ++c.line1;
+      break;
+    case LineKind::Added:
+      if (!TakeMatchingLine(2, recordLine)) return;
+      if (c.current.added == UINT32_MAX) {
+        Push(c.current);
+        c.current = Block{};
+      }
+      ++c.current.added;
+      ++c.line2;
+      break;
+    default:
+      if (wasInHunk && kind != LineKind::NoNewline) RefuseCutShort();
+      break;
+  }
+}
+
+void SideBySide::TakeHunkHeader(std::string_view text) {
+  Check& c = *check_;
+  HunkRange range;
+  ParseHunkHeader(text, range);
+  const std::uint64_t start1 = range.oldCount > 0 ? range.oldStart - 1 : range.oldStart;
+  const std::uint64_t start2 = range.newCount > 0 ? range.newStart - 1 : range.newStart;
+  if ((range.oldCount > 0 && range.oldStart == 0) || (range.newCount > 0 && range.newStart == 0) || start1 < c.line1 ||
+      start2 < c.line2 || start1 - c.line1 != start2 - c.line2) {
+    Refuse("The record's hunks do not fit together; it cannot be shown side by side.");
+    return;
+  }
+  c.gapLeft = start1 - c.line1;
+}
+
+bool SideBySide::TakeMatchingLine(int which, const LineStream::Line& recordLine) {
+  LineStream::Line line;
+  if (TakeFileLine(which, line) && SameLine(recordLine, line)) return true;
+  if (!recordLine.ended) {
+    RefuseCutShort();
+    return false;
+  }
+  const std::uint64_t taken = which == 1 ? check_->line1 : check_->line2;
+  Refuse(Changed(which) + "its line " + std::to_string(taken + 1) + " is not the one in the record.");
+  return false;
+}
+
+void SideBySide::AddEqual() {
+  Check& c = *check_;
+  if (c.current.removed > 0 || c.current.added > 0 || c.current.equal == UINT32_MAX) {
+    Push(c.current);
+    c.current = Block{};
+  }
+  ++c.current.equal;
+  ++c.line1, ++c.line2;
+}
+
+void SideBySide::RefuseCutShort() { Refuse("The record is cut short; side by side needs the whole record."); }
+
+std::string SideBySide::Changed(int which) const {
+  return "File " + std::to_string(which) + " (" + (which == 1 ? path1_ : path2_) + ") has changed since the run: ";
 }
 
 std::size_t SideBySide::BlockOfRow(std::uint64_t row, Mark& start) const {

@@ -25,6 +25,7 @@
 
 #include "platform/ReadOnlyFile.h"
 #include "platform/Status.h"
+#include "records/LineStream.h"
 #include "records/RecordLines.h"
 
 namespace veltrane::records {
@@ -80,7 +81,26 @@ class SideBySide {
   struct Check;
 
   void Refuse(std::string why);
+  void RefuseCutShort();
   void Push(const Block& block);
+
+  // The steps of the check, each on check_ while the state is Checking.
+  // One unchanged line of each file: in a gap before a hunk, or after the
+  // record's last hunk, where both files must end together.
+  void TakeUnchangedLines();
+  // The record's next line, followed in the files.
+  void TakeRecordLine();
+  // Where a hunk starts: the files' lines before it are unchanged ones.
+  void TakeHunkHeader(std::string_view text);
+  // File which's (1 or 2) next line, fed to its line index; false at its end.
+  bool TakeFileLine(int which, LineStream::Line& line);
+  // File which's next line, which must be the one the record shows;
+  // refuses, and returns false, when it is not.
+  bool TakeMatchingLine(int which, const LineStream::Line& recordLine);
+  // One more unchanged line of both files in the current block.
+  void AddEqual();
+  // The start of a refusal for a file that no longer matches its record.
+  std::string Changed(int which) const;
   // The block that holds row, with where it starts.
   std::size_t BlockOfRow(std::uint64_t row, Mark& start) const;
 

@@ -72,7 +72,18 @@ ViewerWindow::~ViewerWindow() {
 
 void ViewerWindow::CreateWidgets() {
   auto* splitter = new QSplitter(this);
-  auto* left = new QWidget(splitter);
+  QWidget* left = CreateListSide(splitter);
+  QWidget* right = CreateRecordSide(splitter);
+  splitter->addWidget(left);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 3);
+  splitter->setSizes({340, 760});
+  setCentralWidget(splitter);
+  statusBar();
+}
+
+QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
+  auto* left = new QWidget(parent);
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(4, 4, 4, 4);
   auto* filters = new QHBoxLayout();
@@ -102,8 +113,11 @@ void ViewerWindow::CreateWidgets() {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   leftLayout->addWidget(list_);
+  return left;
+}
 
-  auto* right = new QWidget(splitter);
+QWidget* ViewerWindow::CreateRecordSide(QWidget* parent) {
+  auto* right = new QWidget(parent);
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(4, 4, 4, 4);
   header_ = new QLabel(right);
@@ -121,19 +135,7 @@ void ViewerWindow::CreateWidgets() {
   message_->setTextFormat(Qt::PlainText);
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   message_->setMargin(12);
-  auto* binaryPage = new QWidget(stack_);
-  auto* binaryLayout = new QVBoxLayout(binaryPage);
-  binarySummary_ = new QLabel(binaryPage);
-  binarySummary_->setTextFormat(Qt::PlainText);
-  binarySummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  binary_ = new QTableWidget(binaryPage);
-  binary_->setObjectName(QStringLiteral("binaryTable"));
-  binary_->setColumnCount(3);
-  binary_->setHorizontalHeaderLabels({QStringLiteral("Offset"), QStringLiteral("Byte 1"), QStringLiteral("Byte 2")});
-  binary_->verticalHeader()->hide();
-  binary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  binaryLayout->addWidget(binarySummary_);
-  binaryLayout->addWidget(binary_);
+  QWidget* binaryPage = CreateBinaryPage(stack_);
   stack_->addWidget(lines_);
   stack_->addWidget(message_);
   stack_->addWidget(binaryPage);
@@ -149,13 +151,24 @@ void ViewerWindow::CreateWidgets() {
   connect(findText_, &QLineEdit::returnPressed, this, [this] { StartFind(findText_->text(), true); });
   findBar_->hide();
   rightLayout->addWidget(findBar_);
+  return right;
+}
 
-  splitter->addWidget(left);
-  splitter->addWidget(right);
-  splitter->setStretchFactor(1, 3);
-  splitter->setSizes({340, 760});
-  setCentralWidget(splitter);
-  statusBar();
+QWidget* ViewerWindow::CreateBinaryPage(QWidget* parent) {
+  auto* binaryPage = new QWidget(parent);
+  auto* binaryLayout = new QVBoxLayout(binaryPage);
+  binarySummary_ = new QLabel(binaryPage);
+  binarySummary_->setTextFormat(Qt::PlainText);
+  binarySummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  binary_ = new QTableWidget(binaryPage);
+  binary_->setObjectName(QStringLiteral("binaryTable"));
+  binary_->setColumnCount(3);
+  binary_->setHorizontalHeaderLabels({QStringLiteral("Offset"), QStringLiteral("Byte 1"), QStringLiteral("Byte 2")});
+  binary_->verticalHeader()->hide();
+  binary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  binaryLayout->addWidget(binarySummary_);
+  binaryLayout->addWidget(binary_);
+  return binaryPage;
 }
 
 void ViewerWindow::CreateActions() {
@@ -271,61 +284,7 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
     return;
   }
   if (!indexDone_) {
-    const records::RecordIndex::Pass pass = index_->Update(budget);
-    if (pass.FileChanged()) {
-      // Cut short or written anew under us: what the index and the record
-      // shown say is another file's. It is read anew.
-      ReadAnew();
-      SetNote(pass.fileShrank ? QStringLiteral("The file is shorter than it was: its records are read anew")
-                              : QStringLiteral("The file was written anew in place: its records are read anew"));
-      return;
-    }
-    if (!pass.status.ok()) statusBar()->showMessage(ui::ToQt("Reading the file failed: " + pass.status.description));
-    const long long shownBefore = shown_;
-    {
-      // Rows taken away and put back must not show another record meanwhile.
-      const QSignalBlocker blocker(list_->selectionModel());
-      model_->Sync(pass.firstChanged);
-    }
-    indexDone_ = pass.reachedEnd || !pass.status.ok();
-    if (shownBefore >= 0 && static_cast<std::size_t>(shownBefore) < index_->Count()) {
-      // The row of the record shown may have been taken away and put back.
-      const int row = model_->RowOf(static_cast<std::size_t>(shownBefore));
-      if (row >= 0 && list_->currentIndex().row() != row) {
-        const QSignalBlocker blocker(list_->selectionModel());
-        list_->setCurrentIndex(model_->index(row));
-      }
-      if (recordLines_ && recordLines_->End() < index_->End(static_cast<std::size_t>(shownBefore))) {
-        // A search knows the record as it was: it stops.
-        StopFind();
-        recordLines_->Grow(index_->End(static_cast<std::size_t>(shownBefore)));
-      }
-    }
-    if (wantPair_) {
-      const std::size_t found = index_->FindPair(pair1_, pair2_, pairSearchedTo_);
-      pairSearchedTo_ = index_->Count() > 0 ? index_->Count() - 1 : 0;
-      if (found < index_->Count()) {
-        wantPair_ = false;
-        if (model_->RowOf(found) < 0) {
-          // Filtered out: show what the pair is.
-          const QSignalBlocker blocker(nameFilter_);
-          nameFilter_->clear();
-          if (index_->At(found).kind == RecordKind::Same) same_->setChecked(true);
-          different_->setChecked(true);
-          oneSided_->setChecked(true);
-          ApplyFilters();
-        }
-        list_->setCurrentIndex(model_->index(model_->RowOf(found)));
-      } else if (indexDone_) {
-        // No other record is shown as if it were the pair's.
-        wantPair_ = false;
-        pairMissing_ = true;
-        SetNote(ui::ToQt("No record of the pair " + pair1_ + " and " + pair2_ + " in this file"));
-        ShowMessage(note_);
-      }
-    }
-    if (shown_ < 0 && !wantPair_ && !pairMissing_ && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
-    UpdateStatus();
+    UpdateIndex(budget);
     return;
   }
   if (recordLines_ && !recordLines_->Scanned()) {
@@ -335,21 +294,88 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
     return;
   }
   if (side_ && side_->state() == records::SideBySide::State::Checking) {
-    side_->Step(kSlice);
-    if (side_->state() == records::SideBySide::State::Ready) {
-      lines_->ShowSideBySide(side_.get());
-      stack_->setCurrentIndex(kLinesPage);
-    } else if (side_->state() == records::SideBySide::State::Refused) {
-      ShowMessage(ui::ToQt(side_->Refusal()));
-    } else {
-      const int percent = side_->ToCheck() > 0 ? static_cast<int>(100 * side_->Checked() / side_->ToCheck()) : 0;
-      ShowMessage(QStringLiteral("Checking both files against the record\u2026 %1%").arg(percent));
-    }
+    StepSideBySide();
     return;
   }
   slices_.stop();
   UpdateStatus();
   emit loaded();
+}
+
+void ViewerWindow::UpdateIndex(std::uint64_t budget) {
+  const records::RecordIndex::Pass pass = index_->Update(budget);
+  if (pass.FileChanged()) {
+    // Cut short or written anew under us: what the index and the record
+    // shown say is another file's. It is read anew.
+    ReadAnew();
+    SetNote(pass.fileShrank ? QStringLiteral("The file is shorter than it was: its records are read anew")
+                            : QStringLiteral("The file was written anew in place: its records are read anew"));
+    return;
+  }
+  if (!pass.status.ok()) statusBar()->showMessage(ui::ToQt("Reading the file failed: " + pass.status.description));
+  const long long shownBefore = shown_;
+  {
+    // Rows taken away and put back must not show another record meanwhile.
+    const QSignalBlocker blocker(list_->selectionModel());
+    model_->Sync(pass.firstChanged);
+  }
+  indexDone_ = pass.reachedEnd || !pass.status.ok();
+  if (shownBefore >= 0 && static_cast<std::size_t>(shownBefore) < index_->Count())
+    KeepShownRecord(static_cast<std::size_t>(shownBefore));
+  if (wantPair_) LookForWantedPair();
+  if (shown_ < 0 && !wantPair_ && !pairMissing_ && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
+  UpdateStatus();
+}
+
+void ViewerWindow::KeepShownRecord(std::size_t shown) {
+  // The row of the record shown may have been taken away and put back.
+  const int row = model_->RowOf(shown);
+  if (row >= 0 && list_->currentIndex().row() != row) {
+    const QSignalBlocker blocker(list_->selectionModel());
+    list_->setCurrentIndex(model_->index(row));
+  }
+  if (recordLines_ && recordLines_->End() < index_->End(shown)) {
+    // A search knows the record as it was: it stops.
+    StopFind();
+    recordLines_->Grow(index_->End(shown));
+  }
+}
+
+void ViewerWindow::LookForWantedPair() {
+  const std::size_t found = index_->FindPair(pair1_, pair2_, pairSearchedTo_);
+  pairSearchedTo_ = index_->Count() > 0 ? index_->Count() - 1 : 0;
+  if (found < index_->Count()) {
+    wantPair_ = false;
+    if (model_->RowOf(found) < 0) {
+      // Filtered out: show what the pair is.
+      const QSignalBlocker blocker(nameFilter_);
+      nameFilter_->clear();
+      if (index_->At(found).kind == RecordKind::Same) same_->setChecked(true);
+      different_->setChecked(true);
+      oneSided_->setChecked(true);
+      ApplyFilters();
+    }
+    list_->setCurrentIndex(model_->index(model_->RowOf(found)));
+  } else if (indexDone_) {
+    // No other record is shown as if it were the pair's.
+    wantPair_ = false;
+    pairMissing_ = true;
+    SetNote(ui::ToQt("No record of the pair " + pair1_ + " and " + pair2_ + " in this file"));
+    ShowMessage(note_);
+  }
+}
+
+void ViewerWindow::StepSideBySide() {
+  side_->Step(kSlice);
+  if (side_->state() == records::SideBySide::State::Ready) {
+    lines_->ShowSideBySide(side_.get());
+    stack_->setCurrentIndex(kLinesPage);
+  } else if (side_->state() == records::SideBySide::State::Refused) {
+    ShowMessage(ui::ToQt(side_->Refusal()));
+  } else {
+    const int percent = side_->ToCheck() > 0 ? static_cast<int>(100 * side_->Checked() / side_->ToCheck()) : 0;
+    ShowMessage(QStringLiteral("Checking both files against the record\u2026 %1%").arg(percent));
+  }
 }
 
 void ViewerWindow::UpdateStatus() {

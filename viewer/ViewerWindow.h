@@ -74,8 +74,20 @@ class ViewerWindow : public QMainWindow {
  private:
   void CreateActions();
   void CreateWidgets();
+  // The filters and the list of records; the chosen record's header, its
+  // pages (lines, message, byte listing) and the find bar; the byte listing.
+  QWidget* CreateListSide(QWidget* parent);
+  QWidget* CreateRecordSide(QWidget* parent);
+  QWidget* CreateBinaryPage(QWidget* parent);
   // Indexes (or scans, or checks) about budget bytes more.
   void LoadSlice(std::uint64_t budget);
+  // LoadSlice's steps: the index grown by up to budget bytes; after it, the
+  // record shown kept in view and grown with its file; the pair asked for
+  // on the command line looked for; the side-by-side check taken on a slice.
+  void UpdateIndex(std::uint64_t budget);
+  void KeepShownRecord(std::size_t shown);
+  void LookForWantedPair();
+  void StepSideBySide();
   void ApplyFilters();
   void RecordSelected();
   void ShowRecord(std::size_t record);

@@ -368,6 +368,11 @@ extern "C" int32_t ResumePairs(void) {
 
 extern "C" int32_t OutputFaultCount(void) { return veltrane::engine::OutputFaults(); }
 
+extern "C" int32_t WriteGatheredRecords(void) {
+  veltrane::engine::DrainRecords();
+  return 0;
+}
+
 extern "C" int32_t BindOutput(const char* output, int32_t fd) {
   if (output == nullptr || *output == '\0') return -1;
   try {

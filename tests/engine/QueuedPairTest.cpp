@@ -1,7 +1,13 @@
 // Pairs announced with QueuePair: workers compare them ahead and their
 // records are appended in batches, yet every result and every byte of the
 // output file must be what the plain calls give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -231,6 +237,51 @@ TEST(QueuedPair, FaultsOfRecordsWrittenInABatchAreCounted) {
     EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), "/dev/full", "", 1, 7), VELTRANE_DIFFERENT);
   }
   EXPECT_EQ(OutputFaultCount(), before + 3);
+}
+
+// The window writes what is gathered before the viewer or a follow-up
+// dialog reads the output file in the middle of a run: after the call the
+// file holds the record of every pair taken so far, while the run still
+// holds its binding.
+TEST(QueuedPair, WriteGatheredRecordsPutsEveryRecordTakenSoFarInTheFileMidRun) {
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "f" + std::to_string(10 + i);
+    pairs.emplace_back(dir.Write(name + ".1", "a\nb\n"), dir.Write(name + ".2", i % 2 ? "a\nb\n" : "a\nc\n"));
+  }
+  const std::string out = dir.Path("out"), reference = dir.Path("reference");
+  for (const auto& [one, two] : pairs) MatchPair(one.c_str(), two.c_str(), reference.c_str(), "", 0, 7);
+  const std::string expected = ReadFile(reference);
+
+#if defined(_WIN32)
+  const int fd = ::_open(out.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+#else
+  const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(BindOutput(out.c_str(), fd), 0);
+  for (const auto& [one, two] : pairs) QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 0, 7);
+  bool lastGathered = false;  // taken from a worker, so gathered for a batch
+  for (const auto& [one, two] : pairs) {
+    const int32_t queued = MatchQueuedPair(one.c_str(), two.c_str(), out.c_str(), "", 0, 7);
+    lastGathered = queued >= 0;
+    if (!lastGathered) MatchPair(one.c_str(), two.c_str(), out.c_str(), "", 0, 7);
+  }
+  const std::string before = ReadFile(out);
+  EXPECT_EQ(expected.compare(0, before.size(), before), 0) << "the file holds whole records in call order";
+  if (lastGathered) EXPECT_LT(before.size(), expected.size()) << "the last record waits in the batch";
+
+  EXPECT_EQ(WriteGatheredRecords(), 0);
+  EXPECT_EQ(ReadFile(out), expected);
+
+  EXPECT_EQ(ReleaseOutput(out.c_str()), 0);
+#if defined(_WIN32)
+  ::_close(fd);
+#else
+  ::close(fd);
+#endif
+  EXPECT_EQ(ReadFile(out), expected);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void ConnectFollowUpDialogs(Form1& main, forms::Module1& module) {
   QObject::connect(
       &main, &Form1::deleteSameRequested, &main,
       [&main, &module, open] {
-        compare::WriteGatheredAccounts();
+        compare::WriteGatheredRecords();
         const Form1View view(main);
         Form3 dialog(module, view);
         open->form3 = &dialog;
@@ -50,7 +50,7 @@ void ConnectFollowUpDialogs(Form1& main, forms::Module1& module) {
   QObject::connect(
       &main, &Form1::deleteNonExistRequested, &main,
       [&main, &module] {
-        compare::WriteGatheredAccounts();
+        compare::WriteGatheredRecords();
         const Form1View view(main);
         Form4 dialog(module, view);
         dialog.exec();
@@ -59,7 +59,7 @@ void ConnectFollowUpDialogs(Form1& main, forms::Module1& module) {
   QObject::connect(
       &main, &Form1::copyDifferenceRequested, &main,
       [&main, &module, open] {
-        compare::WriteGatheredAccounts();
+        compare::WriteGatheredRecords();
         const Form1View view(main);
         Form2 dialog(module, view);
         open->form2 = &dialog;

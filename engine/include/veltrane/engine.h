@@ -126,6 +126,13 @@ VELTRANE_API int32_t ResumePairs(void);
  * First writes every record gathered for a batch (QueuePair). */
 VELTRANE_API int32_t OutputFaultCount(void);
 
+/* Writes every record gathered for a batch (QueuePair) to its output now,
+ * so that the file holds the record of every MatchPair call returned so far
+ * (for a reader that starts in the middle of a run). A record that cannot
+ * be written in full counts in OutputFaultCount. Safe from any thread.
+ * Returns 0. */
+VELTRANE_API int32_t WriteGatheredRecords(void);
+
 /* Binds output to an open descriptor for the length of a run: until
  * ReleaseOutput(output), the record of every call whose output text equals
  * output is appended to fd, and the engine never opens, creates or follows
