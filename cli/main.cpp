@@ -81,6 +81,43 @@ KindCounts CountKinds(const compare::RunReport& report) {
 
 bool PlaceExists(const std::string& place) { return platform::FileExists(place) || platform::FolderExists(place); }
 
+// Says on standard error what went wrong in a completed run (a first place
+// that is no file or folder, folders that could not be listed, details that
+// could not be written, an output file replaced) and whether anything did,
+// unreadable files included.
+bool TroubleTold(const std::string& place1, const compare::CompareOutcome& outcome, const compare::RunState& state,
+                 const KindCounts& counts) {
+  // A file there that could not be read is no difference: nothing is known.
+  bool trouble = counts.unreadable > 0;
+  if (!PlaceExists(place1)) {
+    // Something there that is neither (a FIFO, a device, a socket) is never
+    // opened: a FIFO would hang the run, a device never end.
+    const bool somethingThere = platform::IdentityOf(place1).exists;
+    Error(place1 + (somethingThere ? ": not a regular file or folder" : ": No such file or directory"));
+    trouble = true;
+  } else if (!outcome.firstFolderListing.ok()) {
+    // A first folder that cannot be listed compares nothing; 0 pairs must
+    // not read as "all the same".
+    Error(place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
+    trouble = true;
+  }
+  // A subfolder that could not be listed counts as unreadable above.
+  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders) {
+    Error(unlisted.folder + ": cannot list the folder: " + unlisted.reason);
+    trouble = true;
+  }
+  if (outcome.outputFaults > 0) {
+    Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
+          " pair(s) could not be written");
+    trouble = true;
+  }
+  if (outcome.outputReplaced) {
+    Error(outcome.message);
+    trouble = true;
+  }
+  return trouble;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +141,7 @@ int main(int argc, char** argv) {
   }
 
   // As with diff -r, an existing folder named without the separator is that
-  // folder (the window keeps its rule: such a path is a file).
+  // folder, as in the window.
   for (std::string* place : {&line.inputs.place1, &line.inputs.place2})
     if (!platform::EndsWithSeparator(*place) && platform::FolderExists(*place)) *place += platform::kSeparator;
 
@@ -134,34 +171,7 @@ int main(int argc, char** argv) {
     if (!WriteOut(host.BoxText(colour, onTerminal ? terminalHigh : text::HighBytes::Utf8))) return kExitTrouble;
     std::fprintf(stderr, "%s\n", counts.Line().c_str());
   }
-  // A file there that could not be read is no difference: nothing is known.
-  if (counts.unreadable > 0) status = kExitTrouble;
-  if (!PlaceExists(line.inputs.place1)) {
-    // Something there that is neither (a FIFO, a device, a socket) is never
-    // opened: a FIFO would hang the run, a device never end.
-    const bool somethingThere = platform::IdentityOf(line.inputs.place1).exists;
-    Error(line.inputs.place1 + (somethingThere ? ": not a regular file or folder" : ": No such file or directory"));
-    status = kExitTrouble;
-  } else if (!outcome.firstFolderListing.ok()) {
-    // A first folder that cannot be listed compares nothing; 0 pairs must
-    // not read as "all the same".
-    Error(line.inputs.place1 + ": cannot list the folder: " + outcome.firstFolderListing.description);
-    status = kExitTrouble;
-  }
-  // A subfolder that could not be listed counts as unreadable above.
-  for (const compare::UnlistedFolder& unlisted : state.UnlistedFolders) {
-    Error(unlisted.folder + ": cannot list the folder: " + unlisted.reason);
-    status = kExitTrouble;
-  }
-  if (outcome.outputFaults > 0) {
-    Error(outcome.outputPath + ": the details of " + std::to_string(outcome.outputFaults) +
-          " pair(s) could not be written");
-    status = kExitTrouble;
-  }
-  if (outcome.outputReplaced) {
-    Error(outcome.message);
-    status = kExitTrouble;
-  }
+  if (TroubleTold(line.inputs.place1, outcome, state, counts)) status = kExitTrouble;
   if (host.Interrupted()) status = kExitInterrupted;
   return status;
 }
