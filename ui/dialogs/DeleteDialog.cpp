@@ -6,7 +6,7 @@ namespace veltrane::ui {
 
 using namespace followup;
 
-DeleteDialog::DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup,
+DeleteDialog::DeleteDialog(forms::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup,
                            QWidget* parent)
     : QDialog(parent), setup_(setup), module_(module), main_(main), messages_(this) {
   CreateControls();

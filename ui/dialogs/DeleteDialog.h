@@ -9,8 +9,8 @@
 #include <string>
 
 #include "forms/DeleteChoice.h"
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;
@@ -63,7 +63,7 @@ class DeleteDialog : public QDialog {
   // Load runs here: the dialog is placed below the main window, the report
   // copy "delete.txt" is written into the cache folder, and the first
   // candidate is shown.
-  DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup, QWidget* parent);
+  DeleteDialog(forms::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup, QWidget* parent);
 
  private:
   void CreateControls();
@@ -86,7 +86,7 @@ class DeleteDialog : public QDialog {
   void Command5Click();  // Folder Change
 
   const DeleteDialogSetup setup_;
-  ui::Module1& module_;
+  forms::Module1& module_;
   const MainWindowView& main_;
   followup::DialogMessageBox messages_;
   std::optional<forms::DeleteChoice> choice_;  // from Load on
