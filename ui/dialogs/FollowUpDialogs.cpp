@@ -7,6 +7,7 @@
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
 #include "ui/main/Form1.h"
+#include "ui/main/ReportBox.h"
 
 namespace veltrane::ui {
 
@@ -15,10 +16,16 @@ namespace {
 class Form1View : public MainWindowView {
  public:
   explicit Form1View(Form1& main) : main_(main) {}
-  QRect windowFrameGeometry() const override { return main_.frameGeometry(); }
-  QString compareFile1Text() const override { return main_.text1Text(0); }
+  TwipsRectangle windowFrame() const override {
+    const QRect frame = main_.frameGeometry();
+    return {PixelsToTwips(frame.x()), PixelsToTwips(frame.y()), PixelsToTwips(frame.width()),
+            PixelsToTwips(frame.height())};
+  }
+  std::string compareFile1Text() const override { return ToBytes(main_.text1Text(0)); }
   std::string reportBoxText() const override { return main_.reportBoxText(); }
-  bool reportBoxTextIsExact() const override { return main_.reportBoxTextIsExact(); }
+  compare::ReadBack reportBoxReadBack() const override {
+    return main_.reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack;
+  }
 
  private:
   Form1& main_;

@@ -3,7 +3,6 @@
 #include "forms/CopyDifferent.h"
 #include "forms/DropRule.h"
 #include "ui/common/PathBox.h"
-#include "ui/main/ReportBox.h"
 
 namespace veltrane::ui {
 
@@ -45,7 +44,7 @@ void Form2::SetTabOrder() {
 
 void Form2::Load() {
   PlaceBelowMainWindow(this, main_);
-  const forms::CopyOpening opening = forms::CopyOpeningFor(ToBytes(main_.compareFile1Text()));
+  const forms::CopyOpening opening = forms::CopyOpeningFor(main_.compareFile1Text());
   baseFolder_ = opening.baseFolder;
   destination_.Show(text1_, opening.destination);
   command1_->setFocus();
@@ -53,7 +52,7 @@ void Form2::Load() {
 
 void Form2::Command1Click() {
   const forms::CopyControls controls{destination_.Read(text1_), check1_->isChecked(), check2_->isChecked()};
-  const std::string refusal = forms::CopyRefusal(module_, controls.destination, ToBytes(main_.compareFile1Text()));
+  const std::string refusal = forms::CopyRefusal(module_, controls.destination, main_.compareFile1Text());
   if (!refusal.empty()) {
     messages_->Show(refusal, forms::kCopyTitle);
     return;
@@ -64,8 +63,7 @@ void Form2::Command1Click() {
   std::string message;
   {
     WaitCursor wait;
-    message = forms::CopyDifferent(
-        module_, controls, {main_.reportBoxText(), main_.reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack});
+    message = forms::CopyDifferent(module_, controls, {main_.reportBoxText(), main_.reportBoxReadBack()});
   }
   command1_->setEnabled(true);
   text1_->setEnabled(true);
