@@ -27,8 +27,6 @@
 
 namespace veltrane::ui {
 
-class Form1;
-
 // A place on the screen, in twips.
 struct TwipsRectangle {
   int left = 0;
@@ -38,7 +36,8 @@ struct TwipsRectangle {
 };
 
 // What a follow-up dialog reads of the main window, in plain types; the
-// main window's side converts from its widgets.
+// program that opens the dialog (app/) converts from the main window's
+// widgets.
 class MainWindowView {
  public:
   virtual ~MainWindowView() = default;
@@ -53,13 +52,6 @@ class MainWindowView {
   // given; nullptr when it is those bytes.
   virtual compare::ReadBack reportBoxReadBack() const = 0;
 };
-
-// Form1 seen through MainWindowView.
-std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main);
-
-// Opens Form3, Form4 and Form2 modally on the main window's requests, and
-// closes Form2, then Form3, when the main window asks before it closes.
-void ConnectFollowUpDialogs(Form1& main, forms::Module1& module);
 
 namespace followup {
 
