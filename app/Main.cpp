@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/DialogWiring.h"
 #include "platform/FileSystem.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
-#include "ui/dialogs/FollowUpDialogs.h"
 #include "ui/dialogs/Form5.h"
 #include "ui/main/Form1.h"
 
@@ -25,7 +25,7 @@ std::unique_ptr<ui::Form1> StartUp(forms::Module1& module, platform::MessageBox&
   ConnectDialogs(*form1, module, messages);
   // The dialog hides the main window's button strip while it is open and
   // shows it again when it closes; the window itself appears only after.
-  if (startup.configUnreadable) ui::ShowConfigDialog(module, messages, *form1);
+  if (startup.configUnreadable) ShowConfigDialog(module, messages, *form1);
   form1->show();
   return form1;
 }
@@ -34,8 +34,8 @@ void ConnectDialogs(ui::Form1& main, forms::Module1& module, platform::MessageBo
   // Direct connections: the emit returns once the modal dialog has closed.
   QObject::connect(
       &main, &ui::Form1::configRequested, &main,
-      [&main, &module, &messages] { ui::ShowConfigDialog(module, messages, main); }, Qt::DirectConnection);
-  ui::ConnectFollowUpDialogs(main, module);
+      [&main, &module, &messages] { ShowConfigDialog(module, messages, main); }, Qt::DirectConnection);
+  ConnectFollowUpDialogs(main, module);
 }
 
 bool DisplayAvailable(int argc, char** argv) {

@@ -22,6 +22,7 @@
 
 #include "RecordingMessageBox.h"
 #include "WorkingFolder.h"
+#include "app/DialogWiring.h"
 #include "forms/Module1.h"
 #include "ui/common/CaptionFit.h"
 #include "ui/common/Fonts.h"
@@ -118,7 +119,7 @@ struct Windows {
   Windows() {
     auto form1 = std::make_unique<ui::Form1>(module, messages);
     ui::Form1& main = *form1;
-    mainView = ui::ViewOfMainWindow(main);
+    mainView = app::ViewOfMainWindow(main);
     byName["Form2"] = std::make_unique<ui::Form2>(module, *mainView);
     byName["Form3"] = std::make_unique<ui::Form3>(module, *mainView);
     byName["Form4"] = std::make_unique<ui::Form4>(module, *mainView);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRect>
 #include <QUrl>
 #include <QWidget>
 #include <string>
@@ -34,10 +35,13 @@ using testsupport::WorkingFolder;
 // report box as the run left it (or as a test edits it).
 class FakeMain : public ui::MainWindowView {
  public:
-  QRect windowFrameGeometry() const override { return frame; }
-  QString compareFile1Text() const override { return compareFile1; }
+  ui::TwipsRectangle windowFrame() const override {
+    return {ui::PixelsToTwips(frame.x()), ui::PixelsToTwips(frame.y()), ui::PixelsToTwips(frame.width()),
+            ui::PixelsToTwips(frame.height())};
+  }
+  std::string compareFile1Text() const override { return ui::ToBytes(compareFile1); }
   std::string reportBoxText() const override { return box ? *box : ownBox; }
-  bool reportBoxTextIsExact() const override { return true; }
+  compare::ReadBack reportBoxReadBack() const override { return nullptr; }
 
   QRect frame{200, 150, 613, 339};
   QString compareFile1;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "FollowUpTestSupport.h"
+#include "app/DialogWiring.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
 #include "ui/dialogs/Form4.h"
@@ -26,7 +27,7 @@ namespace {
 
 struct MainFixture {
   MainFixture() : form(module, messages) {
-    ui::ConnectFollowUpDialogs(form, module);
+    app::ConnectFollowUpDialogs(form, module);
     form.show();
     form.move(120, 80);
   }

@@ -6,7 +6,7 @@ namespace veltrane::ui {
 
 using namespace followup;
 
-DeleteDialog::DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup,
+DeleteDialog::DeleteDialog(forms::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup,
                            QWidget* parent)
     : QDialog(parent), setup_(setup), module_(module), main_(main), messages_(this) {
   CreateControls();
@@ -28,7 +28,7 @@ void DeleteDialog::CreateControls() {
   command3_ = MakeDialogButton(this, "Command3", setup_.command3, "Skip");
   check2_ = MakeBareCheckBox(this, "Check2", setup_.check2);
   label2_ = MakeLabel(this, "Label2(2)", setup_.label2, " with  *.frx", kLeftCaption);
-  if (setup_.folderChange) command5_ = MakeDialogButton(this, "Command5", setup_.command5, "Folder Change");
+  if (setup_.decisions.folderChange) command5_ = MakeDialogButton(this, "Command5", setup_.command5, "Folder Change");
   command4_ = MakeDialogButton(this, "Command4", setup_.command4, "Close");
   label3_ = MakeLabel(this, "Label3", {60, 1155, setup_.widthTwips - 120, 285}, "",
                       {kBoxPoints, Qt::AlignLeft | Qt::AlignVCenter});
@@ -51,108 +51,102 @@ void DeleteDialog::SetTabOrder() {
 
 void DeleteDialog::Load() {
   PlaceBelowMainWindow(this, main_);
-  // The copy is for the user; candidates come from the run's record, so a
-  // copy that cannot be written changes nothing here.
-  compare::WriteReportCopy(compare::kDeleteReportCopy, module_.RunState.Report.Text());
-  walk_ = compare::CandidateWalk(compare::PairsOfKind(module_.RunState.Report, setup_.kind));
-  if (InputFileName().empty()) SetActionsEnabled(false);
+  choice_.emplace(module_, setup_.decisions);
+  ShowChoice();
   // The focus starts on the first enabled control in tab order.
   (command1_->isEnabled() ? command1_ : command5_ != nullptr ? command5_ : command4_)->setFocus();
 }
 
-void DeleteDialog::SetActionsEnabled(bool enabled) {
-  command1_->setEnabled(enabled);
-  command2_->setEnabled(enabled);
-  command3_->setEnabled(enabled);
+void DeleteDialog::ShowChoice() {
+  ShowCandidate();
+  ShowButtons();
+  ShowStatus();
+}
+
+void DeleteDialog::ShowCandidate() {
+  candidate_.Show(text1_, choice_->Candidate());
+  if (!choice_->AtEnd()) return;
+  text1_->setText(ToQt(choice_->Box()));
+  // Before the dialog is shown there is no focus to move.
+  if (isVisible()) command4_->setFocus();
+}
+
+void DeleteDialog::ShowButtons() {
+  command1_->setEnabled(choice_->ActionsEnabled());
+  command2_->setEnabled(choice_->ActionsEnabled());
+  command3_->setEnabled(choice_->ActionsEnabled());
+  if (command5_ != nullptr) command5_->setEnabled(choice_->FolderChangeEnabled());
 }
 
 void DeleteDialog::SetEnableBTN(bool enabled) {
-  SetActionsEnabled(enabled);
-  if (command5_ != nullptr) command5_->setEnabled(enabled);
+  choice_->SetEnableBTN(enabled);
+  ShowButtons();
 }
 
 std::string DeleteDialog::InputFileName() {
-  const std::string candidate = walk_.Next(setup_.folderChange && module_.SecondSide != 0);
-  candidate_.Show(text1_, candidate);
-  if (!candidate.empty()) return candidate;
-  text1_->setText(QString::fromLatin1(setup_.endOfList));
-  // Before the dialog is shown there is no focus to move.
-  if (isVisible()) command4_->setFocus();
-  return {};
+  const std::string candidate = choice_->Next();
+  ShowCandidate();
+  return candidate;
 }
 
-void DeleteDialog::DeleteCandidate(std::vector<compare::Refusal>& refusals) {
-  const std::string name = candidate_.Read(text1_);
-  const compare::NamedDelete done =
-      compare::DeleteNamed(setup_.rule, name, walk_, setup_.folderChange && module_.SecondSide != 0,
-                           module_.RunState.Setup, check2_->isChecked(), refusals);
-  if (!done.keptBecause.empty()) SetStatus(name, done.keptBecause);
-}
-
-void DeleteDialog::SetStatus(const std::string& name, const std::string& why) {
-  if (why.empty()) {
+void DeleteDialog::ShowStatus() {
+  const forms::KeptStatus& status = choice_->Status();
+  if (status.Empty()) {
     label3_->clear();
     label3_->setToolTip({});
     return;
   }
-  const QString head = QStringLiteral("Kept "), tail = QStringLiteral(": ") + ToQt(why);
+  const QString head = QString::fromLatin1(forms::KeptStatus::kHead), tail = ToQt(status.Tail());
   // One line: a long name is cut in its middle, a line break in it shown
   // as a sign; the tool tip holds the whole text.
-  QString shown = ToQt(name);
+  QString shown = ToQt(status.name);
   shown.replace(QLatin1Char('\n'), QChar(0x21b5));
   const QFontMetrics metrics = label3_->fontMetrics();
   const int room = label3_->width() - metrics.horizontalAdvance(head + tail);
   label3_->setText(head + metrics.elidedText(shown, Qt::ElideMiddle, room > 0 ? room : 0) + tail);
-  label3_->setToolTip(head + ToQt(name) + tail);
+  label3_->setToolTip(head + ToQt(status.name) + tail);
 }
 
-void DeleteDialog::TellRefusals(const std::vector<compare::Refusal>& refusals) {
-  if (!refusals.empty()) messages_->Show(compare::RefusalMessage("Could not delete:", refusals), setup_.messageTitle);
+void DeleteDialog::TellRefusals(const std::string& message) {
+  if (!message.empty()) messages_->Show(message, setup_.decisions.messageTitle);
 }
 
 void DeleteDialog::Command1Click() {
-  SetStatus({}, {});
   SetEnableBTN(false);
-  std::vector<compare::Refusal> refusals;
+  std::string message;
   {
     WaitCursor wait;
     // To the end of the list without handling events in between.
-    do {
-      DeleteCandidate(refusals);
-    } while (!InputFileName().empty());
+    message = choice_->DeleteAll(candidate_.Read(text1_), check2_->isChecked());
+    ShowChoice();
   }
   command4_->setFocus();
-  TellRefusals(refusals);
+  TellRefusals(message);
 }
 
 void DeleteDialog::Command2Click() {
   QWidget* const focused = focusWidget();  // disabling moves it; it comes back
-  SetStatus({}, {});
   SetEnableBTN(false);
-  std::vector<compare::Refusal> refusals;
+  std::string message;
   {
     WaitCursor wait;
-    DeleteCandidate(refusals);
-    if (!InputFileName().empty()) {
-      SetEnableBTN(true);
-      if (focused != nullptr && focused->isEnabled()) focused->setFocus();
-    }
+    message = choice_->DeleteOne(candidate_.Read(text1_), check2_->isChecked());
+    ShowChoice();
+    if (!choice_->AtEnd() && focused != nullptr && focused->isEnabled()) focused->setFocus();
   }
-  TellRefusals(refusals);
+  TellRefusals(message);
 }
 
 void DeleteDialog::Command3Click() {
-  SetStatus({}, {});
-  if (InputFileName().empty()) SetEnableBTN(false);
+  choice_->Skip();
+  ShowChoice();
 }
 
 void DeleteDialog::Command4Click() { close(); }
 
 void DeleteDialog::Command5Click() {
-  SetStatus({}, {});
-  module_.SecondSide = module_.SecondSide == 0 ? 1 : 0;
-  walk_.Restart();
-  SetActionsEnabled(!InputFileName().empty());
+  choice_->FolderChange();
+  ShowChoice();
 }
 
 }  // namespace veltrane::ui

@@ -5,13 +5,12 @@
 // their places, texts and delete step; Form3 adds "Folder Change".
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "compare/FollowUp.h"
-#include "compare/RunReport.h"
+#include "forms/DeleteChoice.h"
+#include "forms/Module1.h"
 #include "platform/MessageBox.h"
-#include "ui/common/Module1.h"
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;
@@ -35,15 +34,9 @@ struct DeleteDialogSetup {
   TwipsPlace check2;
   TwipsPlace label2;
   TwipsPlace command4;
-  // "Folder Change" and the choice of side it brings (Module1::SecondSide);
-  // without it the candidate is always the pair's first path.
-  bool folderChange;
-  TwipsPlace command5;     // used only with folderChange
-  compare::LineKind kind;  // whose pairs are offered
-  // What must hold for a candidate of a recorded pair right before it goes.
-  compare::DeleteRule rule;
-  const char* endOfList;     // shown in Text1 once the list is used up
-  const char* messageTitle;  // of the box listing refused deletes
+  TwipsPlace command5;  // used only with decisions.folderChange
+  // The candidates, the delete step, the end-of-list text, "Folder Change".
+  forms::DeleteKind decisions;
 };
 
 // The height of both delete dialogs in twips: their row of controls, and
@@ -70,19 +63,21 @@ class DeleteDialog : public QDialog {
   // Load runs here: the dialog is placed below the main window, the report
   // copy "delete.txt" is written into the cache folder, and the first
   // candidate is shown.
-  DeleteDialog(ui::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup, QWidget* parent);
+  DeleteDialog(forms::Module1& module, const MainWindowView& main, const DeleteDialogSetup& setup, QWidget* parent);
 
  private:
   void CreateControls();
   void SetTabOrder();
   void Load();
-  void SetActionsEnabled(bool enabled);  // Delete All, Delete 1 File, Skip
-  // The delete step on the box's name; says in the status line why a name
-  // that is no candidate was kept.
-  void DeleteCandidate(std::vector<compare::Refusal>& refusals);
-  // "Kept <name>: <why>" in the status line, or nothing when why is "".
-  void SetStatus(const std::string& name, const std::string& why);
-  void TellRefusals(const std::vector<compare::Refusal>& refusals);
+  // Shows what choice_ holds now: the candidate (at the end of the list
+  // the end-of-list text, and the focus on "Close" once the dialog is
+  // visible), the buttons' states and the status line.
+  void ShowChoice();
+  void ShowCandidate();
+  void ShowButtons();
+  // "Kept <name>: <why>" on one line, a long name cut in its middle.
+  void ShowStatus();
+  void TellRefusals(const std::string& message);
 
   void Command1Click();  // Delete All
   void Command2Click();  // Delete 1 File
@@ -91,10 +86,10 @@ class DeleteDialog : public QDialog {
   void Command5Click();  // Folder Change
 
   const DeleteDialogSetup setup_;
-  ui::Module1& module_;
+  forms::Module1& module_;
   const MainWindowView& main_;
   followup::DialogMessageBox messages_;
-  compare::CandidateWalk walk_{{}};
+  std::optional<forms::DeleteChoice> choice_;  // from Load on
   followup::ShownPath candidate_;
 
   QFrame* frame1_ = nullptr;

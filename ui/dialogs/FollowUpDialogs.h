@@ -9,13 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "compare/CopyDifference.h"
 #include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/CaptionFit.h"
@@ -27,29 +27,31 @@
 
 namespace veltrane::ui {
 
-class Form1;
+// A place on the screen, in twips.
+struct TwipsRectangle {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
 
-// What a follow-up dialog reads of the main window.
+// What a follow-up dialog reads of the main window, in plain types; the
+// program that opens the dialog (app/) converts from the main window's
+// widgets.
 class MainWindowView {
  public:
   virtual ~MainWindowView() = default;
   // The main window's outer place on the screen.
-  virtual QRect windowFrameGeometry() const = 0;
-  // "Compare File 1" (Text1(0)) as it reads now.
-  virtual QString compareFile1Text() const = 0;
+  virtual TwipsRectangle windowFrame() const = 0;
+  // "Compare File 1" (Text1(0)) as it reads now, as bytes.
+  virtual std::string compareFile1Text() const = 0;
   // The report box as shown: bytes, CR LF line ends.
   virtual std::string reportBoxText() const = 0;
-  // Whether that text is the bytes the box was given, rather than its
-  // document read back (ReportBox::AsReadBack).
-  virtual bool reportBoxTextIsExact() const = 0;
+  // What a text put into the report box reads back as, when
+  // reportBoxText() is its document read back rather than the bytes it was
+  // given; nullptr when it is those bytes.
+  virtual compare::ReadBack reportBoxReadBack() const = 0;
 };
-
-// Form1 seen through MainWindowView.
-std::unique_ptr<MainWindowView> ViewOfMainWindow(Form1& main);
-
-// Opens Form3, Form4 and Form2 modally on the main window's requests, and
-// closes Form2, then Form3, when the main window asks before it closes.
-void ConnectFollowUpDialogs(Form1& main, forms::Module1& module);
 
 namespace followup {
 
@@ -59,7 +61,8 @@ inline constexpr double kBoxPoints = 9.75;
 // Every dialog opens 1350 twips below and 150 twips right of the main
 // window's outer top left corner.
 inline void PlaceBelowMainWindow(QWidget* dialog, const MainWindowView& main) {
-  dialog->move(main.windowFrameGeometry().topLeft() + QPoint(TwipsToPixels(150), TwipsToPixels(1350)));
+  const TwipsRectangle frame = main.windowFrame();
+  dialog->move(TwipsToPixels(frame.left + 150), TwipsToPixels(frame.top + 1350));
 }
 
 // Name, caption and fixed size (in twips) of a dialog.

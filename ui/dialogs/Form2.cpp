@@ -1,17 +1,12 @@
 #include "ui/dialogs/Form2.h"
 
-#include "compare/CopyDifference.h"
+#include "forms/CopyDifferent.h"
 #include "forms/DropRule.h"
 #include "ui/common/PathBox.h"
-#include "ui/main/ReportBox.h"
 
 namespace veltrane::ui {
 
 using namespace followup;
-
-namespace {
-constexpr const char* kMessageTitle = " Copy Different File/Veltrane";
-}  // namespace
 
 Form2::Form2(forms::Module1& module, const MainWindowView& main, QWidget* parent)
     : QDialog(parent), module_(module), main_(main), messages_(this) {
@@ -49,44 +44,31 @@ void Form2::SetTabOrder() {
 
 void Form2::Load() {
   PlaceBelowMainWindow(this, main_);
-  baseFolder_ = compare::BaseFolder(ToBytes(main_.compareFile1Text()));
-  destination_.Show(text1_, baseFolder_ + compare::kDefaultDestinationName);
+  const forms::CopyOpening opening = forms::CopyOpeningFor(main_.compareFile1Text());
+  baseFolder_ = opening.baseFolder;
+  destination_.Show(text1_, opening.destination);
   command1_->setFocus();
 }
 
 void Form2::Command1Click() {
-  const std::string destination = destination_.Read(text1_);
-  // The first place of the run that wrote the report; before any run, the
-  // one the main window names.
-  const std::string& place1 = module_.RunState.Setup.place1;
-  const std::string refusal =
-      compare::DestinationRefusal(destination, place1.empty() ? ToBytes(main_.compareFile1Text()) : place1);
+  const forms::CopyControls controls{destination_.Read(text1_), check1_->isChecked(), check2_->isChecked()};
+  const std::string refusal = forms::CopyRefusal(module_, controls.destination, main_.compareFile1Text());
   if (!refusal.empty()) {
-    messages_->Show(refusal, kMessageTitle);
+    messages_->Show(refusal, forms::kCopyTitle);
     return;
   }
   QWidget* const focused = focusWidget();  // disabling moves it; it comes back
   command1_->setEnabled(false);
   text1_->setEnabled(false);
-  compare::CopyOutcome outcome;
+  std::string message;
   {
     WaitCursor wait;
-    const std::string box = main_.reportBoxText();
-    // Left for the user; the copy works from the box text itself, so a copy
-    // that cannot be written changes nothing.
-    compare::WriteReportCopy(compare::kCopyReportCopy, box);
-    std::vector<compare::Refusal> passedOver;
-    const auto sources =
-        compare::CopySources(box, module_.RunState.Report, check1_->isChecked(),
-                             main_.reportBoxTextIsExact() ? nullptr : &ReportBox::AsReadBack, &passedOver);
-    outcome = compare::CopyDifferentFiles(destination, sources, check2_->isChecked());
-    outcome.passedOver = std::move(passedOver);
+    message = forms::CopyDifferent(module_, controls, {main_.reportBoxText(), main_.reportBoxReadBack()});
   }
   command1_->setEnabled(true);
   text1_->setEnabled(true);
   if (focused != nullptr) focused->setFocus();
-  const std::string message = compare::CopyRefusalMessage(destination, outcome);
-  if (!message.empty()) messages_->Show(message, kMessageTitle);
+  if (!message.empty()) messages_->Show(message, forms::kCopyTitle);
 }
 
 void Form2::Command2Click() { close(); }

@@ -16,12 +16,8 @@ const DeleteDialogSetup kSetup{
     .check2 = {5070, 540, 225, 225},
     .label2 = {4710, 810, 1155, 255},
     .command4 = {7725, 600, 1335, 495},
-    .folderChange = true,
     .command5 = {6015, 585, 1575, 495},
-    .kind = compare::LineKind::Same,
-    .rule = compare::DeleteRule::StillTheSame,
-    .endOfList = " No Same File!!",
-    .messageTitle = " Delete Same Files/Veltrane",
+    .decisions = forms::kDeleteSame,
 };
 
 }  // namespace

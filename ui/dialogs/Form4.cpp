@@ -16,12 +16,8 @@ const DeleteDialogSetup kSetup{
     .check2 = {5265, 735, 225, 225},
     .label2 = {5535, 705, 1200, 285},
     .command4 = {7110, 600, 1515, 495},
-    .folderChange = false,
     .command5 = {},
-    .kind = compare::LineKind::File2OpenError,
-    .rule = compare::DeleteRule::NoCounterpart,
-    .endOfList = " No Non-Exist File!!",
-    .messageTitle = " Delete Non Exist Files/Veltrane",
+    .decisions = forms::kDeleteNonExist,
 };
 
 }  // namespace

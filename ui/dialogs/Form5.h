@@ -21,7 +21,6 @@ class QPushButton;
 
 namespace veltrane::ui {
 
-class Form1;
 class PathBox;
 
 class Form5 : public QDialog {
@@ -70,12 +69,9 @@ class Form5 : public QDialog {
   QPushButton* command4_ = nullptr;
 };
 
-// Opens Form5 modally over the main window, on its button strip; returns
-// the dialog's result (QDialog::Accepted after Save).
-int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, Form1& main);
-
-// The same for a main window given by its button strip and its window
-// (owner may be null).
+// Opens Form5 modally over a main window given by its button strip and its
+// window (owner may be null); returns the dialog's result
+// (QDialog::Accepted after Save).
 int ShowConfigDialog(forms::Module1& module, platform::MessageBox& messages, QWidget* mainFrame2, QWidget* owner);
 
 }  // namespace veltrane::ui

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogWiring.h"
 #include "forms/Module1.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
@@ -38,7 +39,7 @@ namespace {
 std::unique_ptr<QDialog> OpenDialog(const QString& name, veltrane::forms::Module1& module,
                                     veltrane::platform::MessageBox& messages, veltrane::ui::Form1& form) {
   using namespace veltrane::ui;
-  static const std::unique_ptr<MainWindowView> view = ViewOfMainWindow(form);  // outlives every dialog
+  static const std::unique_ptr<MainWindowView> view = veltrane::app::ViewOfMainWindow(form);  // outlives every dialog
   if (name == "Form2") return std::make_unique<Form2>(module, *view);
   if (name == "Form3") return std::make_unique<Form3>(module, *view);
   if (name == "Form4") return std::make_unique<Form4>(module, *view);
