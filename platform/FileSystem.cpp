@@ -516,10 +516,17 @@ std::string ExecutableFolder() {
 #endif
 }
 
-Status CacheFolder(std::string& folder) {
+namespace {
+// The program's folder "veltrane" in a folder of the user's: $xdgVariable
+// when that is an absolute path, else homeFallback in the home folder; on
+// Windows in %windowsVariable%.
+Status ProgramFolderOfUser(const char* xdgVariable, const char* homeFallback, const wchar_t* windowsVariable,
+                           std::string& folder) {
   folder.clear();
 #if defined(_WIN32)
-  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  (void)xdgVariable;
+  (void)homeFallback;
+  const wchar_t* local = _wgetenv(windowsVariable);
   if (local == nullptr || *local == L'\0') return Status::FromErrno(ENOENT);
   const std::string path = WithSeparator(windows::Narrow(local)) + "veltrane";
   if (!CreateDirectoryW(SystemPath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -532,13 +539,14 @@ Status CacheFolder(std::string& folder) {
   folder = path + kSeparator;
   return {};
 #else
+  (void)windowsVariable;
   std::string base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* xdg = std::getenv(xdgVariable);
   const char* home = std::getenv("HOME");
   if (xdg != nullptr && xdg[0] == '/')
     base = xdg;
   else if (home != nullptr && home[0] == '/')
-    base = WithSeparator(home) + ".cache";
+    base = WithSeparator(home) + homeFallback;
   else
     return Status::FromErrno(ENOENT);
   if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return Status::FromErrno(errno);
@@ -551,6 +559,16 @@ Status CacheFolder(std::string& folder) {
   folder = path + kSeparator;
   return {};
 #endif
+}
+
+}  // namespace
+
+Status CacheFolder(std::string& folder) {
+  return ProgramFolderOfUser("XDG_CACHE_HOME", ".cache", L"LOCALAPPDATA", folder);
+}
+
+Status ConfigFolder(std::string& folder) {
+  return ProgramFolderOfUser("XDG_CONFIG_HOME", ".config", L"APPDATA", folder);
 }
 
 std::string HomeFolder() {
