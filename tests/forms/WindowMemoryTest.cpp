@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -228,9 +229,7 @@ TEST(WindowMemoryFileTest, ALinkAtItsNameIsReplacedNeverWrittenThrough) {
   WindowMemory memory{AllSet(), {}};
   ASSERT_TRUE(SaveWindowMemory(path, memory).ok());
   EXPECT_EQ(ReadFile(tree.Path("target.txt")), "the user's own file\n");
-  struct stat info {};
-  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
   EXPECT_EQ(ReadFile(path), FormatWindowMemory(memory));
 }
 
