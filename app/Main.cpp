@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/DialogWiring.h"
+#include "forms/WindowMemory.h"
 #include "platform/FileSystem.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
+#include "ui/common/QtText.h"
 #include "ui/dialogs/Form5.h"
 #include "ui/main/Form1.h"
 
@@ -26,8 +29,14 @@ std::unique_ptr<ui::Form1> StartUp(forms::Module1& module, platform::MessageBox&
   // The dialog hides the main window's button strip while it is open and
   // shows it again when it closes; the window itself appears only after.
   if (startup.configUnreadable) ShowConfigDialog(module, messages, *form1);
+  form1->Remember(forms::WindowMemoryPath());
   form1->show();
   return form1;
+}
+
+void OpenWithArguments(ui::Form1& main, const forms::WindowArguments& arguments) {
+  main.FillPlaces(arguments.places);
+  if (arguments.compare) QTimer::singleShot(0, &main, [&main] { main.Compare(); });
 }
 
 void ConnectDialogs(ui::Form1& main, forms::Module1& module, platform::MessageBox& messages) {
@@ -56,6 +65,12 @@ bool DisplayAvailable(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  // Help needs no display.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(forms::kWindowUsage, stdout);
+      return 0;
+    }
   if (!DisplayAvailable(argc, argv)) {
     std::fputs("veltrane: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
     return 2;
@@ -67,11 +82,21 @@ int Main(int argc, char** argv) {
   // Lets the desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Veltrane"));
   ui::InstallFontSubstitutes();
+  // What is left once Qt has taken its own options out.
+  std::vector<std::string> words;
+  const QStringList given = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < given.size(); ++i) words.push_back(ui::PathToBytes(given[i]));
+  const forms::WindowArguments arguments = forms::ParseWindowArguments(words);
+  if (!arguments.problem.empty()) {
+    std::fprintf(stderr, "veltrane: %s\n%s", arguments.problem.c_str(), forms::kWindowUsage);
+    return 2;
+  }
 
   forms::Module1 module;
   ui::QtMessageBox messages;
   const std::unique_ptr<ui::Form1> form1 = StartUp(module, messages);
   messages.setParent(form1.get());
+  OpenWithArguments(*form1, arguments);
   return application.exec();
 }
 

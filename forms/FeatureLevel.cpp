@@ -23,6 +23,12 @@ std::vector<ControlGroup> HiddenGroups(double level) {
   return hidden;
 }
 
+bool GroupShown(ControlGroup group, double level) {
+  for (const GroupThreshold& row : kControlGroups)
+    if (row.group == group) return level >= row.threshold;
+  return true;
+}
+
 std::string_view VersionText() { return VELTRANE_VERSION_TEXT; }
 
 }  // namespace veltrane::forms

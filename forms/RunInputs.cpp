@@ -4,6 +4,7 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "text/TextHelpers.h"
 
 namespace veltrane::forms {
 
@@ -21,6 +22,10 @@ compare::CompareInputs RunInputs(const Form1Controls& controls) {
   inputs.binary = controls.check4[4];
   inputs.text = controls.check4[5];
   inputs.sameLineText = controls.text4;
+  inputs.newFiles = controls.check5;
+  for (std::string rest = controls.text5, pattern = text::SplitFirstToken(rest, rest); !pattern.empty();
+       pattern = text::SplitFirstToken(rest, rest))
+    inputs.exclusions.push_back(pattern);
   return inputs;
 }
 

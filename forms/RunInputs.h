@@ -19,6 +19,8 @@ struct Form1Controls {
   std::array<bool, 6> check4{};      // Ignore Case, Ignore Space, Ignore Comment, Sub Folder, Binary, Text
   std::string text3 = "/";           // the comment marker
   std::string text4 = "7";           // "Same Line"
+  bool check5 = false;               // "New Files": also the files only in the second place
+  std::string text5;                 // "Exclude": names left out, patterns separated by blanks
 };
 
 compare::CompareInputs RunInputs(const Form1Controls& controls);

@@ -262,15 +262,18 @@ std::string ExecutableFolder() {
   return WithSeparator(self.parent_path().string());
 }
 
-Status CacheFolder(std::string& folder) {
+namespace {
+// "veltrane" in a folder of the user's: $xdgVariable when that is an absolute
+// path, else homeFallback in the home folder.
+Status ProgramFolderOfUser(const char* xdgVariable, const char* homeFallback, std::string& folder) {
   folder.clear();
   std::string base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* xdg = std::getenv(xdgVariable);
   const char* home = std::getenv("HOME");
   if (xdg != nullptr && xdg[0] == '/')
     base = xdg;
   else if (home != nullptr && home[0] == '/')
-    base = WithSeparator(home) + ".cache";
+    base = WithSeparator(home) + homeFallback;
   else
     return Status::FromErrno(ENOENT);
   if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return Status::FromErrno(errno);
@@ -283,5 +286,11 @@ Status CacheFolder(std::string& folder) {
   folder = path + kSeparator;
   return {};
 }
+
+}  // namespace
+
+Status CacheFolder(std::string& folder) { return ProgramFolderOfUser("XDG_CACHE_HOME", ".cache", folder); }
+
+Status ConfigFolder(std::string& folder) { return ProgramFolderOfUser("XDG_CONFIG_HOME", ".config", folder); }
 
 }  // namespace veltrane::platform

@@ -247,9 +247,11 @@ std::string ExecutableFolder() {
   return std::string(FolderPart(windows::Narrow(self)));
 }
 
-Status CacheFolder(std::string& folder) {
+namespace {
+// "veltrane" in the folder %variable% names.
+Status ProgramFolderOfUser(const wchar_t* variable, std::string& folder) {
   folder.clear();
-  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  const wchar_t* local = _wgetenv(variable);
   if (local == nullptr || *local == L'\0') return Status::FromErrno(ENOENT);
   const std::string path = WithSeparator(windows::Narrow(local)) + "veltrane";
   if (!CreateDirectoryW(SystemPath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -262,5 +264,11 @@ Status CacheFolder(std::string& folder) {
   folder = path + kSeparator;
   return {};
 }
+
+}  // namespace
+
+Status CacheFolder(std::string& folder) { return ProgramFolderOfUser(L"LOCALAPPDATA", folder); }
+
+Status ConfigFolder(std::string& folder) { return ProgramFolderOfUser(L"APPDATA", folder); }
 
 }  // namespace veltrane::platform

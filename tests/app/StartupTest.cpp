@@ -137,9 +137,15 @@ Q_DECLARE_METATYPE(Form1Request)
 
 class StartupTest : public QObject {
   Q_OBJECT
+  TempTree configHome_;
 
  private slots:
-  void initTestCase() { ui::InstallFontSubstitutes(); }
+  void initTestCase() {
+    ui::InstallFontSubstitutes();
+    // What the window remembers goes to a folder of this test's own, never
+    // to the user's.
+    ::setenv("XDG_CONFIG_HOME", configHome_.Root().c_str(), 1);
+  }
 
   void unreadableFileOpensTheDialogFirst_data() {
     QTest::addColumn<QByteArray>("file");  // empty: no file at all

@@ -2,6 +2,7 @@
 // main window it leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,9 +49,9 @@ class HiddenGroupsTest : public testing::TestWithParam<HiddenCase> {};
 
 TEST_P(HiddenGroupsTest, HidesEveryGroupAboveTheLevel) { EXPECT_EQ(HiddenGroups(GetParam().level), GetParam().hidden); }
 
-const std::vector<Group> kAll = {Group::DeleteButtons,    Group::SameLine,    Group::ModeChoice,
-                                 Group::CommentAndConfig, Group::IgnoreSpace, Group::IgnoreCase,
-                                 Group::CopyDifference,   Group::SubFolder};
+const std::vector<Group> kAll = {Group::DeleteButtons, Group::BothSides,        Group::SameLine,
+                                 Group::ModeChoice,    Group::CommentAndConfig, Group::IgnoreSpace,
+                                 Group::IgnoreCase,    Group::CopyDifference,   Group::SubFolder};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HiddenGroupsTest,
@@ -58,11 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
                     HiddenCase{"ExactlyTheLowestShowsSubFolder", 1.1, std::vector<Group>(kAll.begin(), kAll.end() - 1)},
                     HiddenCase{"JustBelowAThreshold",
                                1.6999,
-                               {Group::DeleteButtons, Group::SameLine, Group::ModeChoice, Group::CommentAndConfig,
-                                Group::IgnoreSpace}},
-                    HiddenCase{"ExactlyTwoPointFiveHidesOnlyTheDeleteButtons", 2.5, {Group::DeleteButtons}},
+                               {Group::DeleteButtons, Group::BothSides, Group::SameLine, Group::ModeChoice,
+                                Group::CommentAndConfig, Group::IgnoreSpace}},
+                    HiddenCase{"ExactlyTwoPointFiveHidesTheDeleteButtonsAndBothSides",
+                               2.5,
+                               {Group::DeleteButtons, Group::BothSides}},
+                    HiddenCase{"ExactlyTwoPointSixHidesOnlyTheDeleteButtons", 2.6, {Group::DeleteButtons}},
                     HiddenCase{"ExactlyTheHighestHidesNothing", 2.7, {}}, HiddenCase{"AboveAllHidesNothing", 9.9, {}}),
     [](const testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+TEST(ControlGroupsTest, GroupShownAgreesWithHiddenGroups) {
+  for (const double level : {0.0, 1.0, 1.1, 2.55, 2.6, 2.7})
+    for (const GroupThreshold& row : kControlGroups) {
+      const std::vector<Group> hidden = HiddenGroups(level);
+      const bool isHidden = std::find(hidden.begin(), hidden.end(), row.group) != hidden.end();
+      EXPECT_EQ(GroupShown(row.group, level), !isHidden) << level << " " << row.threshold;
+    }
+}
 
 TEST(ControlGroupsTest, ThresholdsFallFromRowToRow) {
   for (std::size_t i = 1; i < kControlGroups.size(); ++i)

@@ -48,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunInputsCheckTest,
                                          CheckCase{"TextComp", 5, "t", false}),
                          [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+TEST(RunInputsTest, NewFilesAndExclusionsReachTheRun) {
+  Form1Controls controls;
+  EXPECT_FALSE(RunInputs(controls).newFiles);
+  EXPECT_TRUE(RunInputs(controls).exclusions.empty());
+  controls.check5 = true;
+  controls.text5 = "  *.o build   .git ";
+  const compare::CompareInputs inputs = RunInputs(controls);
+  EXPECT_TRUE(inputs.newFiles);
+  EXPECT_EQ(inputs.exclusions, (std::vector<std::string>{"*.o", "build", ".git"}));
+}
+
 TEST(RunInputsTest, TextsGoToTheirPlaces) {
   Form1Controls controls;
   controls.text1 = {"/a/", "/b/", "/o/r.txt"};

@@ -30,6 +30,7 @@ QString TextOf(QWidget* control) {
 // The controls a feature level can hide, by row (highest threshold first).
 const std::vector<std::pair<double, QStringList>> kRows = {
     {2.7, {"Command3", "Command6"}},
+    {2.6, {"Label3", "Check5", "Label4", "Text5"}},
     {2.5, {"Label2(7)", "Text4"}},
     {2.3, {"Label2(4)", "Check4(4)", "Label2(5)", "Check4(5)"}},
     {2.1, {"Label2(2)", "Check4(2)", "Text3", "Command7"}},
@@ -99,8 +100,14 @@ void Form1ControlsTest::control_data() {
   row("Label2(5)", "QLabel", "Form1", "Text Comp", QRect(3450, 1920, 1005, 195), 0);
   row("Text4", "QLineEdit", "Form1", "7", QRect(4755, 1890, 390, 270), 0);
   row("Label2(7)", "QLabel", "Form1", "Same Line", QRect(5220, 1920, 840, 195), 0);
-  row("Text2", "veltrane::ui::ReportBox", "Form1", "", QRect(90, 2280, 9015, 2115), 0);
-  row("Frame2", "QFrame", "Form1", "", QRect(45, 4455, 9090, 615), 0);
+  row("Check5", "QCheckBox", "Form1", "", QRect(210, 2250, 195, 195), 0);
+  row("Label3", "QLabel", "Form1", "New Files", QRect(450, 2250, 1005, 195), 0);
+  row("Label4", "QLabel", "Form1", "Exclude", QRect(1890, 2250, 1200, 195), 0);
+  row("Text5", "QLineEdit", "Form1", "", QRect(3180, 2220, 5895, 270), 9.75);
+  // Below the row of "New Files" and "Exclude" where the edition shows it.
+  const int below = uitest::BothSidesRowTwips();
+  row("Text2", "veltrane::ui::ReportBox", "Form1", "", QRect(90, 2280 + below, 9015, 2115), 0);
+  row("Frame2", "QFrame", "Form1", "", QRect(45, 4455 + below, 9090, 615), 0);
   row("Command1", "QPushButton", "Frame2", "Compare", QRect(45, 60, 1470, 495), 11.25);
   row("Command2", "QPushButton", "Frame2", "Stop", QRect(1650, 60, 885, 495), 11.25);
   row("Command7", "QPushButton", "Frame2", "Config", QRect(2910, 60, 885, 495), 11.25);
@@ -139,9 +146,10 @@ void Form1ControlsTest::control() {
 
 void Form1ControlsTest::focusOrder() {
   uitest::Form1Fixture fixture;
-  const QStringList expected = {"Text1(2)",  "Text1(1)", "Text1(0)", "Text2",     "Check4(0)", "Check4(1)", "Check4(2)",
-                                "Text3",     "Combo1",   "Command4", "Command5",  "Command3",  "Command2",  "Command1",
-                                "Check4(3)", "Text4",    "Command6", "Check4(4)", "Command7",  "Check4(5)"};
+  const QStringList expected = {"Text1(2)",  "Text1(1)",  "Text1(0)",  "Text2",    "Check4(0)", "Check4(1)",
+                                "Check4(2)", "Text3",     "Combo1",    "Command4", "Command5",  "Command3",
+                                "Command2",  "Command1",  "Check4(3)", "Text4",    "Command6",  "Check4(4)",
+                                "Command7",  "Check4(5)", "Check5",    "Text5"};
   // Walk the focus chain from the first box, keeping the named controls
   // (inner parts such as the combo box's editor carry no name).
   QStringList seen;
@@ -156,11 +164,11 @@ void Form1ControlsTest::focusOrder() {
 
 void Form1ControlsTest::initialState() {
   uitest::Form1Fixture fixture;
-  QCOMPARE(fixture.form->size(), QSize(ui::TwipsToPixels(9195), ui::TwipsToPixels(5085)));
+  QCOMPARE(fixture.form->size(), QSize(ui::TwipsToPixels(9195), ui::TwipsToPixels(5085 + uitest::BothSidesRowTwips())));
   QCOMPARE(fixture.form->text1Text(2),
            QString::fromLocal8Bit(settings::DefaultOutputDrive() + settings::kDefaultOutputFileName));
   QVERIFY(fixture.form->text1Text(2).endsWith(QStringLiteral("/Def1.txt")));
-  for (const char* name : {"Check4(0)", "Check4(1)", "Check4(2)", "Check4(3)", "Check4(4)", "Check4(5)"}) {
+  for (const char* name : {"Check4(0)", "Check4(1)", "Check4(2)", "Check4(3)", "Check4(4)", "Check4(5)", "Check5"}) {
     auto* box = fixture.Find<QCheckBox>(name);
     QVERIFY2(!box->isChecked(), name);
     QVERIFY2(box->text().isEmpty(), name);
@@ -187,7 +195,7 @@ void Form1ControlsTest::initialState() {
 
 void Form1ControlsTest::featureLevels_data() {
   QTest::addColumn<double>("level");
-  for (double level : {1.0, 1.1, 1.3, 2.1, 2.5, 2.7, 3.0})
+  for (double level : {1.0, 1.1, 1.3, 2.1, 2.5, 2.6, 2.7, 3.0})
     QTest::newRow(QByteArray::number(level, 'f', 1).constData()) << level;
 }
 

@@ -20,8 +20,8 @@ using namespace veltrane;
 
 namespace {
 
-constexpr int kFrameTop = 4455;      // twips, at Load
-constexpr int kReportHeight = 2115;  // twips, at Load
+const int kFrameTop = 4455 + uitest::BothSidesRowTwips();  // twips, at Load
+constexpr int kReportHeight = 2115;                        // twips, at Load
 
 struct StartCall {
   std::string program;

@@ -11,6 +11,7 @@
 
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
+#include "forms/FeatureLevel.h"
 #include "forms/Module1.h"
 #include "platform/MessageBox.h"
 #include "ui/common/Fonts.h"
@@ -47,6 +48,13 @@ inline std::string WriteViewerScript(testsupport::TempTree& tree, const std::str
                               ".new'\nmv '" + statusPath + ".new' '" + statusPath + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
+}
+
+// How far the report box, the button row and the window's bottom lie below
+// their places at Load in this edition: by the row of "New Files" and
+// "Exclude" where the edition shows them.
+inline int BothSidesRowTwips() {
+  return forms::GroupShown(forms::ControlGroup::BothSides, forms::FeatureLevelOf(forms::VersionText())) ? 330 : 0;
 }
 
 // Once per test program, before any window exists.

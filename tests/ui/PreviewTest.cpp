@@ -5,6 +5,7 @@
 
 #include "RunProgram.h"
 #include "TempTree.h"
+#include "forms/FeatureLevel.h"
 #include "ui/common/Twips.h"
 
 using namespace veltrane;
@@ -20,7 +21,9 @@ class PreviewTest : public QObject {
 void PreviewTest::drawsWindowOrDialog_data() {
   QTest::addColumn<QString>("dialog");  // "": the main window
   QTest::addColumn<QSize>("twips");     // its client area
-  QTest::newRow("main window") << "" << QSize(9195, 5085);
+  // Taller by the row of "New Files" and "Exclude" where the edition shows it.
+  const bool bothSides = forms::GroupShown(forms::ControlGroup::BothSides, forms::FeatureLevelOf(forms::VersionText()));
+  QTest::newRow("main window") << "" << QSize(9195, 5085 + (bothSides ? 330 : 0));
   QTest::newRow("Form2") << "Form2" << QSize(8850, 1500);
   QTest::newRow("Form3") << "Form3" << QSize(9150, 1500);
   QTest::newRow("Form4") << "Form4" << QSize(8850, 1500);

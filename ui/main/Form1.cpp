@@ -1,8 +1,10 @@
 #include "ui/main/Form1.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStringListModel>
 
 #include "compare/CompareCommand.h"
 #include "compare/PairComparer.h"
@@ -37,6 +40,10 @@ namespace {
 
 constexpr int kClientWidth = 9195;
 constexpr int kClientHeight = 5085;
+// The row of "New Files" and "Exclude" below the options, in an edition
+// that shows them: the report box, the button row and the window's bottom
+// move down by as much.
+constexpr int kBothSidesRowHeight = 330;
 constexpr double kSmallFont = 9.75;
 constexpr double kLargeFont = 11.25;
 
@@ -126,6 +133,16 @@ void Form1::CreateControls() {
   combo1_->setFont(GothicFont(kSmallFont));
   combo1_->setEditText(QStringLiteral("*.*"));
 
+  check5_ = Make<QCheckBox>(this, "Check5", {210, 2250, 195, 195});
+  FitCaption(check5_);
+  label3_ = MakeLabel(this, "Label3", {450, 2250, 1005, 195}, "New Files");
+  label3_->setToolTip(QStringLiteral("Also the files only in Compare File 2"));
+  label4_ = MakeLabel(this, "Label4", {1890, 2250, 1200, 195}, "Exclude");
+  text5_ = Make<QLineEdit>(this, "Text5", {3180, 2220, 5895, 270});
+  text5_->setFont(GothicFont(kSmallFont));
+  text5_->setToolTip(QStringLiteral("Names left out on both sides, patterns separated by blanks (*.o build)"));
+  label4_->setBuddy(text5_);
+
   text2_ = Make<ReportBox>(this, "Text2", {90, 2280, 9015, 2115});
   text2_->setTabChangesFocus(true);
   connect(text2_, &ReportBox::showDetailsRequested, this, &Form1::ShowDetails);
@@ -153,14 +170,16 @@ void Form1::SetFocusOrder() {
   // The controls that take the focus, in focus order; frames and labels
   // hold places in between but never take it.
   const std::vector<QWidget*> order = {
-      text1_[2], text1_[1], text1_[0], text2_,    check4_[0], check4_[1], check4_[2], text3_,     combo1_,   command4_,
-      command5_, command3_, command2_, command1_, check4_[3], text4_,     command6_,  check4_[4], command7_, check4_[5],
+      text1_[2], text1_[1],  text1_[0], text2_,     check4_[0], check4_[1], check4_[2], text3_,
+      combo1_,   command4_,  command5_, command3_,  command2_,  command1_,  check4_[3], text4_,
+      command6_, check4_[4], command7_, check4_[5], check5_,    text5_,
   };
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   text1_[2]->setFocus();
 }
 
 void Form1::ApplyFeatureLevel(double level) {
+  level_ = level;
   for (const forms::ControlGroup group : forms::HiddenGroups(level))
     for (QWidget* control : GroupControls(group)) control->hide();
 }
@@ -169,6 +188,8 @@ std::vector<QWidget*> Form1::GroupControls(forms::ControlGroup group) const {
   switch (group) {
     case forms::ControlGroup::DeleteButtons:
       return {command3_, command6_};
+    case forms::ControlGroup::BothSides:
+      return {label3_, check5_, label4_, text5_};
     case forms::ControlGroup::SameLine:
       return {label2_[7], text4_};
     case forms::ControlGroup::ModeChoice:
@@ -191,6 +212,12 @@ void Form1::ApplyFeatureLevel() { ApplyFeatureLevel(forms::FeatureLevelOf(forms:
 
 void Form1::Load() {
   ApplyFeatureLevel();
+  if (forms::GroupShown(forms::ControlGroup::BothSides, level_)) {
+    const int row = TwipsToPixels(kBothSidesRowHeight);
+    text2_->move(text2_->x(), text2_->y() + row);
+    frame2_->move(frame2_->x(), frame2_->y() + row);
+    resize(width(), height() + row);
+  }
   baselines_.reportHeight = PixelsToTwips(text2_->height());
   // The client height stands for the outer height: the two differ by the
   // frame, which is not known until the window is first shown, and growth
@@ -232,6 +259,10 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!memoryPath_.empty()) {
+    forms::CopyShownControls(Controls(), memory_.controls, level_);
+    SaveMemory();
+  }
   QWidget::closeEvent(event);
 }
 
@@ -262,19 +293,83 @@ void Form1::Text1OLEDragDrop(int index, const QStringList& paths) {
       ToQt(forms::DropOnPathBox(module_, static_cast<std::size_t>(index), PathToBytes(paths.first()))));
 }
 
-void Form1::Command1Click() {
-  if (running_) return;
+forms::Form1Controls Form1::Controls() const {
   forms::Form1Controls controls;
   for (std::size_t i = 0; i < text1_.size(); ++i) controls.text1[i] = ToBytes(text1_[i]->text());
   controls.combo1 = ToBytes(combo1_->currentText());
   for (std::size_t i = 0; i < check4_.size(); ++i) controls.check4[i] = check4_[i]->isChecked();
   controls.text3 = ToBytes(text3_->text());
   controls.text4 = ToBytes(text4_->text());
+  controls.check5 = check5_->isChecked();
+  controls.text5 = ToBytes(text5_->text());
+  return controls;
+}
+
+void Form1::ShowControls(const forms::Form1Controls& controls) {
+  for (std::size_t i = 0; i < text1_.size(); ++i) text1_[i]->setText(ToQt(controls.text1[i]));
+  combo1_->setEditText(ToQt(controls.combo1));
+  for (std::size_t i = 0; i < check4_.size(); ++i) check4_[i]->setChecked(controls.check4[i]);
+  text3_->setText(ToQt(controls.text3));
+  text4_->setText(ToQt(controls.text4));
+  check5_->setChecked(controls.check5);
+  text5_->setText(ToQt(controls.text5));
+}
+
+void Form1::Remember(const std::string& path) {
+  memoryPath_ = path;
+  memory_ = {};
+  memory_.controls = Controls();
+  if (forms::LoadWindowMemory(path, memory_)) {
+    forms::Form1Controls shown = Controls();
+    forms::CopyShownControls(memory_.controls, shown, level_);
+    ShowControls(shown);
+  }
+  for (int i = 0; i < static_cast<int>(text1_.size()); ++i) {
+    if (completers_[i] != nullptr) continue;
+    suggestionModels_[i] = new QStringListModel(this);
+    completers_[i] = new QCompleter(suggestionModels_[i], this);
+    // The list is made for what is typed (forms::PlaceSuggester): shown whole.
+    completers_[i]->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completers_[i]->setMaxVisibleItems(static_cast<int>(forms::kRecentLimit));
+    text1_[i]->setCompleter(completers_[i]);
+    connect(text1_[i], &QLineEdit::textEdited, this, [this, i] { OfferPlaces(i); });
+  }
+}
+
+void Form1::OfferPlaces(int index) {
+  QStringList offered;
+  for (const std::string& place :
+       suggester_.Suggestions(ToBytes(text1_[index]->text()), memory_.recent[static_cast<std::size_t>(index)]))
+    offered << ToQt(place);
+  suggestionModels_[index]->setStringList(offered);
+  if (offered.isEmpty())
+    completers_[index]->popup()->hide();
+  else
+    completers_[index]->complete();
+}
+
+void Form1::SaveMemory() {
+  // Remembering is a convenience: a file that cannot be written costs the
+  // next start its suggestions, never this run.
+  (void)forms::SaveWindowMemory(memoryPath_, memory_);
+}
+
+void Form1::FillPlaces(const std::vector<std::string>& places) {
+  for (std::size_t i = 0; i < places.size() && i < 2; ++i) text1_[i]->setText(ToQt(places[i]));
+}
+
+void Form1::Command1Click() {
+  if (running_) return;
+  forms::Form1Controls controls = Controls();
   const std::vector<std::string> problems = forms::PreparePlaces(controls);
   for (std::size_t i = 0; i < 2; ++i) text1_[i]->setText(ToQt(controls.text1[i]));
   if (!problems.empty()) {
     for (const std::string& problem : problems) messages_.Show(problem, forms::kCompareTitle);
     return;
+  }
+  if (!memoryPath_.empty()) {
+    forms::NoteRun(memory_, controls, level_);
+    SaveMemory();
   }
 
   running_ = true;

@@ -10,13 +10,17 @@
 
 #include "forms/FeatureLevel.h"
 #include "forms/Module1.h"
+#include "forms/RunInputs.h"
 #include "forms/ViewerCommand.h"
+#include "forms/WindowMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/Status.h"
 #include "ui/main/Form1Layout.h"
 
 class QCheckBox;
 class QComboBox;
+class QCompleter;
+class QStringListModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -52,6 +56,23 @@ class Form1 : public QWidget {
   // The same at the level of VersionText.
   void ApplyFeatureLevel();
 
+  // The controls' values as a run reads them, and the same shown.
+  forms::Form1Controls Controls() const;
+  void ShowControls(const forms::Form1Controls& controls);
+
+  // From now on the window remembers itself in the file at path (see
+  // forms::WindowMemory): what the file holds is shown now, in the controls
+  // this edition shows; every run and the close write it anew; the path
+  // boxes offer their recent places and folder names as the user types.
+  // Without this call nothing is read or written.
+  void Remember(const std::string& path);
+  const forms::WindowMemory& memory() const { return memory_; }
+
+  // Fills "Compare File 1" and "Compare File 2" with the places given, in order.
+  void FillPlaces(const std::vector<std::string>& places);
+  // Presses "Compare".
+  void Compare() { Command1Click(); }
+
   // Replaces the way the viewer is started (tests capture the call).
   void setProgramStarter(ProgramStarter starter) { startProgram_ = std::move(starter); }
 
@@ -83,6 +104,9 @@ class Form1 : public QWidget {
   void Command2Click();
   void Command4Click();
   void SetInputsEnabled(bool enabled);
+  // The boxes' suggestions for what box index holds now.
+  void OfferPlaces(int index);
+  void SaveMemory();
 
   forms::Module1& module_;
   platform::MessageBox& messages_;
@@ -95,6 +119,10 @@ class Form1 : public QWidget {
   std::array<QLabel*, 8> label2_{};
   QLineEdit* text3_ = nullptr;
   QLineEdit* text4_ = nullptr;
+  QCheckBox* check5_ = nullptr;  // "New Files"
+  QLabel* label3_ = nullptr;
+  QLineEdit* text5_ = nullptr;  // "Exclude"
+  QLabel* label4_ = nullptr;
   QComboBox* combo1_ = nullptr;
   ReportBox* text2_ = nullptr;
   QFrame* frame2_ = nullptr;
@@ -109,6 +137,13 @@ class Form1 : public QWidget {
   std::unique_ptr<Form1RunHost> host_;
 
   LayoutBaselines baselines_;  // recorded by Load
+
+  double level_ = 0;        // the feature level applied last
+  std::string memoryPath_;  // "" until Remember
+  forms::WindowMemory memory_;
+  std::array<QCompleter*, 3> completers_{};
+  std::array<QStringListModel*, 3> suggestionModels_{};
+  forms::PlaceSuggester suggester_;
 
   std::string lastOutputPath_;  // the output file of the last run
   bool running_ = false;
