@@ -2,13 +2,6 @@
 // Comparing each pair on a thread of its own, so that the thread that hands
 // it over (the window's) keeps handling its events while a long pair is
 // compared, and a Stop pressed meanwhile ends that pair.
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <exception>
-#include <mutex>
-#include <thread>
-
 #include "compare/PairComparer.h"
 
 namespace veltrane::compare {
@@ -25,7 +18,7 @@ class PairWaiter {
   virtual void WakeWaiter() = 0;
 };
 
-// Hands the pairs to inner on a thread kept for the run, but for those
+// Hands the pairs to inner on the program's compare thread, but for those
 // compared ahead (CompareIfAhead), which are small and taken on the calling
 // thread: most pairs of a folder run. A pair handed over is waited for with
 // a brief spin first on both sides, so one that is done within a few
@@ -34,6 +27,11 @@ class PairWaiter {
 // stopRequested (RunState.StopRequested) is set by what those events did,
 // inner.StopCompare ends the pair, and inner.ResumeCompare lifts the stop
 // once it has returned.
+// The compare thread is started once and lives as long as the program: a
+// thread that ends after the engine has served it runs the engine's
+// thread-local destructors at its end, which on Windows (mingw-w64's
+// run-time in a DLL) left the process hanging at its exit. One comparer at a
+// time holds it; another made meanwhile compares on its calling thread.
 class BackgroundComparer : public PairComparer {
  public:
   BackgroundComparer(PairComparer& inner, PairWaiter& waiter, const int& stopRequested);
@@ -50,29 +48,20 @@ class BackgroundComparer : public PairComparer {
   void StopCompare() override { inner_.StopCompare(); }
   void ResumeCompare() override { inner_.ResumeCompare(); }
 
-  // Whether pairs go to the thread. Not when no thread could be had, nor
-  // under a memory limit that leaves a second thread no room (what the run
-  // does within the limit must not change): pairs are then compared on the
-  // calling thread, which handles no events during a pair.
-  bool Threaded() const { return thread_.joinable(); }
+  // Whether pairs go to the compare thread. Not when no thread could be
+  // had, when another comparer holds it, nor under a memory limit that
+  // leaves a second thread no room (what the run does within the limit must
+  // not change): pairs are then compared on the calling thread, which
+  // handles no events during a pair.
+  bool Threaded() const { return thread_ != nullptr; }
 
  private:
-  enum State : std::uint32_t { kDone, kPosted, kQuit };
-  void Serve();
-  State WaitForWork();
+  class CompareThread;
 
   PairComparer& inner_;
   PairWaiter& waiter_;
   const int& stopRequested_;
-  const PairRequest* pair_ = nullptr;
-  PairResult result_ = PairResult::Different;
-  std::exception_ptr failure_;
-  std::atomic<State> state_{kDone};
-  std::atomic<bool> callerWaits_{false};   // in WaitForEvents, to be woken
-  std::atomic<bool> serverSleeps_{false};  // on posted_, to be notified
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::thread thread_;
+  CompareThread* thread_ = nullptr;
 };
 
 }  // namespace veltrane::compare
