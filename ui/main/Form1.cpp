@@ -72,6 +72,17 @@ Form1::Form1(forms::Module1& module, platform::MessageBox& messages, QWidget* pa
 Form1::~Form1() = default;
 
 void Form1::CreateControls() {
+  CreatePlaceBoxes();
+  CreateOptions();
+  text2_ = Make<ReportBox>(this, "Text2", {90, 2280, 9015, 2115});
+  text2_->setTabChangesFocus(true);
+  connect(text2_, &ReportBox::showDetailsRequested, this, &Form1::ShowDetails);
+
+  CreateButtonRow();
+}
+
+// The three frames with the place and output boxes and their labels.
+void Form1::CreatePlaceBoxes() {
   // The frame indices run opposite to the box indices: Frame1(2) holds
   // Text1(0) at the top, Frame1(0) holds Text1(2) below.
   static const char* const kFrameNames[] = {"Frame1(0)", "Frame1(1)", "Frame1(2)"};
@@ -95,7 +106,11 @@ void Form1::CreateControls() {
     connect(box, &PathBox::filesDropped, this, [this, i](const QStringList& paths) { Text1OLEDragDrop(i, paths); });
   }
   text1_[2]->setText(ToQt(settings::DefaultOutputDrive() + settings::kDefaultOutputFileName));
+}
 
+// The option boxes with their labels, the comment marker, the Same Line and
+// File Type boxes, New Files and Exclude.
+void Form1::CreateOptions() {
   struct Option {
     const char* box;
     int boxLeft, top;
@@ -142,11 +157,10 @@ void Form1::CreateControls() {
   text5_->setFont(GothicFont(kSmallFont));
   text5_->setToolTip(QStringLiteral("Names left out on both sides, patterns separated by blanks (*.o build)"));
   label4_->setBuddy(text5_);
+}
 
-  text2_ = Make<ReportBox>(this, "Text2", {90, 2280, 9015, 2115});
-  text2_->setTabChangesFocus(true);
-  connect(text2_, &ReportBox::showDetailsRequested, this, &Form1::ShowDetails);
-
+// Frame2, the button row, and its buttons' wiring.
+void Form1::CreateButtonRow() {
   frame2_ = Make<QFrame>(this, "Frame2", {45, 4455, 9090, 615});
   frame2_->setFrameStyle(QFrame::NoFrame);
   command1_ = MakeButton(frame2_, "Command1", {45, 60, 1470, 495}, "Compare", kLargeFont);

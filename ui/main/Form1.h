@@ -89,6 +89,9 @@ class Form1 : public QWidget {
 
  private:
   void CreateControls();
+  void CreatePlaceBoxes();
+  void CreateOptions();
+  void CreateButtonRow();
   void SetFocusOrder();
   void Load();
   // The controls of one feature-level group, in the order they are hidden.
