@@ -2,7 +2,7 @@
 // The desktop's trash, where the delete dialogs put the files they remove,
 // so that the file manager can put them back.
 //
-// Linux follows the freedesktop.org Trash specification 1.0: a file on the
+// Linux follows the freedesktop.org Trash standard 1.0: a file on the
 // file system of the home trash ($XDG_DATA_HOME/Trash, else
 // ~/.local/share/Trash) goes there; any other file goes to its volume's
 // top-folder trash, "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real
@@ -53,7 +53,7 @@ bool DecodeTrashPath(std::string_view encoded, std::string& path);
 // at when (written in local time, "YYYY-MM-DDThh:mm:ss").
 std::string TrashInfoText(std::string_view absolutePath, std::time_t when);
 
-// The home trash folder as the specification names it, without a trailing
+// The home trash folder as the standard names it, without a trailing
 // separator: $XDG_DATA_HOME/Trash when that is an absolute path, else
 // $HOME/.local/share/Trash; "" when neither can be told. (On Windows, "":
 // the Recycle Bin has no folder of the program's concern.)

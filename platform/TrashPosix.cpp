@@ -1,5 +1,5 @@
 // The trash on Linux and other POSIX systems: the freedesktop.org Trash
-// specification 1.0. See Trash.h.
+// standard 1.0. See Trash.h.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
