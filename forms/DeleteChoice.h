@@ -1,14 +1,18 @@
 #pragma once
 // What the two delete dialogs decide: the candidates of one report line
 // kind, taken from the run's own record; the delete step on the name in the
-// box; which buttons are offered next; and the status line that says why a
-// name was kept.
+// box; which buttons are offered next; the status line that says why a
+// name was kept; and the two questions an action asks: before "Delete All"
+// moves its files to the trash, and before files no trash can take are
+// deleted for good.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "compare/FollowUp.h"
 #include "compare/RunReport.h"
 #include "forms/Module1.h"
+#include "platform/MessageBox.h"
 
 namespace veltrane::forms {
 
@@ -56,7 +60,8 @@ class DeleteChoice {
   DeleteChoice(Module1& module, const DeleteKind& kind);
 
   const DeleteKind& Kind() const { return kind_; }
-  // The candidate offered now; "" once the list is used up.
+  // The candidate offered now; "" once the list is used up. A candidate
+  // whose file is gone (deleted by an earlier opening, say) is passed over.
   const std::string& Candidate() const { return candidate_; }
   bool AtEnd() const { return candidate_.empty(); }
   // What the box shows: the candidate, or the end-of-list text.
@@ -66,31 +71,59 @@ class DeleteChoice {
   bool FolderChangeEnabled() const { return folderChangeEnabled_; }
   const KeptStatus& Status() const { return status_; }
 
-  // The next candidate, offered and returned; "" at the end of the list.
-  // No button changes (InputFileName).
+  // The next candidate whose file is still there, offered and returned; ""
+  // at the end of the list. No button changes (InputFileName).
   std::string Next();
   // Every action button at once (SetEnableBTN).
   void SetEnableBTN(bool enabled) { actionsEnabled_ = folderChangeEnabled_ = enabled; }
 
   // Each handler takes the box's name as read (typed over or as offered)
-  // and the " with  *.frx" check box, and returns the message that lists
-  // the refused deletes ("" none), for a box titled kind.messageTitle.
+  // and the " with  *.frx" check box, asks its questions through messages
+  // (titled kind.messageTitle), and returns the message that lists the
+  // refused deletes and the files kept ("" none), for a box of that title.
   //
-  // "Delete All": the name in the box, then every candidate after it, to
-  // the end of the list in one go. Every button ends disabled.
-  std::string DeleteAll(const std::string& boxName, bool withFrx);
+  // Files no trash can take are never deleted silently: after the deletes
+  // one question names how many and why, and only on OK are they deleted
+  // for good, each under the same checks again; on Cancel they are kept and
+  // listed.
+  //
+  // "Delete All": first one question, how many files go to the trash
+  // (DeleteAllQuestion); Cancel deletes nothing and changes nothing. On OK
+  // the name in the box, then every candidate after it, to the end of the
+  // list in one go. Every button ends disabled. Returns whether it acted.
+  struct Outcome {
+    bool acted = false;
+    std::string message;
+  };
+  Outcome DeleteAll(const std::string& boxName, bool withFrx, platform::MessageBox& messages);
   // "Delete 1 File": the name in the box, then the next candidate is
   // offered; the buttons are enabled with one, disabled without.
-  std::string DeleteOne(const std::string& boxName, bool withFrx);
+  std::string DeleteOne(const std::string& boxName, bool withFrx, platform::MessageBox& messages);
   // "Skip": the next candidate; without one every button is disabled.
   void Skip();
   // "Folder Change": the other side (SecondSide flips), from the top of the
   // list; the actions are enabled when it offers a candidate.
   void FolderChange();
 
+  // The files "Delete All" would take from boxName on: the box's name when
+  // it is a candidate, and the candidates after it, each counted once and
+  // only while its file is there.
+  std::size_t FilesForDeleteAll(const std::string& boxName) const;
+  // "Move 1,036 files to the trash?" for that count.
+  static std::string DeleteAllQuestion(std::size_t files);
+  // "No trash can take 3 files:", the files with the reason, then "Delete
+  // them for good?".
+  static std::string PermanentDeleteQuestion(const std::vector<compare::Refusal>& noTrash);
+
  private:
   bool SecondSide() const { return kind_.folderChange && module_.SecondSide != 0; }
-  void DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals);
+  void DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals,
+                   compare::Removal removal = compare::Removal::ToTrash);
+  // Asks about the refusals no trash caused; on OK deletes those files of
+  // the dialog's candidates for good, and puts what that refused in their
+  // place.
+  void OfferPermanentDelete(bool withFrx, std::vector<compare::Refusal>& refusals, platform::MessageBox& messages);
+  static bool Gone(const std::string& path);
   std::string Message(const std::vector<compare::Refusal>& refusals) const;
 
   Module1& module_;

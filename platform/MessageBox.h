@@ -2,6 +2,7 @@
 // Modal message boxes, as the core asks for them. The window shows them as
 // real boxes (ui/common/QtMessageBox); the command line writes them to
 // standard error; tests, tools and benchmarks keep them.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,18 +46,22 @@ inline void AddShown(std::vector<std::string>& shown, const std::string& text, c
 }
 
 // Keeps every box instead of showing it, and answers a confirmation as told
-// beforehand (OK unless set). Record: ShownBox or std::string (AddShown).
+// beforehand: the next of answers while there is one, else confirmAnswer
+// (OK unless set). Record: ShownBox or std::string (AddShown).
 template <class Record = ShownBox>
 class KeptMessageBox : public MessageBox {
  public:
   void Show(const std::string& text, const std::string& title) override { AddShown(shown, text, title); }
   bool Confirm(const std::string& text, const std::string& title) override {
     AddShown(shown, text, title);
+    if (answered < answers.size()) return answers[answered++];
     return confirmAnswer;
   }
 
   std::vector<Record> shown;  // oldest first
   bool confirmAnswer = true;
+  std::vector<bool> answers;  // for the confirmations in turn
+  std::size_t answered = 0;
 };
 
 }  // namespace veltrane::platform

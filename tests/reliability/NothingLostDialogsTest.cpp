@@ -92,7 +92,7 @@ void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
   Click(&dialog, "Command1");  // Delete All
   // The link a/keep.txt went as a link: outside/keep.txt is still there.
   QCOMPARE(QString::fromStdString(Differences(Without(before, chosen), Snapshot(f.tree.Root()))), QString());
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 void NothingLostDialogsTest::deleteSameFilesOneByOneOnTheSecondSide() {
@@ -147,8 +147,8 @@ void NothingLostDialogsTest::deletingBothSidesKeepsOneCopy() {
   Click(&again, "Command1");  // Delete All on the second side: every counterpart is gone
   QCOMPARE(QString::fromStdString(Differences(Without(before, firstSide), Snapshot(f.tree.Root()))), QString());
   // Each Delete All told its refusals once.
-  QCOMPARE(f.messages.shown.size(), std::size_t{2});
-  QVERIFY(QString::fromStdString(f.messages.shown[0]).contains("self.txt"));
+  QCOMPARE(f.Told().size(), std::size_t{2});
+  QVERIFY(QString::fromStdString(f.Told()[0]).contains("self.txt"));
 }
 
 void NothingLostDialogsTest::deleteNonExistFilesRemovesOnlyFilesWithoutPartner() {
@@ -200,7 +200,7 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
   }
   QVERIFY(platform::FileExists(f.cache.ScratchPath("Temp.txt")));  // the report copy, out of the tree
   QCOMPARE(QString::fromStdString(Differences(before, after)), QString());
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 // Between the run and the deletes the tree changes under the dialogs:
@@ -259,8 +259,8 @@ void NothingLostDialogsTest::changesAfterTheRunLoseNothing() {
   Click(&nonExist, "Command1");
 
   QCOMPARE(QString::fromStdString(Differences(Without(before, gone), Snapshot(f.tree.Root()))), QString());
-  QCOMPARE(f.messages.shown.size(), std::size_t{2});
-  const std::string told = f.messages.shown[0] + f.messages.shown[1];
+  QCOMPARE(f.Told().size(), std::size_t{2});
+  const std::string told = f.Told()[0] + f.Told()[1];
   for (const char* kept : {"a/deep/x.txt", "a/edited.txt", "a/work.txt", "a/ro.txt", "a/m.frx", "a/p.frx", "a/late.txt",
                            "a/gone/y.txt", "a/n.frx"})
     QVERIFY2(told.find(f.tree.Path(kept) + ": ") != std::string::npos, kept);

@@ -497,6 +497,8 @@ class DeleteDialogTest : public QObject {
   void typedCandidate();
   void typedNameBeforeDeleteAll_data() { AddFormRows(); }
   void typedNameBeforeDeleteAll();
+  void deleteAllAsksFirst_data() { AddFormRows(); }
+  void deleteAllAsksFirst();
   void deleteAllAfterTwoSkips_data() { AddFormRows(); }
   void deleteAllAfterTwoSkips();
   void deleteOneFileKeepsTheFocus_data() { AddFormRows(); }
@@ -614,6 +616,7 @@ void DeleteDialogTest::buttonStates() {
   d.addCandidates(f.tree, candidates);
   f.Run();
   auto dialog = d.open(f.module, f.main);
+  dialog->setMessageBox(f.messages);
   if (!action.isEmpty()) Click(dialog.get(), action.toLatin1().constData());
   QVERIFY(ActionsEnabled(dialog.get(), actionsEnabled));
   if (d.folderChange) QCOMPARE(Find<QPushButton>(dialog.get(), "Command5")->isEnabled(), folderChangeEnabled);
@@ -688,7 +691,7 @@ void DeleteDialogTest::frxRule() {
   }
   for (const std::string& gone : d.frx.gone) QVERIFY2(!Exists(f.tree, gone), gone.c_str());
   for (const std::string& kept : d.frx.kept) QVERIFY2(Exists(f.tree, kept), kept.c_str());
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 // Runs the tree of d's typed-name case and opens the dialog on that run.
@@ -738,7 +741,7 @@ void DeleteDialogTest::typedCandidate() {
   QVERIFY(!Exists(f.tree, offered[1]));
   QVERIFY(Exists(f.tree, offered[2]));
   QVERIFY(status->text().isEmpty());
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 // Delete All acts on the box first: a typed name that is no candidate is
@@ -759,7 +762,45 @@ void DeleteDialogTest::typedNameBeforeDeleteAll() {
   QVERIFY(Find<QLabel>(dialog.get(), "Label3")
               ->toolTip()
               .startsWith("Kept " + QString::fromStdString(f.tree.Path(d.typed.typed))));
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
+}
+
+// A box that notes whether the hourglass was up when it was asked.
+struct PointerNotingBox : uitest::RecordingBox {
+  bool Confirm(const std::string& text, const std::string& title) override {
+    hourglassWhileAsked = hourglassWhileAsked || QApplication::overrideCursor() != nullptr;
+    return uitest::RecordingBox::Confirm(text, title);
+  }
+  bool hourglassWhileAsked = false;
+};
+
+// Delete All asks once, with the count, under the ordinary pointer; Cancel
+// changes nothing, OK moves the files to the trash.
+void DeleteDialogTest::deleteAllAsksFirst() {
+  QFETCH(QString, form);
+  const DeleteForm& d = FormNamed(form);
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  d.addCandidates(f.tree, 2);
+  f.Run();
+  auto dialog = d.open(f.module, f.main);
+  PointerNotingBox box;
+  box.answers = {false, true};
+  dialog->setMessageBox(box);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  const std::string question = std::string(d.messageTitle) + "|Move 2 files to the trash?";
+  Click(dialog.get(), "Command1");
+  QCOMPARE(box.shown, std::vector<std::string>{question});
+  QVERIFY(Exists(f.tree, Candidate(d, 1)) && Exists(f.tree, Candidate(d, 2)));
+  QCOMPARE(BoxText(dialog.get(), "Text1").toStdString(), f.tree.Path(Candidate(d, 2)));
+  QVERIFY(ActionsEnabled(dialog.get(), true));
+  Click(dialog.get(), "Command1");
+  QCOMPARE(box.shown, (std::vector<std::string>{question, question}));
+  QVERIFY(!Exists(f.tree, Candidate(d, 1)) && !Exists(f.tree, Candidate(d, 2)));
+  QVERIFY(ActionsEnabled(dialog.get(), false));
+  QVERIFY(!box.hourglassWhileAsked);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void DeleteDialogTest::deleteAllAfterTwoSkips() {
@@ -770,6 +811,7 @@ void DeleteDialogTest::deleteAllAfterTwoSkips() {
   d.addCandidates(f.tree, 4);
   f.Run();
   auto dialog = d.open(f.module, f.main);
+  dialog->setMessageBox(f.messages);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
   Click(dialog.get(), "Command3");
@@ -815,7 +857,7 @@ void DeleteDialogTest::hostileNames() {
   Click(dialog.get(), "Command1");
   for (const std::string& gone : d.hostile.gone) QVERIFY2(!Exists(f.tree, gone), gone.c_str());
   for (const std::string& kept : d.hostile.kept) QVERIFY2(Exists(f.tree, kept), kept.c_str());
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 void DeleteDialogTest::refusedDeleteIsListedOnce() {
@@ -848,7 +890,7 @@ void DeleteDialogTest::refusedDeleteIsListedOnce() {
     QVERIFY2(Exists(f.tree, refusal.path), refusal.path.c_str());
     listed += "\n" + f.tree.Path(refusal.path) + ": " + refusal.reason;
   }
-  QCOMPARE(f.messages.shown, std::vector<std::string>{listed});
+  QCOMPARE(f.Told(), std::vector<std::string>{listed});
 }
 
 void DeleteDialogTest::checkedAgainRightBeforeTheDelete_data() {
@@ -881,8 +923,8 @@ void DeleteDialogTest::checkedAgainRightBeforeTheDelete() {
     QVERIFY2(std::filesystem::exists(std::filesystem::symlink_status(f.tree.Path(kept))), kept.c_str());
   // The ".frm" itself may still go; only its companion is kept.
   if (change.withFrx) QVERIFY(!Exists(f.tree, "a/sub/m.frm"));
-  QCOMPARE(f.messages.shown.size(), std::size_t(1));
-  QVERIFY2(f.messages.shown[0].find(change.reason) != std::string::npos, f.messages.shown[0].c_str());
+  QCOMPARE(f.Told().size(), std::size_t(1));
+  QVERIFY2(f.Told()[0].find(change.reason) != std::string::npos, f.Told()[0].c_str());
 }
 
 QTEST_MAIN(DeleteDialogTest)

@@ -64,6 +64,15 @@ struct RunFixture {
   compare::FollowUpRun run{module.RunState};
   FakeMain main;
   RecordingBox messages;
+
+  // The boxes shown, but for Delete All's question before it starts (which
+  // the recording box answers OK).
+  std::vector<std::string> Told() const {
+    std::vector<std::string> told;
+    for (const std::string& box : messages.shown)
+      if (box.find("|Move ") == std::string::npos || !box.ends_with(" to the trash?")) told.push_back(box);
+    return told;
+  }
 };
 
 template <typename Control>

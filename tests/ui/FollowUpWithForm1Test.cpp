@@ -105,7 +105,8 @@ void FollowUpWithForm1Test::deleteDialogsAfterARun() {
     Click(&dialog, "Command2");
   });
   QVERIFY(!platform::FileExists(f.tree.Path("a/m.txt")));
-  QVERIFY(f.messages.shown.empty());
+  // Delete All asked once before it started; nothing else was said.
+  QCOMPARE(f.messages.shown, std::vector<std::string>{" Delete Same Files/Veltrane|Move 2 files to the trash?"});
 }
 
 void FollowUpWithForm1Test::copyFromTheReportBoxAsShownAndEdited() {

@@ -53,13 +53,12 @@ void Form3Test::folderChangeTwice() {
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("b/s2.txt"));
   Click(&dialog, "Command5");
   QCOMPARE(f.module.SecondSide, 0);
-  // From the top again: the deleted file is offered, and deletes nothing.
-  QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s2.txt"));
-  Click(&dialog, "Command2");
+  // From the top again: the deleted file is gone, so it is passed over.
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s1.txt"));
+  Click(&dialog, "Command3");
   QVERIFY(platform::FileExists(f.tree.Path("a/s1.txt")));
   QVERIFY(platform::FileExists(f.tree.Path("b/s2.txt")));
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 void Form3Test::reopenedDialogKeepsTheSide() {
@@ -117,8 +116,8 @@ void Form3Test::aFolderComparedWithItselfKeepsEverything() {
   Click(&dialog, "Command1");
   QVERIFY(platform::FileExists(f.tree.Path("a/one.txt")));
   QVERIFY(platform::FileExists(f.tree.Path("a/two.txt")));
-  QCOMPARE(f.messages.shown.size(), std::size_t(1));
-  QVERIFY(f.messages.shown[0].find(f.tree.Path("a/two.txt") + ": it is the very file") != std::string::npos);
+  QCOMPARE(f.Told().size(), std::size_t(1));
+  QVERIFY(f.Told()[0].find(f.tree.Path("a/two.txt") + ": it is the very file") != std::string::npos);
 }
 
 void Form3Test::bothSidesAreNeverDeleted() {
@@ -142,7 +141,7 @@ void Form3Test::bothSidesAreNeverDeleted() {
   Click(&again, "Command1");
   QVERIFY(platform::FileExists(f.tree.Path("a/s1.txt")));
   QVERIFY(platform::FileExists(f.tree.Path("a/s2.txt")));
-  QCOMPARE(f.messages.shown,
+  QCOMPARE(f.Told(),
            (std::vector<std::string>{
                " Delete Same Files/Veltrane|Could not delete:\n" + f.tree.Path("a/s2.txt") + ": its counterpart " +
                f.tree.Path("b/s2.txt") + " is gone, so no copy would remain\n" + f.tree.Path("a/s1.txt") +
@@ -160,7 +159,7 @@ void Form3Test::nameThatIsNotUtf8() {
   Click(&dialog, "Command2");
   QVERIFY(!platform::FileExists(f.tree.Path("a/" + name)));
   QVERIFY(platform::FileExists(f.tree.Path("a/caf\xef\xbf\xbd.txt")));
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 void Form3Test::unwritableReportCopy() {
@@ -177,7 +176,7 @@ void Form3Test::unwritableReportCopy() {
   QCOMPARE(BoxText(&dialog, "Text1").toStdString(), f.tree.Path("a/s1.txt"));
   Click(&dialog, "Command2");
   QVERIFY(!platform::FileExists(f.tree.Path("a/s1.txt")));
-  QVERIFY(f.messages.shown.empty());
+  QVERIFY(f.Told().empty());
 }
 
 void Form3Test::reportCopyReplacesWhatStandsAtItsName_data() {

@@ -112,12 +112,15 @@ void DeleteDialog::TellRefusals(const std::string& message) {
 }
 
 void DeleteDialog::Command1Click() {
-  SetEnableBTN(false);
   std::string message;
   {
     WaitCursor wait;
+    AskingOverWaitCursor asking(*messages_);
     // To the end of the list without handling events in between.
-    message = choice_->DeleteAll(candidate_.Read(text1_), check2_->isChecked());
+    const forms::DeleteChoice::Outcome outcome =
+        choice_->DeleteAll(candidate_.Read(text1_), check2_->isChecked(), asking);
+    if (!outcome.acted) return;  // the user said Cancel: nothing changed
+    message = outcome.message;
     ShowChoice();
   }
   command4_->setFocus();
@@ -130,7 +133,8 @@ void DeleteDialog::Command2Click() {
   std::string message;
   {
     WaitCursor wait;
-    message = choice_->DeleteOne(candidate_.Read(text1_), check2_->isChecked());
+    AskingOverWaitCursor asking(*messages_);
+    message = choice_->DeleteOne(candidate_.Read(text1_), check2_->isChecked(), asking);
     ShowChoice();
     if (!choice_->AtEnd() && focused != nullptr && focused->isEnabled()) focused->setFocus();
   }

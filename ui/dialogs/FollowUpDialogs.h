@@ -103,6 +103,38 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// A box asked while the hourglass is up shows the ordinary pointer, and the
+// hourglass comes back once it is answered.
+class AskingOverWaitCursor : public platform::MessageBox {
+ public:
+  explicit AskingOverWaitCursor(platform::MessageBox& boxes) : boxes_(boxes) {}
+  void Show(const std::string& text, const std::string& title) override {
+    PointerBack pointer;
+    boxes_.Show(text, title);
+  }
+  bool Confirm(const std::string& text, const std::string& title) override {
+    PointerBack pointer;
+    return boxes_.Confirm(text, title);
+  }
+
+ private:
+  class PointerBack {
+   public:
+    PointerBack() : wait_(QApplication::overrideCursor() != nullptr) {
+      if (wait_) QApplication::restoreOverrideCursor();
+    }
+    ~PointerBack() {
+      if (wait_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    PointerBack(const PointerBack&) = delete;
+    PointerBack& operator=(const PointerBack&) = delete;
+
+   private:
+    const bool wait_;
+  };
+  platform::MessageBox& boxes_;
+};
+
 // Where a dialog tells the user what it could not do: a modal box over the
 // dialog unless redirected (tests hand in a recording box).
 class DialogMessageBox {
@@ -110,6 +142,7 @@ class DialogMessageBox {
   explicit DialogMessageBox(QWidget* dialog) : own_(dialog), current_(&own_) {}
   void Redirect(platform::MessageBox& messages) { current_ = &messages; }
   platform::MessageBox* operator->() const { return current_; }
+  platform::MessageBox& operator*() const { return *current_; }
 
  private:
   QtMessageBox own_;
