@@ -33,16 +33,21 @@ std::string DeleteChoice::Next() {
   return candidate_;
 }
 
-void DeleteChoice::DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals,
+bool DeleteChoice::DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals,
                                compare::Removal removal) {
   const compare::NamedDelete done =
       compare::DeleteNamed(kind_.rule, name, walk_, SecondSide(), module_.RunState.Setup, withFrx, refusals, removal);
   if (!done.keptBecause.empty()) status_ = {name, done.keptBecause};
+  return done.deleted;
+}
+
+bool DeleteChoice::TakesBoxName(const std::string& boxName) const {
+  return !boxName.empty() && walk_.Offering(boxName, SecondSide()) != nullptr && !Gone(boxName);
 }
 
 std::size_t DeleteChoice::FilesForDeleteAll(const std::string& boxName) const {
   std::vector<std::string> files;
-  if (!boxName.empty() && walk_.Offering(boxName, SecondSide()) != nullptr && !Gone(boxName)) files.push_back(boxName);
+  if (TakesBoxName(boxName)) files.push_back(boxName);
   compare::CandidateWalk ahead = walk_;  // the walk itself stays where it is
   for (std::string next = ahead.Next(SecondSide()); !next.empty(); next = ahead.Next(SecondSide()))
     if (next != boxName && !Gone(next)) files.push_back(std::move(next));
@@ -52,6 +57,14 @@ std::size_t DeleteChoice::FilesForDeleteAll(const std::string& boxName) const {
 }
 
 std::string DeleteChoice::DeleteAllQuestion(std::size_t files) { return "Move " + Files(files) + " to the trash?"; }
+
+std::string DeleteChoice::DeleteAllProgress(std::size_t done, std::size_t total) {
+  return "Moving " + WithThousands(done) + " of " + WithThousands(total) + " to the trash";
+}
+
+std::string DeleteChoice::DeleteAllStopped(std::size_t moved) {
+  return "Stopped: " + Files(moved) + " moved to the trash, the rest still offered";
+}
 
 std::string DeleteChoice::PermanentDeleteQuestion(const std::vector<compare::Refusal>& noTrash) {
   const std::string headline = "No trash can take " + Files(noTrash.size()) + ":";
@@ -81,18 +94,43 @@ std::string DeleteChoice::Message(const std::vector<compare::Refusal>& refusals)
   return refusals.empty() ? std::string() : compare::RefusalMessage("Could not delete:", refusals);
 }
 
-DeleteChoice::Outcome DeleteChoice::DeleteAll(const std::string& boxName, bool withFrx,
-                                              platform::MessageBox& messages) {
+DeleteChoice::Outcome DeleteChoice::DeleteAll(const std::string& boxName, bool withFrx, platform::MessageBox& messages,
+                                              const Progress& progress) {
   const std::size_t files = FilesForDeleteAll(boxName);
   if (files > 0 && !messages.Confirm(DeleteAllQuestion(files), kind_.messageTitle)) return {};
   status_ = {};
   SetEnableBTN(false);
+  Outcome outcome{.acted = true};
   std::vector<compare::Refusal> refusals;
-  // The box's name first, then each candidate as it is offered.
-  DeleteNamed(boxName, withFrx, refusals);
-  while (!Next().empty()) DeleteNamed(candidate_, withFrx, refusals);
+  std::size_t done = 0;
+  const auto goOn = [&] { return !progress || progress(done, files); };
+  // A pair recorded twice offers its file twice; done never passes the
+  // count asked about.
+  const auto oneMore = [&] {
+    done = std::min(done + 1, files);
+    return goOn();
+  };
+  if (!goOn()) {
+    outcome.cancelled = true;
+    SetEnableBTN(!AtEnd());
+  } else {
+    // The box's name first, then each candidate as it is offered.
+    const bool boxNameCounts = TakesBoxName(boxName);
+    outcome.moved += DeleteNamed(boxName, withFrx, refusals) ? 1 : 0;
+    bool going = !boxNameCounts || oneMore();
+    while (going && !Next().empty()) {
+      outcome.moved += DeleteNamed(candidate_, withFrx, refusals) ? 1 : 0;
+      going = oneMore();
+    }
+    // Stopped after the last file, nothing is left to offer: not cancelled.
+    if (!going && !Next().empty()) {
+      outcome.cancelled = true;
+      SetEnableBTN(true);
+    }
+  }
   OfferPermanentDelete(withFrx, refusals, messages);
-  return {true, Message(refusals)};
+  outcome.message = Message(refusals);
+  return outcome;
 }
 
 std::string DeleteChoice::DeleteOne(const std::string& boxName, bool withFrx, platform::MessageBox& messages) {

@@ -6,6 +6,7 @@
 // moves its files to the trash, and before files no trash can take are
 // deleted for good.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,12 +91,22 @@ class DeleteChoice {
   // "Delete All": first one question, how many files go to the trash
   // (DeleteAllQuestion); Cancel deletes nothing and changes nothing. On OK
   // the name in the box, then every candidate after it, to the end of the
-  // list in one go. Every button ends disabled. Returns whether it acted.
+  // list. Every button ends disabled. Returns whether it acted.
+  //
+  // progress, when given, is called before the first file and after each
+  // file of the count asked about, with how many of them are done (moved
+  // or kept); false stops before the next file. What was moved stays moved, and the candidate
+  // after the last file handled is offered, the buttons enabled as after
+  // "Delete 1 File". The files no trash took so far are still asked about.
+  using Progress = std::function<bool(std::size_t done, std::size_t total)>;
   struct Outcome {
     bool acted = false;
     std::string message;
+    std::size_t moved = 0;   // files that went to the trash
+    bool cancelled = false;  // progress stopped it before the end of the list
   };
-  Outcome DeleteAll(const std::string& boxName, bool withFrx, platform::MessageBox& messages);
+  Outcome DeleteAll(const std::string& boxName, bool withFrx, platform::MessageBox& messages,
+                    const Progress& progress = {});
   // "Delete 1 File": the name in the box, then the next candidate is
   // offered; the buttons are enabled with one, disabled without.
   std::string DeleteOne(const std::string& boxName, bool withFrx, platform::MessageBox& messages);
@@ -111,14 +122,22 @@ class DeleteChoice {
   std::size_t FilesForDeleteAll(const std::string& boxName) const;
   // "Move 1,036 files to the trash?" for that count.
   static std::string DeleteAllQuestion(std::size_t files);
+  // "Moving 12 of 1,036 to the trash", while Delete All goes on.
+  static std::string DeleteAllProgress(std::size_t done, std::size_t total);
+  // "Stopped: 12 files moved to the trash, the rest still offered", once
+  // it was cancelled.
+  static std::string DeleteAllStopped(std::size_t moved);
   // "No trash can take 3 files:", the files with the reason, then "Delete
   // them for good?".
   static std::string PermanentDeleteQuestion(const std::vector<compare::Refusal>& noTrash);
 
  private:
   bool SecondSide() const { return kind_.folderChange && module_.SecondSide != 0; }
-  void DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals,
+  // Whether the name went.
+  bool DeleteNamed(const std::string& name, bool withFrx, std::vector<compare::Refusal>& refusals,
                    compare::Removal removal = compare::Removal::ToTrash);
+  // Whether Delete All from boxName counts the box's own name.
+  bool TakesBoxName(const std::string& boxName) const;
   // Asks about the refusals no trash caused; on OK deletes those files of
   // the dialog's candidates for good, and puts what that refused in their
   // place.

@@ -265,6 +265,83 @@ TEST_P(DeleteChoiceTrashTest, DeleteAllAsksOnceWithTheCountAndCancelDeletesNothi
   }
 }
 
+// Delete All stopped by its progress after stopAfter of the 5 files: those
+// are in the trash, the rest are still there and offered, the next one first.
+struct StopCase {
+  const char* name;
+  bool same;
+  std::size_t stopAfter;  // the done count the progress answers false to
+  bool cancelled;         // false: nothing was left when it stopped
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class DeleteChoiceStopTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(DeleteChoiceStopTest, ProgressStopsDeleteAllBetweenFilesAndTheRestStaysOffered) {
+  const StopCase& c = GetParam();
+  const DeleteKind& kind = KindNamed(c.same);
+  constexpr int kFiles = 5;
+  DeleteRun f(kind, kFiles);
+  DataHomeIn home(f.tree);
+  DeleteChoice choice(f.module, kind);
+  std::vector<std::size_t> reported;
+  const DeleteChoice::Outcome outcome =
+      choice.DeleteAll(choice.Candidate(), false, f.messages, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, std::size_t(kFiles));
+        reported.push_back(done);
+        return done < c.stopAfter;
+      });
+  std::vector<std::size_t> expected;
+  for (std::size_t done = 0; done <= c.stopAfter; ++done) expected.push_back(done);
+  EXPECT_EQ(reported, expected);
+  EXPECT_TRUE(outcome.acted);
+  EXPECT_EQ(outcome.moved, c.stopAfter);
+  EXPECT_EQ(outcome.cancelled, c.cancelled);
+  EXPECT_EQ(outcome.message, "");
+  // Offered newest first: kFiles, kFiles - 1, ...
+  std::size_t inTrash = 0;
+  for (int i = kFiles; i >= 1; --i) {
+    const bool moved = static_cast<std::size_t>(kFiles - i) < c.stopAfter;
+    const std::string name = f.Stem() + std::to_string(i) + ".txt";
+    EXPECT_EQ(platform::FileExists(f.Candidate(i)), !moved) << i;
+    EXPECT_EQ(platform::FileExists(f.tree.Path("data/Trash/files/" + name)), moved) << i;
+  }
+  std::error_code none;  // no trash folder yet when nothing moved
+  for (auto entry = std::filesystem::directory_iterator(f.tree.Path("data/Trash/files"), none);
+       entry != std::filesystem::directory_iterator(); ++entry)
+    ++inTrash;
+  EXPECT_EQ(inTrash, c.stopAfter);
+  const std::size_t left = kFiles - c.stopAfter;
+  EXPECT_EQ(choice.AtEnd(), left == 0);
+  EXPECT_EQ(choice.ActionsEnabled(), left > 0);
+  if (left == 0) return;
+  EXPECT_EQ(choice.Box(), f.Candidate(static_cast<int>(left)));
+  // The rest goes with the next Delete All, counted in its question.
+  f.messages.shown.clear();
+  EXPECT_FALSE(choice.DeleteAll(choice.Candidate(), false, f.messages).cancelled);
+  EXPECT_EQ(f.messages.shown, (std::vector<std::string>{Question(kind, DeleteChoice::DeleteAllQuestion(left))}));
+  for (int i = 1; i <= kFiles; ++i) EXPECT_FALSE(platform::FileExists(f.Candidate(i))) << i;
+}
+
+std::vector<StopCase> StopCases() {
+  std::vector<StopCase> cases;
+  for (const bool same : {true, false}) {
+    const auto add = [&](const char* name, std::size_t stopAfter, bool cancelled) {
+      static std::vector<std::string> names;  // the rows' names live as long as the table
+      names.push_back(KindName(same) + name);
+      cases.push_back({names.back().c_str(), same, stopAfter, cancelled});
+    };
+    add("StoppedBeforeTheFirstFile", 0, true);
+    add("StoppedAfterOneFile", 1, true);
+    add("StoppedAfterThreeFiles", 3, true);
+    add("StoppedAfterTheLastFile", 5, false);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteChoiceStopTest, testing::ValuesIn(StopCases()),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
 // A file gone is not offered again: neither by an opening after the delete
 // nor by the list that goes on.
 TEST_P(DeleteChoiceTrashTest, AFreshOpeningPassesOverTheFilesAlreadyDeleted) {
@@ -363,6 +440,13 @@ class DeleteChoiceWordingTest : public testing::TestWithParam<WordingCase> {};
 
 TEST_P(DeleteChoiceWordingTest, TheDeleteAllQuestionCountsInThousands) {
   EXPECT_EQ(DeleteChoice::DeleteAllQuestion(GetParam().files), GetParam().question);
+}
+
+TEST(DeleteChoiceTest, TheProgressAndStoppedLinesCountInThousands) {
+  EXPECT_EQ(DeleteChoice::DeleteAllProgress(0, 3), "Moving 0 of 3 to the trash");
+  EXPECT_EQ(DeleteChoice::DeleteAllProgress(1036, 12345), "Moving 1,036 of 12,345 to the trash");
+  EXPECT_EQ(DeleteChoice::DeleteAllStopped(1), "Stopped: 1 file moved to the trash, the rest still offered");
+  EXPECT_EQ(DeleteChoice::DeleteAllStopped(1036), "Stopped: 1,036 files moved to the trash, the rest still offered");
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, DeleteChoiceWordingTest,
