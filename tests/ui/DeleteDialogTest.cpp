@@ -12,8 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -509,6 +512,8 @@ class DeleteDialogTest : public QObject {
   void refusedDeleteIsListedOnce();
   void checkedAgainRightBeforeTheDelete_data();
   void checkedAgainRightBeforeTheDelete();
+  void deleteAllCancelledBetweenFiles_data();
+  void deleteAllCancelledBetweenFiles();
 };
 
 void DeleteDialogTest::controls_data() {
@@ -925,6 +930,88 @@ void DeleteDialogTest::checkedAgainRightBeforeTheDelete() {
   if (change.withFrx) QVERIFY(!Exists(f.tree, "a/sub/m.frm"));
   QCOMPARE(f.Told().size(), std::size_t(1));
   QVERIFY2(f.Told()[0].find(change.reason) != std::string::npos, f.Told()[0].c_str());
+}
+
+// The original paths of every file in the test process's trash.
+std::vector<std::string> PathsInTrash() {
+  std::vector<std::string> paths;
+  const std::filesystem::path info = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "info";
+  std::error_code none;
+  for (auto entry = std::filesystem::directory_iterator(info, none); entry != std::filesystem::directory_iterator();
+       ++entry) {
+    std::ifstream in(entry->path());
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("Path=")) paths.push_back(line.substr(5));  // the tree's names need no escapes
+  }
+  return paths;
+}
+
+void DeleteDialogTest::deleteAllCancelledBetweenFiles_data() {
+  QTest::addColumn<QString>("form");
+  QTest::addColumn<QString>("way");
+  for (const DeleteForm* form : Forms())
+    for (const char* way : {"Close", "Esc", "window close"})
+      QTest::addRow("%s: %s", form->name, way) << form->name << way;
+}
+
+// A long Delete All handles the window's events between files and shows how
+// far it got; Close, Esc or the window's close cancels it there and leaves
+// the dialog open, the rest still offered. Close afterwards closes.
+void DeleteDialogTest::deleteAllCancelledBetweenFiles() {
+  QFETCH(QString, form);
+  QFETCH(QString, way);
+  const DeleteForm& d = FormNamed(form);
+  constexpr int kFiles = 300;
+  uitest::WorkingFolder folder;
+  uitest::RunFixture f;
+  d.addCandidates(f.tree, kFiles);
+  f.Run();
+  auto dialog = d.open(f.module, f.main);
+  dialog->setMessageBox(f.messages);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* status = Find<QLabel>(dialog.get(), "Label3");
+  // Runs only while Delete All handles events; presses after some files.
+  int ticks = 0;
+  QStringList shown;
+  QTimer presser;
+  presser.setInterval(0);
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    shown << status->text();
+    if (++ticks != 20) return;
+    if (way == "Close")
+      Click(dialog.get(), "Command4");
+    else if (way == "Esc")
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    else
+      dialog->close();
+  });
+  presser.start();
+  Click(dialog.get(), "Command1");
+  presser.stop();
+  QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+  QVERIFY(dialog->isVisible());
+  QVERIFY(shown.contains(QString("Moving 0 of %1 to the trash").arg(kFiles)));
+  QVERIFY2(shown.back().startsWith("Moving ") && shown.back().endsWith(QString(" of %1 to the trash").arg(kFiles)),
+           qPrintable(shown.back()));
+  // Each candidate is either still there or in the trash.
+  const std::vector<std::string> trash = PathsInTrash();
+  int moved = 0;
+  for (int i = 1; i <= kFiles; ++i) {
+    const std::string path = f.tree.Path(Candidate(d, i));
+    const bool inTrash = std::find(trash.begin(), trash.end(), path) != trash.end();
+    QVERIFY2(inTrash != Exists(f.tree, Candidate(d, i)), path.c_str());
+    moved += inTrash ? 1 : 0;
+  }
+  QVERIFY2(moved > 0 && moved < kFiles, qPrintable(QString::number(moved)));
+  const std::string offered = BoxText(dialog.get(), "Text1").toStdString();
+  QVERIFY2(offered.starts_with(f.tree.Path(d.candidateStem)) && platform::FileExists(offered), offered.c_str());
+  QVERIFY(ActionsEnabled(dialog.get(), true));
+  QCOMPARE(status->text(), QString("Stopped: %1 files moved to the trash, the rest still offered").arg(moved));
+  QVERIFY(f.Told().empty());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  Click(dialog.get(), "Command4");
+  QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(DeleteDialogTest)

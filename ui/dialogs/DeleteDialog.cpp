@@ -1,5 +1,7 @@
 #include "ui/dialogs/DeleteDialog.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 
 namespace veltrane::ui {
@@ -111,17 +113,37 @@ void DeleteDialog::TellRefusals(const std::string& message) {
   if (!message.empty()) messages_->Show(message, setup_.decisions.messageTitle);
 }
 
+bool DeleteDialog::DeleteAllProgress(std::size_t done, std::size_t total) {
+  // Up to this many files every one is shown; beyond, the line changes at
+  // most every kProgressMs.
+  constexpr std::size_t kShownOneByOne = 100;
+  constexpr qint64 kProgressMs = 50;
+  if (done == 0) ShowButtons();  // the actions are off until it ends
+  if (total <= kShownOneByOne || done == 0 || done == total || progressShown_.hasExpired(kProgressMs)) {
+    label3_->setText(ToQt(forms::DeleteChoice::DeleteAllProgress(done, total)));
+    label3_->setToolTip({});
+    progressShown_.start();
+  }
+  QCoreApplication::processEvents();
+  return !cancelAsked_;
+}
+
 void DeleteDialog::Command1Click() {
   std::string message;
   {
     WaitCursor wait;
     AskingOverWaitCursor asking(*messages_);
-    // To the end of the list without handling events in between.
+    deletingAll_ = true;
+    cancelAsked_ = false;
     const forms::DeleteChoice::Outcome outcome =
-        choice_->DeleteAll(candidate_.Read(text1_), check2_->isChecked(), asking);
+        choice_->DeleteAll(candidate_.Read(text1_), check2_->isChecked(), asking,
+                           [this](std::size_t done, std::size_t total) { return DeleteAllProgress(done, total); });
+    deletingAll_ = false;
     if (!outcome.acted) return;  // the user said Cancel: nothing changed
     message = outcome.message;
     ShowChoice();
+    if (outcome.cancelled && choice_->Status().Empty())
+      label3_->setText(ToQt(forms::DeleteChoice::DeleteAllStopped(outcome.moved)));
   }
   command4_->setFocus();
   TellRefusals(message);
@@ -146,7 +168,25 @@ void DeleteDialog::Command3Click() {
   ShowChoice();
 }
 
-void DeleteDialog::Command4Click() { close(); }
+void DeleteDialog::Command4Click() {
+  if (deletingAll_)
+    cancelAsked_ = true;
+  else
+    close();
+}
+
+void DeleteDialog::reject() {
+  if (deletingAll_)
+    cancelAsked_ = true;
+  else
+    QDialog::reject();
+}
+
+void DeleteDialog::closeEvent(QCloseEvent* event) {
+  if (!deletingAll_) return QDialog::closeEvent(event);
+  cancelAsked_ = true;
+  event->ignore();
+}
 
 void DeleteDialog::Command5Click() {
   choice_->FolderChange();

@@ -4,6 +4,7 @@
 // through the recorded pairs of one report line kind. Form3 and Form4 give
 // their places, texts and delete step; Form3 adds "Folder Change".
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ui/dialogs/FollowUpDialogs.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,11 @@ class DeleteDialog : public QDialog {
   std::string InputFileName();
 
  protected:
+  // During "Delete All", Esc and the window's close cancel it between files
+  // instead of closing the dialog.
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
   // Load runs here: the dialog is placed below the main window, the report
   // copy "delete.txt" is written into the cache folder, and the first
   // candidate is shown.
@@ -78,6 +85,9 @@ class DeleteDialog : public QDialog {
   // "Kept <name>: <why>" on one line, a long name cut in its middle.
   void ShowStatus();
   void TellRefusals(const std::string& message);
+  // Called by "Delete All" before the first file and after each: shows how
+  // far it got, handles the window's events, and says whether to go on.
+  bool DeleteAllProgress(std::size_t done, std::size_t total);
 
   void Command1Click();  // Delete All
   void Command2Click();  // Delete 1 File
@@ -91,6 +101,9 @@ class DeleteDialog : public QDialog {
   followup::DialogMessageBox messages_;
   std::optional<forms::DeleteChoice> choice_;  // from Load on
   followup::ShownPath candidate_;
+  bool deletingAll_ = false;  // "Delete All" is between its files
+  bool cancelAsked_ = false;  // Close or Esc was pressed meanwhile
+  QElapsedTimer progressShown_;
 
   QFrame* frame1_ = nullptr;
   QLabel* label1_ = nullptr;
