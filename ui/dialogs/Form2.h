@@ -4,6 +4,9 @@
 // open, and the ".frx" companions of ".frm" files) into one destination
 // folder, which it creates first. The destination is used as typed: an
 // empty one copies nothing, a relative one is taken in the working folder.
+// No copy replaces another or anything standing in the destination (see
+// compare::CopyDifferentFiles); "Keep folders" puts every copy below its
+// folder, and the status line below the buttons tells what each Copy did.
 #include <QDialog>
 #include <QStringList>
 #include <memory>
