@@ -113,7 +113,7 @@ struct CopyCase {
   std::string typedLine;  // put on top of the box, "" none
   std::vector<std::string> copied;
   bool message;              // something could not be copied
-  std::string statusPrefix;  // the status line begins so, the destination after "into " left out
+  std::string statusPrefix;  // the status line begins so, {D} standing for the destination
 };
 
 void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
@@ -130,7 +130,9 @@ TEST_P(CopyDifferentTest, CopiesWhatTheBoxNames) {
   const CopyResult result = CopyDifferent(f.module, controls, {box, nullptr});
   EXPECT_EQ(f.Copied(controls.destination), c.copied);
   EXPECT_EQ(!result.message.empty(), c.message) << result.message;
-  EXPECT_EQ(result.status.rfind(c.statusPrefix, 0), 0u) << result.status;
+  std::string prefix = c.statusPrefix;
+  if (const auto at = prefix.find("{D}"); at != std::string::npos) prefix.replace(at, 3, controls.destination);
+  EXPECT_EQ(result.status.rfind(prefix, 0), 0u) << result.status;
   EXPECT_EQ(testsupport::ReadFile(f.cache.ScratchPath("Temp.txt")), box + "\r\n");
 }
 
@@ -155,9 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Different <nowhere.txt> and <b.txt>\r\n",
                  {"diff.txt", "diff.frm"},
                  true,
-                 "Copied 2 files"},
-        CopyCase{
-            "DestinationThatCannotBeMadeIsTold", {"none/Modify", false, false}, "", {}, true, "Could not create "}),
+                 "Copied 2 files into {D}; passed over 1 line of the report box, the first as it names no file: "
+                 "Different <nowhere.txt> and <b.txt>."},
+        CopyCase{"DestinationThatCannotBeMadeIsTold",
+                 {"none/Modify", false, false},
+                 "",
+                 {},
+                 true,
+                 "Could not create {D}: No such file or directory; copied nothing."}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 // Files of one name in three folders of a/, each differing from its pair
