@@ -216,10 +216,14 @@ std::string DestinationRefusal(const std::string& destination, const std::string
 std::string PathBelowPlace(std::string_view place1, std::string_view source, bool& leaves) {
   leaves = false;
   // A folder named without its separator is still a folder; a file place
-  // followed by one is a prefix of no path.
-  const std::string folder = platform::WithSeparator(std::string(place1));
-  if (place1.empty() || source.size() <= folder.size() || source.substr(0, folder.size()) != folder) return {};
-  const std::string_view below = source.substr(folder.size());
+  // is followed by a separator in no path.
+  if (place1.empty() || source.size() <= place1.size() || source.substr(0, place1.size()) != place1) return {};
+  std::size_t skip = place1.size();
+  if (!platform::EndsWithSeparator(place1)) {
+    if (!platform::IsSeparator(source[skip])) return {};
+    ++skip;
+  }
+  const std::string_view below = source.substr(skip);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= below.size(); ++i) {
     if (i < below.size() && !platform::IsSeparator(below[i])) continue;
