@@ -1,6 +1,7 @@
 #include "compare/CopyDifference.h"
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "platform/FileBelowPlace.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace veltrane::compare {
 
@@ -192,19 +194,6 @@ std::vector<std::string> CopySources(std::string_view boxText, const RunReport& 
   return sources;
 }
 
-namespace {
-
-// Copies one file into the destination folder; a missing source is no
-// refusal (it is passed over, like a missing ".frx" companion).
-void CopyInto(const std::string& destination, const std::string& source, CopyOutcome& outcome) {
-  if (!platform::FileExists(source)) return;
-  const std::string target = platform::JoinPath(destination, platform::FileNamePart(source));
-  const platform::Status status = platform::CopyFile(source, target);
-  if (!status.ok()) outcome.refusals.push_back({source, status.description});
-}
-
-}  // namespace
-
 std::string DestinationRefusal(const std::string& destination, const std::string& place1) {
   if (destination.empty() || place1.empty()) return {};
   const bool folderPlace = platform::EndsWithSeparator(place1);
@@ -224,7 +213,164 @@ std::string DestinationRefusal(const std::string& destination, const std::string
          "where a copy could replace a compared file. Choose a destination outside " + guarded + ".";
 }
 
-CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources, bool withFrx) {
+std::string PathBelowPlace(std::string_view place1, std::string_view source, bool& leaves) {
+  leaves = false;
+  // A folder named without its separator is still a folder; a file place
+  // is followed by a separator in no path.
+  if (place1.empty() || source.size() <= place1.size() || source.substr(0, place1.size()) != place1) return {};
+  std::size_t skip = place1.size();
+  if (!platform::EndsWithSeparator(place1)) {
+    if (!platform::IsSeparator(source[skip])) return {};
+    ++skip;
+  }
+  const std::string_view below = source.substr(skip);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= below.size(); ++i) {
+    if (i < below.size() && !platform::IsSeparator(below[i])) continue;
+    const std::string_view part = below.substr(start, i - start);
+    if (part.empty() || part == "." || part == "..") leaves = true;
+    start = i + 1;
+  }
+  return std::string(below);
+}
+
+std::string NumberedName(std::string_view name, int n) {
+  const std::size_t dot = name.rfind('.');
+  const std::string number = " (" + std::to_string(n) + ")";
+  if (dot == std::string_view::npos || dot == 0) return std::string(name) + number;
+  return std::string(name.substr(0, dot)) + number + std::string(name.substr(dot));
+}
+
+namespace {
+
+// Beyond this many numbered names the destination is not a place to keep
+// yet another copy in.
+constexpr int kMaxNumberedName = 999;
+
+// Places copies in one destination folder for one Copy, remembering the
+// targets it wrote so that no copy replaces another.
+class Copier {
+ public:
+  Copier(const std::string& destination, const CopyOptions& options, CopyOutcome& outcome)
+      : destination_(destination), options_(options), outcome_(outcome), bufferA_(kChunk), bufferB_(kChunk) {}
+
+  // A missing source is no refusal: it is passed over, like a missing
+  // ".frx" companion.
+  void Copy(const std::string& source) {
+    if (!platform::FileExists(source)) return;
+    if (!copiedSources_.insert(source).second) return;  // named twice: it is there already
+    const std::string name(platform::FileNamePart(source));
+    std::string folder = destination_;
+    if (options_.keepFolders || targets_.count(platform::JoinPath(destination_, name)) > 0) {
+      bool leaves = false;
+      const std::string below = PathBelowPlace(options_.place1, source, leaves);
+      if (leaves) {
+        Refuse(source, "its path below \"Compare File 1\" would lead out of the destination");
+        return;
+      }
+      const std::string_view subfolders = platform::FolderPart(below);
+      if (!subfolders.empty() && !MakeFolders(source, subfolders, folder)) return;
+    }
+    Place(source, folder, name);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  void Refuse(const std::string& source, std::string reason) {
+    outcome_.refusals.push_back({source, std::move(reason)});
+  }
+
+  // Makes the folders of a relative path below the destination, one level
+  // at a time; a level that is a link or a file is refused, so the copy
+  // stays inside the destination.
+  bool MakeFolders(const std::string& source, std::string_view subfolders, std::string& folder) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < subfolders.size(); ++i) {
+      if (!platform::IsSeparator(subfolders[i])) continue;
+      folder = platform::JoinPath(folder, subfolders.substr(start, i - start));
+      start = i + 1;
+      const platform::FileIdentity entry = platform::IdentityOf(folder, false);
+      if (!entry.exists) {
+        const platform::Status made = platform::CreateFolder(folder);
+        if (!made.ok()) {
+          Refuse(source, "could not create the folder " + folder + ": " + made.description);
+          return false;
+        }
+        continue;
+      }
+      if (!platform::FolderExists(folder) || !(platform::IdentityOf(folder) == entry)) {
+        Refuse(source, folder + " is no folder of the destination's own");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Place(const std::string& source, const std::string& folder, const std::string& name) {
+    for (int n = 1; n <= kMaxNumberedName; ++n) {
+      const std::string target = platform::JoinPath(folder, n == 1 ? name : NumberedName(name, n));
+      if (targets_.count(target) > 0) continue;
+      const platform::FileIdentity standing = platform::IdentityOf(target, false);
+      if (!standing.exists) {
+        const platform::Status status = platform::CopyFile(source, target);
+        if (!status.ok()) {
+          Refuse(source, status.description);
+          return;
+        }
+        targets_.insert(target);
+        outcome_.placed.push_back({source, target, n == 1 ? Placement::Copied : Placement::Renamed});
+        return;
+      }
+      if (platform::IdentityOf(target) == platform::IdentityOf(source)) {
+        Refuse(source, "it is itself the file " + target);
+        return;
+      }
+      if (HoldSameBytes(source, target)) {
+        targets_.insert(target);
+        outcome_.placed.push_back({source, target, Placement::AlreadyThere});
+        return;
+      }
+    }
+    Refuse(source, "every name up to " + NumberedName(name, kMaxNumberedName) + " is taken in " + folder);
+  }
+
+  // Whether two files hold the same bytes; one that cannot be read counts
+  // as different, so it is kept.
+  bool HoldSameBytes(const std::string& a, const std::string& b) {
+    platform::ReadOnlyFile fileA;
+    platform::ReadOnlyFile fileB;
+    if (!fileA.Open(a).ok() || !fileB.Open(b).ok()) return false;
+    std::uint64_t sizeA = 0;
+    std::uint64_t sizeB = 0;
+    if (!fileA.Size(sizeA).ok() || !fileB.Size(sizeB).ok() || sizeA != sizeB) return false;
+    for (std::uint64_t offset = 0;;) {
+      std::size_t gotA = 0;
+      std::size_t gotB = 0;
+      if (!fileA.ReadAt(offset, bufferA_.data(), kChunk, gotA).ok() ||
+          !fileB.ReadAt(offset, bufferB_.data(), kChunk, gotB).ok() || gotA != gotB ||
+          std::memcmp(bufferA_.data(), bufferB_.data(), gotA) != 0)
+        return false;
+      if (gotA == 0) return true;
+      offset += gotA;
+    }
+  }
+
+  const std::string& destination_;
+  const CopyOptions& options_;
+  CopyOutcome& outcome_;
+  std::unordered_set<std::string> targets_;
+  std::unordered_set<std::string> copiedSources_;
+  std::vector<char> bufferA_;
+  std::vector<char> bufferB_;
+};
+
+std::string Files(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+}  // namespace
+
+CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
+                               const CopyOptions& options) {
   CopyOutcome outcome;
   if (destination.empty()) return outcome;
   const platform::Status created = platform::CreateFolder(destination);
@@ -232,13 +378,49 @@ CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector
     outcome.destinationMissing = true;
     outcome.destinationReason = created.description;
   }
+  Copier copier(destination, options, outcome);
   for (const std::string& source : sources) {
-    CopyInto(destination, source, outcome);
-    if (!withFrx) continue;
+    copier.Copy(source);
+    if (!options.withFrx) continue;
     const std::string companion = FrxCompanion(source);
-    if (!companion.empty()) CopyInto(destination, companion, outcome);
+    if (!companion.empty()) copier.Copy(companion);
   }
   return outcome;
+}
+
+std::string CopyStatusLine(const std::string& destination, const CopyOutcome& outcome) {
+  if (destination.empty()) return "Copied nothing: the destination folder is empty.";
+  std::size_t written = 0;
+  std::size_t renamed = 0;
+  std::size_t already = 0;
+  const PlacedCopy* firstRenamed = nullptr;
+  for (const PlacedCopy& copy : outcome.placed) {
+    if (copy.placement == Placement::AlreadyThere) {
+      ++already;
+      continue;
+    }
+    ++written;
+    if (copy.placement != Placement::Renamed) continue;
+    ++renamed;
+    if (firstRenamed == nullptr) firstRenamed = &copy;
+  }
+  std::string line;
+  if (outcome.destinationMissing)
+    line = "Could not create " + destination + ": " + outcome.destinationReason + "; copied nothing";
+  else
+    line = "Copied " + Files(written) + " into " + destination;
+  if (firstRenamed != nullptr)
+    line += "; " + std::to_string(renamed) + " beside a different file of the same name, " +
+            (renamed > 1 ? "the first " : "") + "as \"" + std::string(platform::FileNamePart(firstRenamed->target)) +
+            "\"";
+  if (already > 0) line += "; " + Files(already) + " already there with the same bytes";
+  if (!outcome.refusals.empty() && !outcome.destinationMissing)
+    line += "; could not copy " + std::to_string(outcome.refusals.size()) + ": " + outcome.refusals.front().reason;
+  if (!outcome.passedOver.empty())
+    line += "; passed over " + std::to_string(outcome.passedOver.size()) +
+            (outcome.passedOver.size() == 1 ? " line" : " lines") + " of the report box, the first as " +
+            outcome.passedOver.front().reason + ": " + outcome.passedOver.front().path;
+  return line + ".";
 }
 
 std::string CopyRefusalMessage(const std::string& destination, const CopyOutcome& outcome) {

@@ -49,22 +49,71 @@ std::vector<std::string> CopySources(std::string_view boxText, const RunReport& 
 // own folder only.
 std::string DestinationRefusal(const std::string& destination, const std::string& place1);
 
+// How one copy found its place in the destination.
+enum class Placement {
+  Copied,        // written where nothing stood
+  AlreadyThere,  // a file of the same bytes stood there: nothing written
+  Renamed,       // its place was taken: written under a numbered name ("x (2).txt")
+};
+
+struct PlacedCopy {
+  std::string source;
+  std::string target;
+  Placement placement = Placement::Copied;
+};
+
 struct CopyOutcome {
   bool destinationMissing = false;  // the folder neither existed nor could be made
   std::string destinationReason;    // why it could not be made
+  std::vector<PlacedCopy> placed;   // every source that is now in the destination, in order
   std::vector<Refusal> refusals;    // copies the file system refused
   std::vector<Refusal> passedOver;  // box lines that name no compared file exactly
 };
 
+struct CopyOptions {
+  bool withFrx = false;
+  // Every copy goes below its folder path relative to place1; otherwise
+  // only a name already copied in this call does.
+  bool keepFolders = false;
+  // "Compare File 1" as the run named it: a folder with a trailing
+  // separator, or a file. "" keeps every copy flat.
+  std::string place1;
+};
+
 // Creates the destination folder (one level; an existing one is used) and
-// copies every source to destination + separator + the source's file name,
-// replacing a file of that name; in order, so a later source of the same
-// name wins. With withFrx, after each ".frm" source (case-sensitive) its
-// ".frx" companion is copied the same way, without testing first that it
-// exists. A source that names no file is passed over silently; every other
-// refused copy is listed in the outcome. An empty destination copies
-// nothing: joined with a name it would address the root folder.
-CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources, bool withFrx);
+// copies every source into it, in order, under the source's file name. A
+// name already copied in this call goes under the source's folder path
+// relative to place1 (with keepFolders every copy does), the folders made
+// as needed, so no copy replaces another. Nothing that stands in the
+// destination is replaced or written through: where the target holds the
+// same bytes nothing is written; where anything else stands (a file the
+// user changed, a link, a folder) the copy takes the first free name
+// "stem (2).ext", "stem (3).ext" ... beside it. A relative path that would
+// leave the destination (a ".." or an empty part) is refused. With withFrx,
+// after each ".frm" source (case-sensitive) its ".frx" companion is copied
+// the same way, without testing first that it exists. A source that names
+// no file is passed over silently; every other refused copy is listed in
+// the outcome. An empty destination copies nothing: joined with a name it
+// would address the root folder.
+CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
+                               const CopyOptions& options);
+inline CopyOutcome CopyDifferentFiles(const std::string& destination, const std::vector<std::string>& sources,
+                                      bool withFrx) {
+  return CopyDifferentFiles(destination, sources, CopyOptions{withFrx, false, {}});
+}
+
+// The path of source below place1 ("b/x.txt" for place1 "old/" or "old"
+// and source "old/b/x.txt"), "" when source does not lie below place1 by
+// its spelling (a file place has nothing below it). Sets leaves when that path has a part that is empty, "." or
+// "..", and so could lead out of any folder it is joined to.
+std::string PathBelowPlace(std::string_view place1, std::string_view source, bool& leaves);
+
+// The numbered name for the n-th copy of a file name: "x (2).txt",
+// "Makefile (2)", ".profile (2)".
+std::string NumberedName(std::string_view name, int n);
+
+// The one line that tells what a Copy did: "Copied 3 files into D; ..."
+std::string CopyStatusLine(const std::string& destination, const CopyOutcome& outcome);
 
 // The one message that tells the user what could not be copied; "" when
 // everything went through.

@@ -17,16 +17,20 @@ std::string CopyRefusal(const Module1& module, const std::string& destination, c
   return compare::DestinationRefusal(destination, place1.empty() ? compareFile1 : place1);
 }
 
-std::string CopyDifferent(const Module1& module, const CopyControls& controls, const ReportBoxText& box) {
+CopyResult CopyDifferent(const Module1& module, const CopyControls& controls, const ReportBoxText& box,
+                         const std::string& compareFile1) {
   // Left for the user; the copy works from the box text itself, so a copy
   // that cannot be written changes nothing.
   compare::WriteReportCopy(compare::kCopyReportCopy, box.text);
   std::vector<compare::Refusal> passedOver;
   const auto sources =
       compare::CopySources(box.text, module.RunState.Report, controls.openErrFiles, box.readBack, &passedOver);
-  compare::CopyOutcome outcome = compare::CopyDifferentFiles(controls.destination, sources, controls.withFrx);
+  const std::string& place1 = module.RunState.Setup.place1;
+  const compare::CopyOptions options{controls.withFrx, controls.keepFolders, place1.empty() ? compareFile1 : place1};
+  compare::CopyOutcome outcome = compare::CopyDifferentFiles(controls.destination, sources, options);
   outcome.passedOver = std::move(passedOver);
-  return compare::CopyRefusalMessage(controls.destination, outcome);
+  return {compare::CopyStatusLine(controls.destination, outcome),
+          compare::CopyRefusalMessage(controls.destination, outcome)};
 }
 
 }  // namespace veltrane::forms

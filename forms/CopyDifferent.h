@@ -24,6 +24,7 @@ struct CopyControls {
   std::string destination;    // Text1(0) "Destination Folder"
   bool openErrFiles = false;  // Check1 "Open Err. Files"
   bool withFrx = false;       // Check2 " with  *.frx"
+  bool keepFolders = false;   // Check3 "Keep folders": every copy below its folder in "Compare File 1"
 };
 
 // Why Copy copies nothing into destination, or "" when it may go ahead: the
@@ -39,10 +40,17 @@ struct ReportBoxText {
   compare::ReadBack readBack = nullptr;
 };
 
+// What one Copy tells the user.
+struct CopyResult {
+  std::string status;   // the dialog's status line: what it copied, kept and passed over
+  std::string message;  // what could not be copied, in full, for a box titled kCopyTitle; "" none
+};
+
 // Copy: leaves the box's text as the report copy "Temp.txt" for the user,
 // then copies the first files the box names (compare::CopySources against
-// the run's own record) into the destination. Returns the message for the
-// user ("" when everything went through), for a box titled kCopyTitle.
-std::string CopyDifferent(const Module1& module, const CopyControls& controls, const ReportBoxText& box);
+// the run's own record) into the destination, their folders taken below
+// the first place of the run (or, before any run, compareFile1).
+CopyResult CopyDifferent(const Module1& module, const CopyControls& controls, const ReportBoxText& box,
+                         const std::string& compareFile1 = {});
 
 }  // namespace veltrane::forms

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <ostream>
 
 #include "FollowUpRun.h"
 #include "PosixOnWindows.h"
@@ -141,17 +143,100 @@ class CopyFilesTest : public testing::Test {
   TempTree tree;
 };
 
-TEST_F(CopyFilesTest, CopiesIntoTheDestinationLaterSourcesWinning) {
+TEST_F(CopyFilesTest, CopiesIntoTheDestinationReplacingNothing) {
   tree.Add({{"a/one/same.txt", "older"}, {"a/two/same.txt", "newer"}, {"a/p.txt", "p"}, {"dest/p.txt", "old"}});
   const std::string dest = tree.Path("dest");
-  const auto outcome = CopyDifferentFiles(
-      dest, {tree.Path("a/two/same.txt"), tree.Path("a/one/same.txt"), tree.Path("a/p.txt"), tree.Path("a/gone")},
-      false);
+  const std::vector<std::string> sources{tree.Path("a/two/same.txt"), tree.Path("a/one/same.txt"), tree.Path("a/p.txt"),
+                                         tree.Path("a/gone")};
+  // Without a first place to take folders from, a taken name is numbered.
+  const auto outcome = CopyDifferentFiles(dest, sources, false);
   EXPECT_TRUE(outcome.refusals.empty());
   EXPECT_FALSE(outcome.destinationMissing);
-  EXPECT_EQ(ReadFile(tree.Path("dest/same.txt")), "older");  // listed lower, copied last
-  EXPECT_EQ(ReadFile(tree.Path("dest/p.txt")), "p");
+  EXPECT_EQ(ReadFile(tree.Path("dest/same.txt")), "newer");
+  EXPECT_EQ(ReadFile(tree.Path("dest/same (2).txt")), "older");
+  EXPECT_EQ(ReadFile(tree.Path("dest/p.txt")), "old");  // the user's file stays
+  EXPECT_EQ(ReadFile(tree.Path("dest/p (2).txt")), "p");
   EXPECT_EQ(CopyRefusalMessage(dest, outcome), "");
+  EXPECT_EQ(
+      CopyStatusLine(dest, outcome),
+      "Copied 3 files into " + dest + "; 2 beside a different file of the same name, the first as \"same (2).txt\".");
+  // With it, the taken name goes below its folder.
+  const std::string folders = tree.Path("folders");
+  const auto below = CopyDifferentFiles(folders, sources, CopyOptions{false, false, tree.Path("a/")});
+  EXPECT_TRUE(below.refusals.empty());
+  EXPECT_EQ(ReadFile(tree.Path("folders/same.txt")), "newer");
+  EXPECT_EQ(ReadFile(tree.Path("folders/one/same.txt")), "older");
+  EXPECT_FALSE(platform::FileExists(tree.Path("folders/two/same.txt")));
+}
+
+struct BelowCase {
+  const char* name;
+  std::string place1;
+  std::string source;
+  std::string below;
+  bool leaves;
+};
+
+void PrintTo(const BelowCase& c, std::ostream* out) { *out << c.name; }
+
+class PathBelowPlaceTest : public testing::TestWithParam<BelowCase> {};
+
+TEST_P(PathBelowPlaceTest, IsThePathBelowTheFirstPlaceBySpelling) {
+  const BelowCase& c = GetParam();
+  bool leaves = !c.leaves;
+  EXPECT_EQ(PathBelowPlace(c.place1, c.source, leaves), c.below);
+  EXPECT_EQ(leaves, c.leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathBelowPlaceTest,
+    testing::Values(BelowCase{"FileInTheFolder", "/w/old/", "/w/old/x.txt", "x.txt", false},
+                    BelowCase{"FileInASubfolder", "/w/old/", "/w/old/b/c/x.txt", "b/c/x.txt", false},
+                    BelowCase{"FolderWithoutSeparator", "/w/old", "/w/old/b/x.txt", "b/x.txt", false},
+                    BelowCase{"FolderOfALikeName", "/w/old", "/w/older/x.txt", "", false},
+                    BelowCase{"ElsewhereEntirely", "/w/old/", "/v/x.txt", "", false},
+                    BelowCase{"AFilePlace", "/w/old/a.txt", "/w/old/a.txt", "", false},
+                    BelowCase{"NoPlace", "", "/w/old/x.txt", "", false},
+                    BelowCase{"UpAndOut", "/w/old/", "/w/old/../../etc/x.txt", "../../etc/x.txt", true},
+                    BelowCase{"ADot", "/w/old/", "/w/old/./x.txt", "./x.txt", true},
+                    BelowCase{"RootedBelow", "/w/old/", "/w/old//etc/x.txt", "/etc/x.txt", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NumberedCase {
+  const char* name;
+  std::string file;
+  int n;
+  std::string numbered;
+};
+
+void PrintTo(const NumberedCase& c, std::ostream* out) { *out << c.name; }
+
+class NumberedNameTest : public testing::TestWithParam<NumberedCase> {};
+
+TEST_P(NumberedNameTest, PutsTheNumberBeforeTheExtension) {
+  EXPECT_EQ(NumberedName(GetParam().file, GetParam().n), GetParam().numbered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberedNameTest,
+                         testing::Values(NumberedCase{"WithExtension", "x.txt", 2, "x (2).txt"},
+                                         NumberedCase{"LastDotOnly", "a.tar.gz", 3, "a.tar (3).gz"},
+                                         NumberedCase{"NoExtension", "Makefile", 2, "Makefile (2)"},
+                                         NumberedCase{"LeadingDot", ".profile", 2, ".profile (2)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CopyFilesTest, APathOutOfTheDestinationOrThroughALinkIsRefused) {
+  VELTRANE_SKIP_ON_WINDOWS("links need privileges on Windows");
+  tree.Add({{"a/x.txt", "top"}, {"a/sub/x.txt", "sub"}, {"a/link/y.txt", "y"}, {"elsewhere/", ""}, {"d/", ""}});
+  std::filesystem::create_directory_symlink(tree.Path("elsewhere"), tree.Path("d/link"));
+  const std::string up = tree.Path("a/sub/../x.txt");  // typed in the box
+  const auto outcome = CopyDifferentFiles(tree.Path("d"), {tree.Path("a/x.txt"), up, tree.Path("a/link/y.txt")},
+                                          CopyOptions{false, true, tree.Path("a/")});
+  ASSERT_EQ(outcome.refusals.size(), 2u);
+  EXPECT_EQ(outcome.refusals[0].path, up);
+  EXPECT_EQ(outcome.refusals[0].reason, "its path below \"Compare File 1\" would lead out of the destination");
+  EXPECT_EQ(outcome.refusals[1].reason, tree.Path("d/link") + " is no folder of the destination's own");
+  EXPECT_EQ(ReadFile(tree.Path("d/x.txt")), "top");
+  EXPECT_TRUE(std::filesystem::is_empty(tree.Path("elsewhere")));
 }
 
 TEST_F(CopyFilesTest, FrxCompanionsFollowLowerCaseFrmOnly) {

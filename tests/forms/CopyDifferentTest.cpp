@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -110,7 +112,8 @@ struct CopyCase {
   CopyControls controls;  // the destination under the tree's root
   std::string typedLine;  // put on top of the box, "" none
   std::vector<std::string> copied;
-  bool message;
+  bool message;              // something could not be copied
+  std::string statusPrefix;  // the status line begins so, {D} standing for the destination
 };
 
 void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
@@ -124,25 +127,131 @@ TEST_P(CopyDifferentTest, CopiesWhatTheBoxNames) {
   CopyControls controls = c.controls;
   controls.destination = f.tree.Path(controls.destination);
   const std::string box = c.typedLine + f.run.host.box;
-  const std::string message = CopyDifferent(f.module, controls, {box, nullptr});
+  const CopyResult result = CopyDifferent(f.module, controls, {box, nullptr});
   EXPECT_EQ(f.Copied(controls.destination), c.copied);
-  EXPECT_EQ(!message.empty(), c.message) << message;
+  EXPECT_EQ(!result.message.empty(), c.message) << result.message;
+  std::string prefix = c.statusPrefix;
+  if (const auto at = prefix.find("{D}"); at != std::string::npos) prefix.replace(at, 3, controls.destination);
+  EXPECT_EQ(result.status.rfind(prefix, 0), 0u) << result.status;
   EXPECT_EQ(testsupport::ReadFile(f.cache.ScratchPath("Temp.txt")), box + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyDifferentTest,
     testing::Values(
-        CopyCase{"DifferentOnly", {"Modify", false, false}, "", {"diff.txt", "diff.frm"}, false},
-        CopyCase{"OpenErrFilesToo", {"Modify", true, false}, "", {"diff.txt", "diff.frm", "only.txt"}, false},
-        CopyCase{"FrxBesideTheFrm", {"Modify", false, true}, "", {"diff.txt", "diff.frm", "diff.frx"}, false},
+        CopyCase{"DifferentOnly", {"Modify", false, false}, "", {"diff.txt", "diff.frm"}, false, "Copied 2 files"},
+        CopyCase{"OpenErrFilesToo",
+                 {"Modify", true, false},
+                 "",
+                 {"diff.txt", "diff.frm", "only.txt"},
+                 false,
+                 "Copied 3 files"},
+        CopyCase{"FrxBesideTheFrm",
+                 {"Modify", false, true},
+                 "",
+                 {"diff.txt", "diff.frm", "diff.frx"},
+                 false,
+                 "Copied 3 files"},
         CopyCase{"TypedLineNamingNoFileIsTold",
                  {"Modify", false, false},
                  "Different <nowhere.txt> and <b.txt>\r\n",
                  {"diff.txt", "diff.frm"},
-                 true},
-        CopyCase{"DestinationThatCannotBeMadeIsTold", {"none/Modify", false, false}, "", {}, true}),
+                 true,
+                 "Copied 2 files into {D}; passed over 1 line of the report box, the first as it names no file: "
+                 "Different <nowhere.txt> and <b.txt>."},
+        CopyCase{"DestinationThatCannotBeMadeIsTold",
+                 {"none/Modify", false, false},
+                 "",
+                 {},
+                 true,
+                 "Could not create {D}: No such file or directory; copied nothing."}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// Files of one name in three folders of a/, each differing from its pair
+// in b/, copied by a run with Sub Folder set.
+struct ClashRun {
+  ClashRun() {
+    tree.Add({{"a/x.txt", "a top"},
+              {"b/x.txt", "b top"},
+              {"a/one/x.txt", "a one"},
+              {"b/one/x.txt", "b one"},
+              {"a/two/x.txt", "a two"},
+              {"b/two/x.txt", "b two"}});
+    run.Run(tree.Path("a/"), tree.Path("b/"), tree.Path("out.txt"), true);
+  }
+  // Every file below the destination: its path there, its bytes.
+  std::map<std::string, std::string> Destination() const {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path root = tree.Path("Modify");
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.is_regular_file())
+        files[entry.path().lexically_relative(root).generic_string()] = testsupport::ReadFile(entry.path().string());
+    return files;
+  }
+  CopyResult Copy(bool keepFolders) {
+    return CopyDifferent(module, {tree.Path("Modify"), false, false, keepFolders}, {run.host.box, nullptr});
+  }
+
+  testsupport::CacheHome cache;
+  TempTree tree;
+  Module1 module;
+  compare::FollowUpRun run{module.RunState};
+};
+
+struct ClashCase {
+  const char* name;
+  bool keepFolders;
+  std::map<std::string, std::string> before;  // in Modify before the copy
+  std::map<std::string, std::string> after;   // all of Modify after it
+  std::string status;                         // after "Copied "
+};
+
+void PrintTo(const ClashCase& c, std::ostream* out) { *out << c.name; }
+
+class CopyClashTest : public testing::TestWithParam<ClashCase> {};
+
+TEST_P(CopyClashTest, NoCopyReplacesAnotherOrTheUsersFile) {
+  const ClashCase& c = GetParam();
+  ClashRun f;
+  for (const auto& [name, bytes] : c.before) f.tree.Add("Modify/" + name, bytes);
+  const CopyResult first = f.Copy(c.keepFolders);
+  EXPECT_EQ(f.Destination(), c.after);
+  std::string status = "Copied " + c.status;
+  status.replace(status.find("{D}"), 3, f.tree.Path("Modify"));
+  EXPECT_EQ(first.status, status);
+  EXPECT_EQ(first.message, "");
+  // Pressed again, Copy finds every copy in place and writes nothing new.
+  const CopyResult again = f.Copy(c.keepFolders);
+  EXPECT_EQ(f.Destination(), c.after);
+  EXPECT_NE(again.status.find("; 3 files already there with the same bytes"), std::string::npos) << again.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyClashTest,
+    testing::Values(
+        ClashCase{"FlatUntilANameIsTaken",
+                  false,
+                  {},
+                  {{"x.txt", "a two"}, {"one/x.txt", "a one"}, {"x (2).txt", "a top"}},
+                  "3 files into {D}; 1 beside a different file of the same name, as \"x (2).txt\"."},
+        ClashCase{"KeepFoldersKeepsEveryFolder",
+                  true,
+                  {},
+                  {{"x.txt", "a top"}, {"one/x.txt", "a one"}, {"two/x.txt", "a two"}},
+                  "3 files into {D}."},
+        ClashCase{
+            "AChangedFileIsKeptBesideTheNewCopy",
+            true,
+            {{"x.txt", "the user's edit"}},
+            {{"x.txt", "the user's edit"}, {"x (2).txt", "a top"}, {"one/x.txt", "a one"}, {"two/x.txt", "a two"}},
+            "3 files into {D}; 1 beside a different file of the same name, as \"x (2).txt\"."},
+        ClashCase{"TheSameBytesAreLeftAsTheyAre",
+                  true,
+                  {{"one/x.txt", "a one"}},
+                  {{"x.txt", "a top"}, {"one/x.txt", "a one"}, {"two/x.txt", "a two"}},
+                  "2 files into {D}; 1 file already there with the same bytes."}),
+    [](const testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veltrane::forms

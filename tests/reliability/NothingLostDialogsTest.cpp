@@ -7,6 +7,8 @@
 #include <QTest>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "FollowUpTestSupport.h"
 #include "Hostile.h"
@@ -188,15 +190,16 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
   Click(&dialog, "Command1");                            // Copy
 
   TreeState after = Snapshot(f.tree.Root());
-  // Each copied name holds its source's bytes as a file of its own now.
-  for (const char* name : {"diff.txt", "form.frm", "form.frx", "lone, <one>"}) {
-    const std::string copy = std::string("Modify/") + name;
-    QVERIFY2(after.count(copy) && after[copy].type == 'f', name);
-    QCOMPARE(after[copy].content, before.at(std::string("a/") + name).content);
-    if (before.count(copy))
-      after[copy] = before.at(copy);
-    else
-      after.erase(copy);
+  // Each copy holds its source's bytes as a file of its own, beside the
+  // links under a numbered name.
+  for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{{"diff (2).txt", "diff.txt"},
+                                                                                     {"form (2).frm", "form.frm"},
+                                                                                     {"form.frx", "form.frx"},
+                                                                                     {"lone, <one>", "lone, <one>"}}) {
+    const std::string copy = "Modify/" + name;
+    QVERIFY2(after.count(copy) && after[copy].type == 'f', name.c_str());
+    QCOMPARE(after[copy].content, before.at("a/" + source).content);
+    after.erase(copy);
   }
   QVERIFY(platform::FileExists(f.cache.ScratchPath("Temp.txt")));  // the report copy, out of the tree
   QCOMPARE(QString::fromStdString(Differences(before, after)), QString());

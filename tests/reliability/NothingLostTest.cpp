@@ -99,7 +99,7 @@ TEST(NothingLost, DeleteRemovesOnlyTheChosenEntry) {
   EXPECT_EQ(Differences(expected, Snapshot(tree.Root())), "");
 }
 
-TEST(NothingLost, CopyReplacesNamesInsideTheDestinationOnly) {
+TEST(NothingLost, CopyReplacesNothingInTheDestination) {
   VELTRANE_SKIP_ON_WINDOWS(kHostileTreeNeedsPosix);
   TempTree tree;
   AddHostileTree(tree);
@@ -117,21 +117,19 @@ TEST(NothingLost, CopyReplacesNamesInsideTheDestinationOnly) {
       {root + "a/diff.txt", root + "a/form.frm", root + "a/c,d", root + "a/line\nbreak", root + "a/fifo"}, true);
   TreeState after = Snapshot(tree.Root());
 
-  // The links themselves were replaced by copies ...
-  for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{{"Modify/diff.txt", "a/diff.txt"},
-                                                                                     {"Modify/form.frm", "a/form.frm"},
-                                                                                     {"Modify/form.frx", "a/form.frx"},
-                                                                                     {"Modify/c,d", "a/c,d"}}) {
+  // The copies went beside the links, under numbered names ...
+  for (const auto& [name, source] :
+       std::vector<std::pair<std::string, std::string>>{{"Modify/diff (2).txt", "a/diff.txt"},
+                                                        {"Modify/form (2).frm", "a/form.frm"},
+                                                        {"Modify/form.frx", "a/form.frx"},
+                                                        {"Modify/c,d", "a/c,d"},
+                                                        {"Modify/line\nbreak (2)", "a/line\nbreak"}}) {
     ASSERT_TRUE(after.count(name)) << name;
     EXPECT_EQ(after[name].type, 'f') << name;
     EXPECT_EQ(after[name].content, before.at(source).content) << name;
-    if (before.count(name))
-      after[name] = before.at(name);
-    else
-      after.erase(name);
+    after.erase(name);
   }
-  // ... a link to a folder is a folder to the copy, which it refuses ...
-  EXPECT_EQ(outcome.refusals.size(), 1u);
+  EXPECT_TRUE(outcome.refusals.empty());  // the fifo is no file: passed over
   // ... and everything else, outside/ above all, is as it was.
   EXPECT_EQ(Differences(before, after), "");
 }

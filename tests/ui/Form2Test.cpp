@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "FollowUpTestSupport.h"
 #include "ui/common/PathBox.h"
@@ -53,9 +54,10 @@ class Form2Test : public QObject {
   void baseFolder();
   void copiesTheDifferentFirstFiles();
   void openErrFilesAndFrx();
-  void existingDestinationIsReplacedInto();
+  void existingDestinationKeepsTheUsersFiles();
   void destinationWithoutParent();
   void sameNamesFromSubfolders();
+  void keepFolders();
   void typedAndEmptiedReportBox();
   void dropOnTheDestination();
   void hostileNames();
@@ -95,6 +97,12 @@ void Form2Test::controls_data() {
                              << " with  *.frx" << QRect(4815, 990, 1200, 285) << 11.25 << false;
   QTest::newRow("Command2") << "Command2"
                             << "Close" << QRect(7110, 990, 1665, 495) << 11.25 << false;
+  QTest::newRow("Check3") << "Check3"
+                          << "" << QRect(1905, 1020, 225, 225) << 0.0 << false;
+  QTest::newRow("Label2(3)") << "Label2(3)"
+                             << "Keep folders" << QRect(2205, 990, 2200, 285) << 11.25 << false;
+  QTest::newRow("Label3") << "Label3"
+                          << "" << QRect(60, 1560, 8715, 285) << 11.25 << false;
 }
 
 void Form2Test::controls() {
@@ -124,11 +132,11 @@ void Form2Test::windowTabOrderAndFocus() {
   uitest::RunFixture f;
   ui::Form2 dialog(f.module, f.main);
   QCOMPARE(dialog.windowTitle(), QString(" Copy Different File"));
-  QCOMPARE(dialog.size(), QSize(ui::TwipsToPixels(8850), ui::TwipsToPixels(1500)));
+  QCOMPARE(dialog.size(), QSize(ui::TwipsToPixels(8850), ui::TwipsToPixels(1920)));
   QCOMPARE(dialog.pos(), f.main.frame.topLeft() + QPoint(10, 90));
   QVERIFY(qobject_cast<ui::PathBox*>(Find<QLineEdit>(&dialog, "Text1(0)")) != nullptr);
   QCOMPARE(uitest::FocusChain(Find<QPushButton>(&dialog, "Command1")),
-           QStringList({"Command1", "Command2", "Text1(0)", "Check1", "Check2"}));
+           QStringList({"Command1", "Command2", "Text1(0)", "Check1", "Check2", "Check3"}));
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QCOMPARE(dialog.focusWidget(), Find<QPushButton>(&dialog, "Command1"));
@@ -208,7 +216,9 @@ void Form2Test::openErrFilesAndFrx() {
   QVERIFY(f.messages.shown.empty());  // d1.txt has no companion to miss
 }
 
-void Form2Test::existingDestinationIsReplacedInto() {
+// A file the user changed after an earlier copy stays; the new copy goes
+// beside it.
+void Form2Test::existingDestinationKeepsTheUsersFiles() {
   uitest::RunFixture f;
   AddMixedTree(f.tree);
   f.tree.Add({{"Modify/d1.txt", "old"}, {"Modify/keep.txt", "k"}});
@@ -216,8 +226,12 @@ void Form2Test::existingDestinationIsReplacedInto() {
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   Click(&dialog, "Command1");
-  QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("a1"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/d1.txt")), std::string("old"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/d1 (2).txt")), std::string("a1"));
   QCOMPARE(ReadFile(f.tree.Path("Modify/keep.txt")), std::string("k"));
+  QCOMPARE(Find<QLabel>(&dialog, "Label3")->text().toStdString(),
+           "Copied 2 files into " + f.tree.Path("Modify") +
+               "; 1 beside a different file of the same name, as \"d1 (2).txt\".");
   QVERIFY(f.messages.shown.empty());
 }
 
@@ -238,16 +252,40 @@ void Form2Test::destinationWithoutParent() {
   QVERIFY(Find<QPushButton>(&dialog, "Command1")->isEnabled());
 }
 
+// Two differing files of one name: the second goes below its folder, and
+// the status line tells what was copied where no box did before.
 void Form2Test::sameNamesFromSubfolders() {
   uitest::RunFixture f;
   f.tree.Add({{"a/one/same.txt", "one"}, {"b/one/same.txt", "1"}, {"a/two/same.txt", "two"}, {"b/two/same.txt", "2"}});
   f.Run(true);
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
+  auto* status = Find<QLabel>(&dialog, "Label3");
+  QCOMPARE(status->text(), QString());
   Click(&dialog, "Command1");
-  // a/one was compared first, so it stands lower in the box and is copied last.
-  QCOMPARE(ReadFile(f.tree.Path("Modify/same.txt")), std::string("one"));
+  // a/two was compared last, so it stands on top of the box and is copied first.
+  QCOMPARE(ReadFile(f.tree.Path("Modify/same.txt")), std::string("two"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/one/same.txt")), std::string("one"));
+  QVERIFY(!platform::FileExists(f.tree.Path("Modify/two/same.txt")));
+  QCOMPARE(status->text().toStdString(), "Copied 2 files into " + f.tree.Path("Modify") + ".");
   QVERIFY(f.messages.shown.empty());
+  Click(&dialog, "Command1");
+  QCOMPARE(status->text().toStdString(),
+           "Copied 0 files into " + f.tree.Path("Modify") + "; 2 files already there with the same bytes.");
+}
+
+void Form2Test::keepFolders() {
+  uitest::RunFixture f;
+  f.tree.Add({{"a/one/same.txt", "one"}, {"b/one/same.txt", "1"}, {"a/two/same.txt", "two"}, {"b/two/same.txt", "2"}});
+  f.Run(true);
+  ui::Form2 dialog(f.module, f.main);
+  dialog.setMessageBox(f.messages);
+  Find<QCheckBox>(&dialog, "Check3")->setChecked(true);
+  Click(&dialog, "Command1");
+  QCOMPARE(ReadFile(f.tree.Path("Modify/one/same.txt")), std::string("one"));
+  QCOMPARE(ReadFile(f.tree.Path("Modify/two/same.txt")), std::string("two"));
+  QVERIFY(!platform::FileExists(f.tree.Path("Modify/same.txt")));
+  QCOMPARE(Find<QLabel>(&dialog, "Label3")->text().toStdString(), "Copied 2 files into " + f.tree.Path("Modify") + ".");
 }
 
 void Form2Test::typedAndEmptiedReportBox() {
@@ -480,8 +518,12 @@ void Form2Test::destinationInTheFirstPlace() {
     QVERIFY2(f.messages.shown[0].find("Nothing was copied: " + target) != std::string::npos,
              f.messages.shown[0].c_str());
   } else {
-    // The first files land there; the one compared last (a/d.txt) wins.
-    QCOMPARE(ReadFile(target + "/d.txt"), std::string("a top"));
+    // Both first files land there, and nothing that stood there is replaced.
+    std::multiset<std::string> copied;
+    for (const auto& entry : std::filesystem::directory_iterator(target))
+      if (entry.path().filename().string().rfind("d", 0) == 0) copied.insert(ReadFile(entry.path().string()));
+    if (destination == "b") QCOMPARE(ReadFile(target + "/d.txt"), std::string("b top"));
+    QVERIFY(copied.count("a top") == 1 && copied.count("a sub") == 1);
     QVERIFY(f.messages.shown.empty());
   }
 }

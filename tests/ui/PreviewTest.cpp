@@ -24,7 +24,7 @@ void PreviewTest::drawsWindowOrDialog_data() {
   // Taller by the row of "New Files" and "Exclude" where the edition shows it.
   const bool bothSides = forms::GroupShown(forms::ControlGroup::BothSides, forms::FeatureLevelOf(forms::VersionText()));
   QTest::newRow("main window") << "" << QSize(9195, 5085 + (bothSides ? 330 : 0));
-  QTest::newRow("Form2") << "Form2" << QSize(8850, 1500);
+  QTest::newRow("Form2") << "Form2" << QSize(8850, 1920);  // with its status line
   QTest::newRow("Form3") << "Form3" << QSize(9150, 1500);
   QTest::newRow("Form4") << "Form4" << QSize(8850, 1500);
   QTest::newRow("Form5") << "Form5" << QSize(9120, 2280);

@@ -4,6 +4,9 @@
 // open, and the ".frx" companions of ".frm" files) into one destination
 // folder, which it creates first. The destination is used as typed: an
 // empty one copies nothing, a relative one is taken in the working folder.
+// No copy replaces another or anything standing in the destination (see
+// compare::CopyDifferentFiles); "Keep folders" puts every copy below its
+// folder, and the status line below the buttons tells what each Copy did.
 #include <QDialog>
 #include <QStringList>
 #include <memory>
@@ -46,6 +49,10 @@ class Form2 : public QDialog {
   void Command1Click();  // Copy
   void Command2Click();  // Close
   void Text1OLEDragDrop(const QStringList& paths);
+  // The status line: what the last Copy did.
+  void ShowStatus(const std::string& status);
+
+  static constexpr int kClientHeight = 1920;  // room for the status line
 
   forms::Module1& module_;
   const MainWindowView& main_;
@@ -63,6 +70,9 @@ class Form2 : public QDialog {
   QCheckBox* check2_ = nullptr;
   QLabel* label2_2_ = nullptr;
   QPushButton* command2_ = nullptr;
+  QCheckBox* check3_ = nullptr;  // "Keep folders"
+  QLabel* label2_3_ = nullptr;
+  QLabel* label3_ = nullptr;  // the status line
 };
 
 }  // namespace veltrane::ui
