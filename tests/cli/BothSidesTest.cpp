@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CliInTree.h"
 #include "PosixOnWindows.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -22,12 +23,8 @@ using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::TempTree;
 
-class BothSidesTest : public testing::Test {
+class BothSidesTest : public clitest::CliInTree {
  protected:
-  testsupport::ProgramResult Cli(std::vector<std::string> args) {
-    return RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
-  }
-
   // Files only in new/ at the root and in a folder only there (one deeper
   // still), files only in old/ at the root and in a folder only there, a
   // folder on both sides with a new file, one changed and one same pair.
@@ -45,8 +42,6 @@ class BothSidesTest : public testing::Test {
               {"new/sub/s.txt", "s\n"},
               {"new/sub/n.txt", "n\n"}});
   }
-
-  TempTree tree;
 };
 
 TEST_F(BothSidesTest, WalkOrderAndCountsWithNewFiles) {

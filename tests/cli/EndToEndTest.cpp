@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "CliInTree.h"
 #include "PosixOnWindows.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -15,13 +16,7 @@ using platform::NativeSeparators;
 using testsupport::RunProgram;
 using testsupport::TempTree;
 
-class CliTest : public testing::Test {
- protected:
-  testsupport::ProgramResult Cli(std::vector<std::string> args) {
-    return RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
-  }
-  TempTree tree;
-};
+class CliTest : public clitest::CliInTree {};
 
 TEST_F(CliTest, FolderRunPrintsTheReportBoxExactly) {
   tree.Add({{"old/same.txt", "a\nb\n"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliInTree.h"
 #include "RunProgram.h"
 #include "TempTree.h"
 #include "platform/Path.h"
@@ -18,12 +19,8 @@ using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::TempTree;
 
-class ExclusionTest : public testing::Test {
+class ExclusionTest : public clitest::CliInTree {
  protected:
-  testsupport::ProgramResult Cli(std::vector<std::string> args) {
-    return RunProgram(VELTRANE_CLI_PATH, args, tree.Root());
-  }
-
   void AddTrees() {
     tree.Add({{"a/keep.txt", "1\n"},
               {"b/keep.txt", "1\n"},
@@ -38,8 +35,6 @@ class ExclusionTest : public testing::Test {
               {"b/src/new.o", "n"},
               {"b/build2/only.txt", "only\n"}});
   }
-
-  TempTree tree;
 };
 
 struct ExclusionCase {

@@ -461,6 +461,13 @@ const DeleteForm& FormNamed(const QString& name) {
   qFatal("no form %s", qPrintable(name));
 }
 
+// Runs a tree of count candidates of d's kind and opens the dialog on that run.
+std::unique_ptr<ui::DeleteDialog> OpenAfterRunOfCandidates(const DeleteForm& d, uitest::RunFixture& f, int count) {
+  d.addCandidates(f.tree, count);
+  f.Run();
+  return d.open(f.module, f.main);
+}
+
 // One row per form, named after it.
 void AddFormRows() {
   QTest::addColumn<QString>("form");
@@ -576,9 +583,7 @@ void DeleteDialogTest::candidatesInReportOrderAndReportCopy() {
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, 2);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, 2);
   QCOMPARE(ReadFile(f.cache.ScratchPath("delete.txt")), f.module.RunState.Report.Text() + "\r\n");
   // Compared last, listed first; the pairs of other kinds never come.
   QCOMPARE(BoxText(dialog.get(), "Text1").toStdString(), f.tree.Path(Candidate(d, 2)));
@@ -618,9 +623,7 @@ void DeleteDialogTest::buttonStates() {
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, candidates);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, candidates);
   dialog->setMessageBox(f.messages);
   if (!action.isEmpty()) Click(dialog.get(), action.toLatin1().constData());
   QVERIFY(ActionsEnabled(dialog.get(), actionsEnabled));
@@ -786,9 +789,7 @@ void DeleteDialogTest::deleteAllAsksFirst() {
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, 2);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, 2);
   PointerNotingBox box;
   box.answers = {false, true};
   dialog->setMessageBox(box);
@@ -813,9 +814,7 @@ void DeleteDialogTest::deleteAllAfterTwoSkips() {
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, 4);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, 4);
   dialog->setMessageBox(f.messages);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -836,9 +835,7 @@ void DeleteDialogTest::deleteOneFileKeepsTheFocus() {
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, 2);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, 2);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
   auto* button = Find<QPushButton>(dialog.get(), "Command2");
@@ -964,9 +961,7 @@ void DeleteDialogTest::deleteAllCancelledBetweenFiles() {
   constexpr int kFiles = 300;
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
-  d.addCandidates(f.tree, kFiles);
-  f.Run();
-  auto dialog = d.open(f.module, f.main);
+  auto dialog = OpenAfterRunOfCandidates(d, f, kFiles);
   dialog->setMessageBox(f.messages);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
