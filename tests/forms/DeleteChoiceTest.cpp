@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CacheHome.h"
+#include "PosixOnWindows.h"
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "forms/DeleteChoice.h"
@@ -213,6 +214,14 @@ TEST_P(DeleteChoiceNamesTest, RefusedDeletesAreListedInOneMessage) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DeleteChoiceNamesTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return KindName(info.param); });
 
+// The trash is a folder to look into on Linux (the freedesktop.org trash in
+// the data home); the Recycle Bin has none.
+#if defined(_WIN32)
+constexpr bool kTrashIsAFolder = false;
+#else
+constexpr bool kTrashIsAFolder = true;
+#endif
+
 // The trash of the test's own tree: XDG_DATA_HOME points into it for as long
 // as the object lives.
 class DataHomeIn {
@@ -261,7 +270,7 @@ TEST_P(DeleteChoiceTrashTest, DeleteAllAsksOnceWithTheCountAndCancelDeletesNothi
   for (int i = 1; i <= 3; ++i) {
     EXPECT_FALSE(platform::FileExists(f.Candidate(i))) << i;
     const std::string name = f.Stem() + std::to_string(i) + ".txt";
-    EXPECT_EQ(testsupport::ReadFile(f.tree.Path("data/Trash/files/" + name)), name);
+    if (kTrashIsAFolder) EXPECT_EQ(testsupport::ReadFile(f.tree.Path("data/Trash/files/" + name)), name);
   }
 }
 
@@ -304,13 +313,13 @@ TEST_P(DeleteChoiceStopTest, ProgressStopsDeleteAllBetweenFilesAndTheRestStaysOf
     const bool moved = static_cast<std::size_t>(kFiles - i) < c.stopAfter;
     const std::string name = f.Stem() + std::to_string(i) + ".txt";
     EXPECT_EQ(platform::FileExists(f.Candidate(i)), !moved) << i;
-    EXPECT_EQ(platform::FileExists(f.tree.Path("data/Trash/files/" + name)), moved) << i;
+    if (kTrashIsAFolder) EXPECT_EQ(platform::FileExists(f.tree.Path("data/Trash/files/" + name)), moved) << i;
   }
   std::error_code none;  // no trash folder yet when nothing moved
   for (auto entry = std::filesystem::directory_iterator(f.tree.Path("data/Trash/files"), none);
        entry != std::filesystem::directory_iterator(); ++entry)
     ++inTrash;
-  EXPECT_EQ(inTrash, c.stopAfter);
+  if (kTrashIsAFolder) EXPECT_EQ(inTrash, c.stopAfter);
   const std::size_t left = kFiles - c.stopAfter;
   EXPECT_EQ(choice.AtEnd(), left == 0);
   EXPECT_EQ(choice.ActionsEnabled(), left > 0);
@@ -470,6 +479,7 @@ void PrintTo(const NoTrashCase& c, std::ostream* out) { *out << c.name; }
 class DeleteChoiceNoTrashTest : public testing::TestWithParam<NoTrashCase> {};
 
 TEST_P(DeleteChoiceNoTrashTest, FilesNoTrashTakesGoForGoodOnlyOnOk) {
+  VELTRANE_SKIP_ON_WINDOWS("a trash that cannot take a file is made here by spoiling the data home's trash");
   const NoTrashCase& c = GetParam();
   const DeleteKind& kind = KindNamed(c.same);
   DeleteRun f(kind, 2);
@@ -527,6 +537,7 @@ struct ChangingBox : testsupport::RecordingMessageBox<std::string> {
 class DeleteChoiceForGoodTest : public testing::TestWithParam<bool> {};
 
 TEST_P(DeleteChoiceForGoodTest, AFileDeletedForGoodIsCheckedAgainFirst) {
+  VELTRANE_SKIP_ON_WINDOWS("a trash that cannot take a file is made here by spoiling the data home's trash");
   const DeleteKind& kind = KindNamed(GetParam());
   DeleteRun f(kind, 2);
   DataHomeIn home(f.tree);
