@@ -30,4 +30,12 @@ RunOutput::~RunOutput() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+RunOutput RunOutput::Failed(const std::string& path, Kind kind, int error) {
+  RunOutput out;
+  out.path_ = path;
+  out.kind_ = kind;
+  out.problem_ = Status::FromErrno(error);
+  return out;
+}
+
 }  // namespace veltrane::platform

@@ -46,6 +46,8 @@ class RunOutput {
 
  private:
   RunOutput() = default;
+  // What Prepare gives when it cannot: path, kind and the system's reason.
+  static RunOutput Failed(const std::string& path, Kind kind, int error);
 
   Kind kind_ = Kind::Unavailable;
   std::string path_;

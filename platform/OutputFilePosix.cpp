@@ -201,22 +201,17 @@ Look LookAt(const std::string& path) {
 RunOutput RunOutput::Prepare(const std::string& path) {
   RunOutput out;
   out.path_ = path;
-  auto fail = [&out](Kind kind, int error) {
-    out.kind_ = kind;
-    out.problem_ = Status::FromErrno(error);
-    return std::move(out);
-  };
-  if (path.empty()) return fail(Kind::Unavailable, ENOENT);
+  if (path.empty()) return Failed(path, Kind::Unavailable, ENOENT);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const Look look = LookAt(path);
     if (look.outcome == Look::Outcome::LookAgain) continue;
-    if (look.outcome == Look::Outcome::Failed) return fail(look.kind, look.error);
+    if (look.outcome == Look::Outcome::Failed) return Failed(path, look.kind, look.error);
     out.kind_ = look.kind;
     out.fd_ = look.fd;
     out.identity_ = look.identity;
     return out;
   }
-  return fail(Kind::InUse, EBUSY);  // the path kept changing under the run
+  return Failed(path, Kind::InUse, EBUSY);  // the path kept changing under the run
 }
 
 bool RunOutput::StillInPlace() const {

@@ -16,36 +16,31 @@ namespace veltrane::platform {
 RunOutput RunOutput::Prepare(const std::string& path) {
   RunOutput out;
   out.path_ = path;
-  auto fail = [&out](Kind kind, int error) {
-    out.kind_ = kind;
-    out.problem_ = Status::FromErrno(error);
-    return std::move(out);
-  };
-  if (path.empty()) return fail(Kind::Unavailable, ENOENT);
+  if (path.empty()) return Failed(path, Kind::Unavailable, ENOENT);
   // A device name (NUL, CON, COM1...) is no file to keep details in.
   const std::wstring wide = windows::SystemPath(path);
-  if (wide.rfind(L"\\\\.\\", 0) == 0) return fail(Kind::Unavailable, EINVAL);
+  if (wide.rfind(L"\\\\.\\", 0) == 0) return Failed(path, Kind::Unavailable, EINVAL);
   // A run holds its file open with no sharing of writes: deleting it then
   // fails with a sharing violation, which means another run.
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      return fail(Kind::Unavailable, EISDIR);
+      return Failed(path, Kind::Unavailable, EISDIR);
     const int injected = InjectedFault(FileOp::Delete, path);
-    if (injected != 0) return fail(Kind::NotDeletable, injected);
+    if (injected != 0) return Failed(path, Kind::NotDeletable, injected);
     // A link to a folder is removed as a folder entry, a link to a file as a file.
     const bool removed =
         (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
     if (!removed && GetLastError() != ERROR_FILE_NOT_FOUND) {
       const DWORD error = GetLastError();
-      if (error == ERROR_SHARING_VIOLATION) return fail(Kind::InUse, EBUSY);
+      if (error == ERROR_SHARING_VIOLATION) return Failed(path, Kind::InUse, EBUSY);
       out.kind_ = Kind::NotDeletable;
       out.problem_ = windows::StatusFromError(error);
       return out;
     }
   }
   const int injected = InjectedFault(FileOp::Write, path);
-  if (injected != 0) return fail(Kind::Unavailable, injected);
+  if (injected != 0) return Failed(path, Kind::Unavailable, injected);
   // CREATE_NEW: a file or link put at the path meanwhile is never written
   // through. Write access beside append: the engine cuts a record that
   // could not be written whole back off the end (every write still goes to
@@ -54,7 +49,7 @@ RunOutput RunOutput::Prepare(const std::string& path) {
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS) return fail(Kind::InUse, EBUSY);
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS) return Failed(path, Kind::InUse, EBUSY);
     out.kind_ = Kind::Unavailable;
     out.problem_ = windows::StatusFromError(error);
     return out;
@@ -62,7 +57,7 @@ RunOutput RunOutput::Prepare(const std::string& path) {
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
-    return fail(Kind::Unavailable, EMFILE);
+    return Failed(path, Kind::Unavailable, EMFILE);
   }
   out.kind_ = Kind::Created;
   out.fd_ = fd;
