@@ -141,7 +141,7 @@ keys_level_at_least "$level" 1.1 && sub=(--sub)
 cp "${linux}/cli-Def1.txt" "${keys_results}/cli-Def1.txt"
 differ "the Linux window's report is not veltrane-cli's for the same run" cli-report.txt linux-report.txt
 differ "the Linux window's output file is not veltrane-cli's for the same run" cli-Def1.txt linux-Def1.txt
-tr / "\\" <"${keys_results}/linux-report.txt" >"${keys_results}/linux-report-as-windows.txt"
+tr / "\\\\" <"${keys_results}/linux-report.txt" >"${keys_results}/linux-report-as-windows.txt"
 differ "the Windows report is not the Linux one with \\ separators" linux-report-as-windows.txt windows-report.txt
 sed -E '/^(=== |--- |\+\+\+ )/ s#\\#/#g' "${keys_results}/windows-Def1.txt" >"${keys_results}/windows-Def1-as-linux.txt"
 differ "the Windows output file is not the Linux one (record heads read with /)" linux-Def1.txt windows-Def1-as-linux.txt
