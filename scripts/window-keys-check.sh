@@ -49,51 +49,17 @@ fi
 
 keys_install_tools wine wine64
 
-# The Qt DLLs and plugins beside the program, where they are missing.
-bin="${windows_build}/bin"
-if [[ ! -f "${bin}/Qt6Widgets.dll" || ! -f "${bin}/platforms/qwindows.dll" ]]; then
-  qt_prefix=$("${repo}/scripts/build-qt-windows.sh" | tail -n 1)
-  mkdir -p "${bin}/platforms" "${bin}/styles"
-  for dll in Qt6Core Qt6Gui Qt6Widgets; do cp -n "${qt_prefix}/bin/${dll}.dll" "${bin}/"; done
-  cp -n "${qt_prefix}/plugins/platforms/qwindows.dll" "${bin}/platforms/"
-  cp -n "${qt_prefix}/plugins/styles/qwindowsvistastyle.dll" "${bin}/styles/"
-fi
-
 keys_results="${windows_build}/window-keys"
 rm -rf "$keys_results"
 mkdir -p "$keys_results"
 
-export WINEPREFIX="${windows_build}/wine-keys"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# What Wine gives the desktop's trash stays in the build folder.
-export XDG_DATA_HOME="${windows_build}/wine-keys-data"
-server_started=""
-cleanup() {
-  if [[ -n "$server_started" ]]; then wineserver --kill >/dev/null 2>&1 || true; fi
-  keys_stop_display
-}
-trap cleanup EXIT
-
+trap 'keys_stop_wine; keys_stop_display' EXIT
 keys_start_display
-if [[ ! -f "${WINEPREFIX}/system.reg" ]]; then
-  echo "Creating the Wine prefix ${WINEPREFIX}"
-  wineboot --init >/dev/null 2>&1
-  wineserver --wait
-fi
-wineserver --persistent </dev/null >/dev/null 2>&1
-server_started=1
-wineboot </dev/null >/dev/null 2>&1
-
-# A scratch folder with the examples in it: no veltrane.cfg, short paths.
-scratch() {
-  mkdir -p "$1"
-  cp -r "${repo}/examples" "$1/"
-}
+keys_start_wine "$windows_build"
 
 echo "Linux: the window driven by keys"
 linux="${keys_results}/linux"
-scratch "$linux"
+keys_scratch "$linux"
 mkdir -p "${linux}/home"
 (cd "$linux" && exec env -u WAYLAND_DISPLAY -u QT_SCALE_FACTOR -u QT_FONT_DPI QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
   HOME="${linux}/home" XDG_CONFIG_HOME="${linux}/config" XDG_CACHE_HOME="${linux}/cache" \
@@ -108,19 +74,13 @@ printf '%s\n' "$linux_report" >"${keys_results}/linux-report.txt"
 cp "${linux}/home/Def1.txt" "${keys_results}/linux-Def1.txt"
 
 echo "Windows: veltrane.exe under Wine driven by the same keys"
-windows="${keys_results}/windows"
-scratch "$windows"
-# What an earlier start remembered in the profile (the boxes' values, the
-# recent places) would change what the keys meet.
-rm -rf "${WINEPREFIX}"/drive_c/users/*/AppData/Roaming/veltrane "${WINEPREFIX}"/drive_c/users/*/AppData/Local/veltrane
-windows_output="${WINEPREFIX}/drive_c/Def1.txt"
-rm -f "$windows_output"
-(cd "$windows" && exec wine "${bin}/veltrane.exe" >"${keys_results}/windows.log" 2>&1) &
-pid=$!
+keys_start_windows_program "$windows_build" "${keys_results}/windows" "${keys_results}/windows.log"
+pid=$keys_pid
 keys_compare_run "$level" "examples\\old\\" "examples\\new\\" "C:\\Def1.txt"
 windows_report="$keys_report"
 keys_exit "$pid"
 wait "$pid" || keys_fail "veltrane.exe ended with status $? (see ${keys_results}/windows.log)"
+windows_output="${WINEPREFIX}/drive_c/Def1.txt"
 [[ -f "$windows_output" ]] || keys_fail "the Windows run wrote no C:\\Def1.txt (${windows_output})"
 printf '%s\n' "$windows_report" >"${keys_results}/windows-report.txt"
 cp "$windows_output" "${keys_results}/windows-Def1.txt"

@@ -61,6 +61,64 @@ keys_stop_display() {
   keys_xvfb_pid=""
 }
 
+# keys_start_wine WINDOWS_BUILD_DIR: makes the build's bin/veltrane.exe
+# startable (the Qt DLLs and plugins copied beside it from the Qt for Windows
+# prefix, where they are missing) and starts the server of a Wine prefix of
+# its own, WINDOWS_BUILD_DIR/wine-keys (made on first use), for
+# keys_stop_wine. Needs the display started.
+keys_wine_started=""
+keys_start_wine() {
+  local bin="$1/bin" repo
+  repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  if [[ ! -f "${bin}/Qt6Widgets.dll" || ! -f "${bin}/platforms/qwindows.dll" ]]; then
+    local qt_prefix dll
+    qt_prefix=$("${repo}/scripts/build-qt-windows.sh" | tail -n 1)
+    mkdir -p "${bin}/platforms" "${bin}/styles"
+    for dll in Qt6Core Qt6Gui Qt6Widgets; do cp -n "${qt_prefix}/bin/${dll}.dll" "${bin}/"; done
+    cp -n "${qt_prefix}/plugins/platforms/qwindows.dll" "${bin}/platforms/"
+    cp -n "${qt_prefix}/plugins/styles/qwindowsvistastyle.dll" "${bin}/styles/"
+  fi
+  export WINEPREFIX="$1/wine-keys"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # What Wine gives the desktop's trash stays in the build folder.
+  export XDG_DATA_HOME="$1/wine-keys-data"
+  if [[ ! -f "${WINEPREFIX}/system.reg" ]]; then
+    echo "Creating the Wine prefix ${WINEPREFIX}"
+    wineboot --init >/dev/null 2>&1
+    wineserver --wait
+  fi
+  # Detached from every pipe, so that no caller waits for its end.
+  wineserver --persistent </dev/null >/dev/null 2>&1
+  keys_wine_started=1
+  wineboot </dev/null >/dev/null 2>&1
+  # What an earlier start remembered in the profile (the boxes' values, the
+  # recent places) would change what the keys meet.
+  rm -rf "${WINEPREFIX}"/drive_c/users/*/AppData/Roaming/veltrane "${WINEPREFIX}"/drive_c/users/*/AppData/Local/veltrane
+}
+keys_stop_wine() {
+  if [[ -n "$keys_wine_started" ]]; then wineserver --kill >/dev/null 2>&1 || true; fi
+  keys_wine_started=""
+}
+
+# keys_scratch DIR: a scratch folder with the examples in it (no veltrane.cfg:
+# a first start; short paths in the report).
+keys_scratch() {
+  mkdir -p "$1"
+  cp -r "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/examples" "$1/"
+}
+
+# keys_start_windows_program WINDOWS_BUILD_DIR DIR LOG: starts the build's
+# veltrane.exe under Wine (keys_start_wine first) in the scratch folder DIR,
+# with no output file left at its default place C:\Def1.txt; keys_pid names
+# the process.
+keys_start_windows_program() {
+  keys_scratch "$2"
+  rm -f "${WINEPREFIX}/drive_c/Def1.txt"
+  (cd "$2" && exec wine "$1/bin/veltrane.exe" >"$3" 2>&1) &
+  keys_pid=$!
+}
+
 # keys_wait_window PATTERN [SECONDS]: prints the id of the first shown window
 # whose name matches the extended regular expression PATTERN, once there is one.
 keys_wait_window() {
