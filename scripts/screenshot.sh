@@ -12,11 +12,75 @@
 # Draws on a virtual X display (Xvfb) when one can be started, else on Qt's
 # offscreen platform. Only the small preview program and the viewer are
 # built, if needed.
+#
+#   scripts/screenshot.sh --windows WINDOWS_BUILD_DIR
+#
+# Draws the Windows programs of a cross-build (bin/veltrane.exe,
+# bin/veltrane-view.exe) under Wine on a virtual X display, as the screen
+# shows them: the real veltrane.exe, driven by key presses from its first
+# start through the same run, into docs/screenshot-windows-main.png; its
+# configuration dialog opened by "Config" over it into
+# docs/screenshot-windows-dialog.png; and veltrane-view.exe on the run's
+# output file into docs/screenshot-windows-viewer.png.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+docs="${repo}/docs"
+
+if [[ "${1:-}" == "--windows" ]]; then
+  [[ $# -eq 2 ]] || { echo "usage: scripts/screenshot.sh --windows WINDOWS_BUILD_DIR" >&2; exit 2; }
+  windows_build="$(cd "$2" 2>/dev/null && pwd)" || { echo "no folder $2" >&2; exit 2; }
+  for program in veltrane.exe veltrane-view.exe; do
+    if [[ ! -f "${windows_build}/bin/${program}" ]]; then
+      echo "no ${windows_build}/bin/${program}: build the Windows programs first (scripts/test-windows.sh)" >&2
+      exit 2
+    fi
+  done
+  # shellcheck source=scripts/window-keys.bash
+  source "${repo}/scripts/window-keys.bash"
+  keys_install_tools wine wine64 imagemagick
+  work="$(mktemp -d)"
+  keys_results="$work"
+  trap 'keys_stop_wine; keys_stop_display; rm -rf "$work"' EXIT
+  keys_start_display 1280x800  # room for the viewer's 1100 x 720
+  keys_start_wine "$windows_build"
+  level=$(keys_feature_level "$windows_build")
+
+  keys_start_windows_program "$windows_build" "${work}/run" "${work}/veltrane.log"
+  keys_compare_run "$level" "examples\\old\\" "examples\\new\\" "C:\\Def1.txt"
+  # A click in the report box takes the selection away; the pointer leaves.
+  keys_click "$keys_main" 300 $((220 + keys_row))
+  xdotool mousemove 0 0
+  sleep 0.5
+  keys_capture "$keys_main" "${docs}/screenshot-windows-main.png"
+  echo "wrote docs/screenshot-windows-main.png"
+
+  if keys_level_at_least "$level" 2.1; then
+    keys_click "$keys_main" 226 $((317 + keys_row))  # Config
+    dialog=$(keys_wait_window '^Veltrane - Config$')
+    xdotool mousemove 0 0
+    sleep 0.5
+    keys_capture "$dialog" "${docs}/screenshot-windows-dialog.png"
+    echo "wrote docs/screenshot-windows-dialog.png"
+    keys_point "$dialog"
+    keys_press Escape
+    keys_wait_gone '^Veltrane - Config$'
+  fi
+  keys_exit "$keys_pid"
+
+  (cd "${work}/run" && exec wine "${windows_build}/bin/veltrane-view.exe" 'C:\Def1.txt' >"${work}/viewer.log" 2>&1) &
+  viewer_pid=$!
+  viewer=$(keys_wait_window 'Veltrane Viewer$' 60)
+  xdotool mousemove 0 0
+  sleep 1
+  keys_capture "$viewer" "${docs}/screenshot-windows-viewer.png"
+  echo "wrote docs/screenshot-windows-viewer.png"
+  keys_point "$viewer"
+  keys_press ctrl+w
+  wait "$viewer_pid" || true
+  exit 0
+fi
 build_dir="${1:-${repo}/build}"
 [[ "$build_dir" = /* ]] || build_dir="${repo}/${build_dir}"
-docs="${repo}/docs"
 
 if [[ ! -f "${build_dir}/CMakeCache.txt" ]]; then
   echo "no build in ${build_dir}: run scripts/build.sh first, or name the build folder" >&2

@@ -34,14 +34,15 @@ keys_install_tools() {
   fi
 }
 
-# keys_start_display: starts Xvfb on a free display, 1024x768, and exports
-# DISPLAY; keys_xvfb_pid names it for keys_stop_display.
+# keys_start_display [SIZE]: starts Xvfb on a free display, SIZE (default
+# 1024x768) pixels, and exports DISPLAY; keys_xvfb_pid names it for
+# keys_stop_display.
 keys_xvfb_pid=""
 keys_start_display() {
-  local number
+  local number size="${1:-1024x768}"
   for number in $(seq 90 140); do
     [[ -e "/tmp/.X${number}-lock" || -e "/tmp/.X11-unix/X${number}" ]] && continue
-    Xvfb ":${number}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":${number}" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     keys_xvfb_pid=$!
     local _
     for _ in $(seq 50); do
@@ -92,6 +93,15 @@ keys_start_wine() {
   wineserver --persistent </dev/null >/dev/null 2>&1
   keys_wine_started=1
   wineboot </dev/null >/dev/null 2>&1
+  # Faces a Windows has and this Wine lacks, stood in for by like ones: Tahoma,
+  # Wine's dialog face and so Qt's default font (else a math face with very
+  # tall lines, which leaves the text of the small boxes unseen), and Courier
+  # New, Qt's fixed face on Windows. "ＭＳ Ｐゴシック" is left to the program's
+  # own substitutes.
+  if ! grep -q '^"Courier New"="Liberation Mono"' "${WINEPREFIX}/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
+  fi
   # What an earlier start remembered in the profile (the boxes' values, the
   # recent places) would change what the keys meet.
   rm -rf "${WINEPREFIX}"/drive_c/users/*/AppData/Roaming/veltrane "${WINEPREFIX}"/drive_c/users/*/AppData/Local/veltrane
