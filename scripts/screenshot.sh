@@ -69,6 +69,7 @@ if [[ "${1:-}" == "--windows" ]]; then
 
   (cd "${work}/run" && exec wine "${windows_build}/bin/veltrane-view.exe" 'C:\Def1.txt' >"${work}/viewer.log" 2>&1) &
   viewer_pid=$!
+  keys_watch_pid=$viewer_pid
   viewer=$(keys_wait_window 'Veltrane Viewer$' 60)
   xdotool mousemove 0 0
   sleep 1

@@ -54,7 +54,7 @@ rm -rf "$keys_results"
 mkdir -p "$keys_results"
 
 trap 'keys_stop_wine; keys_stop_display' EXIT
-keys_start_display
+keys_start_display 1024x768
 keys_start_wine "$windows_build"
 
 echo "Linux: the window driven by keys"
@@ -65,6 +65,7 @@ mkdir -p "${linux}/home"
   HOME="${linux}/home" XDG_CONFIG_HOME="${linux}/config" XDG_CACHE_HOME="${linux}/cache" \
   XDG_DATA_HOME="${linux}/data" "${linux_build}/bin/veltrane" >"${keys_results}/linux.log" 2>&1) &
 pid=$!
+keys_watch_pid=$pid
 keys_compare_run "$level" examples/old/ examples/new/ "${linux}/home/Def1.txt"
 linux_report="$keys_report"
 keys_exit "$pid"

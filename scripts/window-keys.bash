@@ -121,13 +121,18 @@ keys_scratch() {
 # keys_start_windows_program WINDOWS_BUILD_DIR DIR LOG: starts the build's
 # veltrane.exe under Wine (keys_start_wine first) in the scratch folder DIR,
 # with no output file left at its default place C:\Def1.txt; keys_pid names
-# the process.
+# the process (and keys_watch_pid).
 keys_start_windows_program() {
   keys_scratch "$2"
   rm -f "${WINEPREFIX}/drive_c/Def1.txt"
   (cd "$2" && exec wine "$1/bin/veltrane.exe" >"$3" 2>&1) &
   keys_pid=$!
+  keys_watch_pid=$keys_pid
 }
+
+# The process of the program under the keys, when set: a wait for one of its
+# windows ends at once when it has ended.
+keys_watch_pid=""
 
 # keys_wait_window PATTERN [SECONDS]: prints the id of the first shown window
 # whose name matches the extended regular expression PATTERN, once there is one.
@@ -138,6 +143,9 @@ keys_wait_window() {
     if [[ -n "$id" ]]; then
       echo "$id"
       return 0
+    fi
+    if [[ -n "$keys_watch_pid" ]] && ! kill -0 "$keys_watch_pid" 2>/dev/null; then
+      keys_fail "the program ended before a window named /$pattern/ appeared"
     fi
     sleep 0.1
   done
@@ -300,6 +308,7 @@ keys_compare_run() {
 # keys_exit PID: presses Exit and waits for the program to end.
 keys_exit() {
   keys_click "$keys_main" 568 $((317 + keys_row))
+  keys_watch_pid=""
   local _
   for _ in $(seq 150); do
     kill -0 "$1" 2>/dev/null || return 0
