@@ -11,7 +11,9 @@
 #   - the Windows output file is the Linux one, the paths in its record heads
 #     read with "/";
 #   - the Linux window gives what veltrane-cli gives for the same run, so the
-#     keys reached the controls they were meant for.
+#     keys reached the controls they were meant for;
+#   - the veltrane.cfg that the configuration dialog's Save wrote is the
+#     Linux one apart from the drive (C:\ there) and the viewer.
 # Any difference, and any step whose window or text does not come, ends the
 # script with status 1 and says which (a picture of the screen is left in
 # WINDOWS_BUILD_DIR/window-keys/ then); a missing build, status 2.
@@ -106,6 +108,19 @@ tr / "\\\\" <"${keys_results}/linux-report.txt" >"${keys_results}/linux-report-a
 differ "the Windows report is not the Linux one with \\ separators" linux-report-as-windows.txt windows-report.txt
 sed -E '/^(=== |--- |\+\+\+ )/ s#\\#/#g' "${keys_results}/windows-Def1.txt" >"${keys_results}/windows-Def1-as-linux.txt"
 differ "the Windows output file is not the Linux one (record heads read with /)" linux-Def1.txt windows-Def1-as-linux.txt
+# What the configuration dialog's Save wrote: one file on both systems
+# (CR LF lines included) apart from the drive (C:\ against the home folder)
+# and the viewer (each system's own).
+for system in linux windows; do
+  [[ -f "${keys_results}/${system}/veltrane.cfg" ]] || keys_fail "Save wrote no veltrane.cfg on ${system}"
+  sed '2d;4d' "${keys_results}/${system}/veltrane.cfg" >"${keys_results}/${system}-cfg-without-drive-and-viewer.txt"
+done
+differ "the Windows veltrane.cfg is not the Linux one apart from the drive and the viewer" \
+  linux-cfg-without-drive-and-viewer.txt windows-cfg-without-drive-and-viewer.txt
+if [[ "$(sed -n 2p "${keys_results}/windows/veltrane.cfg")" != $'C:\\\r' ]]; then
+  echo "window keys: the Windows veltrane.cfg names the drive [$(sed -n 2p "${keys_results}/windows/veltrane.cfg" | tr -d '\r')], not C:\\" >&2
+  failed=1
+fi
 if [[ $failed -ne 0 ]]; then
   echo "window keys: the Windows window differs from the Linux one (files in ${keys_results})" >&2
   exit 1

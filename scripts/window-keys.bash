@@ -280,14 +280,18 @@ keys_compare_run() {
   keys_press Tab
   keys_type_into "Compare File 1" "$place1"
 
-  # On from Compare File 1: the report box, then each shown control of the
-  # window's focus order up to Compare, which comes just before Sub Folder.
-  local tabs=1 threshold
-  for threshold in 1.5 1.7 2.1 2.1 0 0 1.3 2.7 0 0; do
-    keys_level_at_least "$level" "$threshold" && tabs=$((tabs + 1))
+  # On from Compare File 1, the window's focus order up to Compare, which
+  # Sub Folder follows: each control with the feature level it shows from
+  # (0: always); Tab passes over hidden ones.
+  local -a order=(
+    "Text2 (report box):0" "Check4(0) Ignore Case:1.5" "Check4(1) Ignore Space:1.7"
+    "Check4(2) Ignore Comment:2.1" "Text3 (comment marker):2.1" "Combo1 File Type:0" "Command4 Exit:0"
+    "Command5 Copy Difference:1.3" "Command3 Del Same:2.7" "Command2 Stop:0" "Command1 Compare:0"
+  )
+  local steps=() control
+  for control in "${order[@]}"; do
+    keys_level_at_least "$level" "${control##*:}" && steps+=(Tab)
   done
-  local steps=() _
-  for _ in $(seq "$tabs"); do steps+=(Tab); done
   if keys_level_at_least "$level" 1.1; then
     steps+=(Tab space shift+Tab)  # Sub Folder set, back to Compare
   fi
