@@ -45,7 +45,13 @@ if [[ "${1:-}" == "--windows" ]]; then
   keys_start_wine "$windows_build"
   level=$(keys_feature_level "$windows_build")
 
-  keys_start_windows_program "$windows_build" "${work}/run" "${work}/veltrane.log"
+  # Started from where an installation puts them, so that the viewer's
+  # default path in the configuration dialog reads as on a user's Windows.
+  programs="${WINEPREFIX}/drive_c/Program Files/Veltrane"
+  rm -rf "$programs"
+  mkdir -p "$programs"
+  cp -r "${windows_build}/bin/." "$programs/"
+  keys_start_windows_program "$programs" "${work}/run" "${work}/veltrane.log"
   keys_compare_run "$level" "examples\\old\\" "examples\\new\\" "C:\\Def1.txt"
   # A click in the report box takes the selection away; the pointer leaves.
   keys_click "$keys_main" 300 $((220 + keys_row))
@@ -67,7 +73,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   fi
   keys_exit "$keys_pid"
 
-  (cd "${work}/run" && exec wine "${windows_build}/bin/veltrane-view.exe" 'C:\Def1.txt' >"${work}/viewer.log" 2>&1) &
+  (cd "${work}/run" && exec wine "${programs}/veltrane-view.exe" 'C:\Def1.txt' >"${work}/viewer.log" 2>&1) &
   viewer_pid=$!
   keys_watch_pid=$viewer_pid
   viewer=$(keys_wait_window 'Veltrane Viewer$' 60)
@@ -78,6 +84,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   keys_point "$viewer"
   keys_press ctrl+w
   wait "$viewer_pid" || true
+  rm -rf "$programs"
   exit 0
 fi
 build_dir="${1:-${repo}/build}"

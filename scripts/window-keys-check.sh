@@ -77,7 +77,7 @@ printf '%s\n' "$linux_report" >"${keys_results}/linux-report.txt"
 cp "${linux}/home/Def1.txt" "${keys_results}/linux-Def1.txt"
 
 echo "Windows: veltrane.exe under Wine driven by the same keys"
-keys_start_windows_program "$windows_build" "${keys_results}/windows" "${keys_results}/windows.log"
+keys_start_windows_program "${windows_build}/bin" "${keys_results}/windows" "${keys_results}/windows.log"
 pid=$keys_pid
 keys_compare_run "$level" "examples\\old\\" "examples\\new\\" "C:\\Def1.txt"
 windows_report="$keys_report"

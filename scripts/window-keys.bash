@@ -118,14 +118,14 @@ keys_scratch() {
   cp -r "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/examples" "$1/"
 }
 
-# keys_start_windows_program WINDOWS_BUILD_DIR DIR LOG: starts the build's
+# keys_start_windows_program PROGRAM_DIR DIR LOG: starts PROGRAM_DIR's
 # veltrane.exe under Wine (keys_start_wine first) in the scratch folder DIR,
 # with no output file left at its default place C:\Def1.txt; keys_pid names
 # the process (and keys_watch_pid).
 keys_start_windows_program() {
   keys_scratch "$2"
   rm -f "${WINEPREFIX}/drive_c/Def1.txt"
-  (cd "$2" && exec wine "$1/bin/veltrane.exe" >"$3" 2>&1) &
+  (cd "$2" && exec wine "$1/veltrane.exe" >"$3" 2>&1) &
   keys_pid=$!
   keys_watch_pid=$keys_pid
 }
