@@ -45,8 +45,8 @@ if [[ "${1:-}" == "--windows" ]]; then
   keys_start_wine "$windows_build"
   level=$(keys_feature_level "$windows_build")
 
-  # Started from where an installation puts them, so that the viewer's
-  # default path in the configuration dialog reads as on a user's Windows.
+  # Started from where a user might unpack them, so that the viewer's
+  # default path in the configuration dialog reads as on a Windows of theirs.
   programs="${WINEPREFIX}/drive_c/Program Files/Veltrane"
   rm -rf "$programs"
   mkdir -p "$programs"
