@@ -1,6 +1,7 @@
 // --html: the report page of the run's output file, written after the run;
 // a place it cannot be written is refused before the run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -94,6 +95,15 @@ TEST_F(HtmlOptionTest, AnOutputThatCannotBeReadBackIsRefusedBeforeTheRun) {
       << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(platform::FileExists(tree.Path("r.html")));
+}
+
+TEST_F(HtmlOptionTest, ALinkAtTheReportsNameIsReplacedNeverWrittenThrough) {
+  tree.Add("target.txt", "keep me\n");
+  ASSERT_EQ(::symlink(tree.Path("target.txt").c_str(), tree.Path("r.html").c_str()), 0);
+  EXPECT_EQ(Cli({"-q", "-o", "out.txt", "--html", "r.html", "a", "b"}).exitStatus, 1);
+  EXPECT_EQ(testsupport::ReadFile(tree.Path("target.txt")), "keep me\n");
+  EXPECT_EQ(platform::IdentityOf(tree.Path("r.html"), false), platform::IdentityOf(tree.Path("r.html")));
+  EXPECT_TRUE(testsupport::ReadFile(tree.Path("r.html")).starts_with("<!DOCTYPE html>"));
 }
 #endif
 
