@@ -32,8 +32,8 @@
 namespace veltrane::records {
 
 struct HtmlReportOptions {
-  std::string outputName;  // the output file as the report names it
-  WordIgnore ignore;       // the run's ignore options, for the changed words
+  std::string outputName = {};  // the output file as the report names it
+  WordIgnore ignore = {};       // the run's ignore options, for the changed words
 };
 
 inline constexpr std::size_t kMostPairedBytes = 4 << 20;

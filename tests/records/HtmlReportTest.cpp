@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::size_t CountOf(const std::string& text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
 #if !defined(_WIN32)
 // A run of the real command line over a tree with hostile names and lines
 // (names Windows does not allow: < > and control characters).
@@ -89,12 +95,6 @@ class HtmlReportTest : public ::testing::Test {
 
   testsupport::TempTree tree;
 };
-
-std::size_t CountOf(const std::string& text, std::string_view piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-  return count;
-}
 
 TEST_F(HtmlReportTest, HostileNamesAndLinesStayText) {
   const std::string page = Report();
