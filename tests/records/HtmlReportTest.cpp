@@ -209,6 +209,23 @@ TEST(HtmlReportStream, ASinkThatFailsStopsTheReport) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(HtmlReportFile, AStopEndsTheReportAndKeepsThePageThatWasThere) {
+  testsupport::TempTree tree;
+  recordtest::WriteBytes(tree.Path("a"), recordtest::NumberedLines(20000, 2));
+  recordtest::WriteBytes(tree.Path("b"), recordtest::NumberedLines(20000, 3));
+  ASSERT_EQ(recordtest::Compare(tree.Path("a"), tree.Path("b"), tree.Path("out.txt")), 3);
+  recordtest::WriteBytes(tree.Path("r.html"), "old page");
+  int asked = 0;
+  HtmlReportOptions options;
+  options.stop = [&] { return ++asked == 3; };
+  EXPECT_EQ(WriteHtmlReportFile(tree.Path("out.txt"), tree.Path("r.html"), options).systemError, EINTR);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(testsupport::ReadFile(tree.Path("r.html")), "old page");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.Root())) ++entries;
+  EXPECT_EQ(entries, 4u);  // a, b, out.txt, r.html: no scratch page beside it
+}
+
 TEST(HtmlReportFile, RefusesTheOutputFileAndLeavesNothingWhereItCannotWrite) {
   testsupport::TempTree tree;
   recordtest::WriteBytes(tree.Path("a"), "1\n");
