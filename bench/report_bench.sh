@@ -67,7 +67,8 @@ script), \`records::FindChangedWords\` on each pair. The goal is one frame, 16 m
 $(row <<<"$words")
 
 A middle of other words as long as the bound takes (16 KiB a line) is the most a line can cost; a
-middle beyond it, or far-apart changes in so long a line, is marked whole at once.
+longer middle is divided at a stretch both lines hold once (four changes apart are found as four), and
+where there is none (text that repeats itself, lines with nothing in common) it is marked whole.
 
 Folder tree of 2,000,000 records of 200 folders (\`gen_records.py\`, the folder changing at every
 record): $(ms "folder tree" <<<"$tree") ms (\`records::FolderTree::Build\`; the index itself

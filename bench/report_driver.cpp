@@ -70,6 +70,20 @@ std::string OtherMiddle(const std::string& line, unsigned seed) {
   changed.replace((line.size() - length) / 2, length, WordLine(length, seed + 999));
   return changed;
 }
+// Text that repeats itself, so that no anchor is unique: changed at a
+// quarter and three quarters.
+std::string RepeatedText(std::size_t length) {
+  std::string line;
+  while (line.size() < length) line += "ab,";
+  line.resize(length);
+  return line;
+}
+std::string RepeatedApart(const std::string& line, unsigned) {
+  std::string changed = line;
+  changed[changed.size() / 4] = '#';
+  changed[changed.size() * 3 / 4] = '#';
+  return changed;
+}
 std::string LongToken(const std::string& line, unsigned) {
   std::string changed(line.size(), 'a');
   changed[changed.size() / 3] = 'b';
@@ -81,12 +95,15 @@ int Words(std::size_t lines, std::size_t length) {
                         {"four changes apart", FewApart},
                         {"every word other", AllOther},
                         {"a middle of other words", OtherMiddle},
+                        {"repeated text, two changes apart", RepeatedApart},
                         {"one long token, one character", LongToken}};
   double worst = 0;
   for (const Kind& kind : kinds) {
     std::vector<std::string> olds, news;
     for (unsigned i = 0; i < lines; ++i) {
-      olds.push_back(kind.change == LongToken ? std::string(length, 'a') : WordLine(length, i));
+      olds.push_back(kind.change == LongToken       ? std::string(length, 'a')
+                     : kind.change == RepeatedApart ? RepeatedText(length)
+                                                    : WordLine(length, i));
       news.push_back(kind.change(olds.back(), i));
     }
     double best = 1e30;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "text/TextHelpers.h"
@@ -118,8 +119,10 @@ void SplitCharacters(std::string_view line, std::uint32_t begin, std::uint32_t e
 // not matched; false when a bound was reached (nothing marked then).
 class EditSearch {
  public:
+  // steps: what the line's search may still spend; what this one spent is
+  // taken off it.
   bool Run(const std::vector<Unit>& a, const std::vector<Unit>& b, const Comparer& equal, std::vector<char>& changedA,
-           std::vector<char>& changedB) {
+           std::vector<char>& changedB, std::uint64_t& stepsLeft) {
     const auto n = static_cast<std::int64_t>(a.size()), m = static_cast<std::int64_t>(b.size());
     changedA.assign(a.size(), 1);
     changedB.assign(b.size(), 1);
@@ -143,12 +146,14 @@ class EditSearch {
         trace_[base + static_cast<std::size_t>((k + d) / 2)] = static_cast<std::int32_t>(x);
         if (x >= n && y >= m) {
           MarkBack(d, k, changedA, changedB);
+          stepsLeft -= std::min(steps, stepsLeft);
           return true;
         }
       }
       steps += static_cast<std::uint64_t>(d) + 1;
-      if (steps > kMostSteps) return false;
+      if (steps > stepsLeft) break;
     }
+    stepsLeft -= std::min(steps, stepsLeft);
     return false;
   }
 
@@ -349,20 +354,30 @@ struct Workspace {
   EditSearch search, subSearch;
 };
 
+// What one line pair may still spend: steps of the searches, bytes split
+// into words, bytes looked through for anchors, anchors.
+struct Budget {
+  std::uint64_t steps = kMostSteps;
+  std::size_t words = 2 * kMostMiddle;
+  std::size_t scan = kMostAnchorScan;
+  int anchors = kMostAnchors;
+};
+
 bool IsWord(std::string_view line, const Unit& unit) { return ClassOf(line[unit.begin]) == ByteClass::Word; }
 bool IsLong(const Unit& unit) { return unit.end - unit.begin > kLongWord; }
 
 // Marks the changed block, by characters when it is one long word against
 // one word.
 void MarkBlock(std::string_view a, std::string_view b, const Block& block, WordIgnore ignore, Workspace& work,
-               LineChanges& changes) {
+               Budget& budget, LineChanges& changes) {
   const std::vector<Unit>& ua = work.a;
   const std::vector<Unit>& ub = work.b;
   if (block.a1 - block.a0 == 1 && block.b1 - block.b0 == 1 && IsWord(a, ua[block.a0]) && IsWord(b, ub[block.b0]) &&
       (IsLong(ua[block.a0]) || IsLong(ub[block.b0]))) {
     SplitCharacters(a, ua[block.a0].begin, ua[block.a0].end, ignore, work.subA);
     SplitCharacters(b, ub[block.b0].begin, ub[block.b0].end, ignore, work.subB);
-    if (work.subSearch.Run(work.subA, work.subB, Comparer(a, b, ignore), work.subChangedA, work.subChangedB)) {
+    if (work.subSearch.Run(work.subA, work.subB, Comparer(a, b, ignore), work.subChangedA, work.subChangedB,
+                           budget.steps)) {
       for (std::size_t i = 0; i < work.subA.size(); ++i)
         if (work.subChangedA[i]) AddStretch(changes.removed, work.subA[i].begin, work.subA[i].end);
       for (std::size_t j = 0; j < work.subB.size(); ++j)
@@ -374,28 +389,71 @@ void MarkBlock(std::string_view a, std::string_view b, const Block& block, WordI
   if (block.b1 > block.b0) AddStretch(changes.added, ub[block.b0].begin, ub[block.b1 - 1].end);
 }
 
-}  // namespace
+// Whether a word, a run of blanks or a byte of punctuation ends before
+// line[at]: an edge that cuts nothing.
+bool IsEdge(std::string_view line, std::size_t at) {
+  if (at == 0 || at >= line.size()) return true;
+  const ByteClass before = ClassOf(line[at - 1]), after = ClassOf(line[at]);
+  return before != after || after == ByteClass::Other;
+}
 
-LineChanges FindChangedWords(std::string_view oldLine, std::string_view newLine, WordIgnore ignore) {
-  LineChanges changes;
-  const bool oldCr = !oldLine.empty() && oldLine.back() == '\r';
-  const bool newCr = !newLine.empty() && newLine.back() == '\r';
-  if (oldCr) oldLine.remove_suffix(1);
-  if (newCr) newLine.remove_suffix(1);
-  constexpr std::size_t kMostLine = std::numeric_limits<std::uint32_t>::max();
-  if (oldLine.size() >= kMostLine || newLine.size() >= kMostLine) {
-    changes.wholeMiddle = true;
-    AddStretch(changes.removed, 0, static_cast<std::uint32_t>(std::min(oldLine.size(), kMostLine)));
-    AddStretch(changes.added, 0, static_cast<std::uint32_t>(std::min(newLine.size(), kMostLine)));
-    return changes;
+// The next edge from at on, within a few words' bytes; npos when none.
+std::size_t NextEdge(std::string_view line, std::size_t at, std::size_t end) {
+  for (const std::size_t limit = std::min(end, at + kLongWord); at <= limit; ++at)
+    if (IsEdge(line, at)) return at;
+  return std::string_view::npos;
+}
+
+// A stretch of a that b holds once, both cut at edges, to divide a middle
+// too long for the word search by: tried in its middle, then at a quarter and
+// three quarters. Each try looks through b once.
+bool FindAnchor(std::string_view a, std::size_t a0, std::size_t a1, std::string_view b, std::size_t b0, std::size_t b1,
+                Budget& budget, std::size_t& p, std::size_t& q, std::size_t& length) {
+  for (const std::size_t quarters : {2, 1, 3}) {
+    if (budget.scan < b1 - b0) return false;
+    budget.scan -= b1 - b0;
+    const std::size_t start = NextEdge(a, a0 + (a1 - a0) * quarters / 4, a1);
+    if (start == std::string_view::npos || start + kAnchor >= a1) continue;
+    const std::size_t end = NextEdge(a, start + kAnchor, a1);
+    if (end == std::string_view::npos || end >= a1) continue;
+    const std::string_view needle = a.substr(start, end - start);
+    // Boyer-Moore: linear in the bytes looked through whatever they hold (a
+    // plain search costs the needle's length at every place on repetitive
+    // text).
+    const std::boyer_moore_searcher searcher(needle.begin(), needle.end());
+    const auto hayEnd = b.begin() + static_cast<std::ptrdiff_t>(b1);
+    const auto found = std::search(b.begin() + static_cast<std::ptrdiff_t>(b0), hayEnd, searcher);
+    if (found == hayEnd || std::search(found + 1, hayEnd, searcher) != hayEnd) continue;
+    const auto at = static_cast<std::size_t>(found - b.begin());
+    if (!IsEdge(b, at) || !IsEdge(b, at + needle.size())) continue;
+    p = start, q = at, length = needle.size();
+    return true;
   }
+  return false;
+}
 
+// The words of a against b, both whole lines or parts cut at edges, into
+// changes (offsets within a and b).
+void MarkPart(std::string_view oldLine, std::string_view newLine, WordIgnore ignore, Workspace& work, Budget& budget,
+              LineChanges& changes);
+
+// The stretches of a part, at its place in the line.
+void MarkPartAt(std::string_view oldLine, std::size_t a0, std::size_t a1, std::string_view newLine, std::size_t b0,
+                std::size_t b1, WordIgnore ignore, Workspace& work, Budget& budget, LineChanges& changes) {
+  LineChanges part;
+  MarkPart(oldLine.substr(a0, a1 - a0), newLine.substr(b0, b1 - b0), ignore, work, budget, part);
+  for (const Stretch& s : part.removed)
+    AddStretch(changes.removed, static_cast<std::uint32_t>(a0 + s.begin), static_cast<std::uint32_t>(a0 + s.end));
+  for (const Stretch& s : part.added)
+    AddStretch(changes.added, static_cast<std::uint32_t>(b0 + s.begin), static_cast<std::uint32_t>(b0 + s.end));
+  changes.wholeMiddle = changes.wholeMiddle || part.wholeMiddle;
+}
+
+void MarkPart(std::string_view oldLine, std::string_view newLine, WordIgnore ignore, Workspace& work, Budget& budget,
+              LineChanges& changes) {
   std::size_t headA, headB, tailA, tailB;
   CommonHead(oldLine, newLine, ignore, headA, headB);
-  if (headA == oldLine.size() && headB == newLine.size()) {
-    changes.onlyLineEnd = oldCr != newCr;
-    return changes;
-  }
+  if (headA == oldLine.size() && headB == newLine.size()) return;
   CommonTail(oldLine, headA, newLine, headB, ignore, tailA, tailB);
   RetreatHead(oldLine, newLine, ignore, headA, headB);
   tailA = std::max(tailA, headA), tailB = std::max(tailB, headB);
@@ -403,23 +461,33 @@ LineChanges FindChangedWords(std::string_view oldLine, std::string_view newLine,
   const auto a0 = static_cast<std::uint32_t>(headA), a1 = static_cast<std::uint32_t>(tailA);
   const auto b0 = static_cast<std::uint32_t>(headB), b1 = static_cast<std::uint32_t>(tailB);
 
-  auto markWhole = [&] {
+  // A middle the search cannot take: divided at a stretch both sides hold,
+  // each part taken on its own; else marked whole.
+  auto divideOrMarkWhole = [&] {
+    std::size_t p, q, length;
+    if (budget.anchors > 0 && a1 - a0 > 2 * kAnchor &&
+        FindAnchor(oldLine, a0, a1, newLine, b0, b1, budget, p, q, length)) {
+      --budget.anchors;
+      MarkPartAt(oldLine, a0, p, newLine, b0, q, ignore, work, budget, changes);
+      MarkPartAt(oldLine, p + length, a1, newLine, q + length, b1, ignore, work, budget, changes);
+      return;
+    }
     changes.wholeMiddle = true;
     AddStretch(changes.removed, a0, a1);
     AddStretch(changes.added, b0, b1);
   };
-  if (a1 - a0 > kMostMiddle || b1 - b0 > kMostMiddle) {
-    markWhole();
-    return changes;
+  const std::size_t bytes = (a1 - a0) + (b1 - b0);
+  if (a1 - a0 > kMostMiddle || b1 - b0 > kMostMiddle || bytes > budget.words) {
+    divideOrMarkWhole();
+    return;
   }
-
-  thread_local Workspace work;
+  budget.words -= bytes;
   SplitWords(oldLine, a0, a1, ignore, work.a);
   SplitWords(newLine, b0, b1, ignore, work.b);
   const Comparer equal(oldLine, newLine, ignore);
-  if (!work.search.Run(work.a, work.b, equal, work.changedA, work.changedB)) {
-    markWhole();
-    return changes;
+  if (!work.search.Run(work.a, work.b, equal, work.changedA, work.changedB, budget.steps)) {
+    divideOrMarkWhole();
+    return;
   }
   std::vector<Block> blocks = BlocksOf(work.changedA, work.changedB);
   // A run of blanks alone between two changes goes with them: "one two"
@@ -444,8 +512,29 @@ LineChanges FindChangedWords(std::string_view oldLine, std::string_view newLine,
         EqualIgnoring(oldLine, work.a[block.a0].begin, work.a[block.a1 - 1].end, newLine, work.b[block.b0].begin,
                       work.b[block.b1 - 1].end, ignore))
       continue;
-    MarkBlock(oldLine, newLine, block, ignore, work, changes);
+    MarkBlock(oldLine, newLine, block, ignore, work, budget, changes);
   }
+}
+
+}  // namespace
+
+LineChanges FindChangedWords(std::string_view oldLine, std::string_view newLine, WordIgnore ignore) {
+  LineChanges changes;
+  const bool oldCr = !oldLine.empty() && oldLine.back() == '\r';
+  const bool newCr = !newLine.empty() && newLine.back() == '\r';
+  if (oldCr) oldLine.remove_suffix(1);
+  if (newCr) newLine.remove_suffix(1);
+  constexpr std::size_t kMostLine = std::numeric_limits<std::uint32_t>::max();
+  if (oldLine.size() >= kMostLine || newLine.size() >= kMostLine) {
+    changes.wholeMiddle = true;
+    AddStretch(changes.removed, 0, static_cast<std::uint32_t>(std::min(oldLine.size(), kMostLine)));
+    AddStretch(changes.added, 0, static_cast<std::uint32_t>(std::min(newLine.size(), kMostLine)));
+    return changes;
+  }
+  thread_local Workspace work;
+  Budget budget;
+  MarkPart(oldLine, newLine, ignore, work, budget, changes);
+  changes.onlyLineEnd = changes.removed.empty() && changes.added.empty() && oldCr != newCr;
   return changes;
 }
 

@@ -19,18 +19,24 @@
 //      kLongWord bytes (then they stay where they are, at a character's
 //      edge: in a long token such as a minified line or a blob of base64
 //      the change is marked by characters).
-//   2. A middle longer than kMostMiddle bytes on either side, or a diff of
-//      the middles' words that passes kMostEdits edits or kMostSteps steps
-//      of the search, is not searched further: the whole middle is marked.
+//   2. A middle longer than kMostMiddle bytes on either side, or one whose
+//      word search passes kMostEdits edits, is divided at an anchor: a
+//      stretch of kAnchor bytes or more, cut at word edges, taken from the
+//      old middle's middle (or a quarter, or three quarters, in) that the
+//      new middle holds exactly once; each part is then taken as a line of
+//      its own (step 1 again), so two far-apart changes in a line of
+//      100,000 characters are found as two. Where no anchor is found, or
+//      the line's budget is spent (kMostAnchors anchors, kMostAnchorScan
+//      bytes looked through for them, 2 x kMostMiddle bytes split into
+//      words, kMostSteps steps of the searches, all parts together), the
+//      part is marked whole.
 //   3. A changed word of more than kLongWord bytes against one changed word
 //      is diffed again by its characters (UTF-8 characters; a byte of no
-//      valid sequence alone), within the same bounds.
-// So a line costs a few passes over its bytes and at most kMostSteps steps
-// of the word search, however long it is: 60 lines of 100,000 characters
-// whose middles take the bounds whole (16 KiB of other words each) are
-// marked in 13 ms here, one change a line in 0.3 ms. Far-apart changes in
-// a line longer than kMostMiddle are marked as one stretch from the first
-// to the last.
+//      valid sequence alone), within the same budget.
+// So a line costs a few passes over its bytes and a bounded search,
+// however long it is: 60 lines of 100,000 characters whose middles take
+// the bounds whole (16 KiB of other words each) are marked in 13 ms here,
+// one change a line in 0.3 ms (docs/PERFORMANCE.md).
 //
 // The run's ignore options count: with ignoreCase, words that differ only
 // in ASCII case are the same; with ignoreSpace, blanks are no words at all,
@@ -79,8 +85,9 @@ struct LineChanges {
   std::vector<Stretch> removed;  // in the old line, in order, apart from each other
   std::vector<Stretch> added;    // in the new line
   bool onlyLineEnd = false;      // the two lines differ only in a CR before the line feed
-  // The bounds of the work were reached: the middle between the common head
-  // and tail is marked whole.
+  // The bounds of the work were reached: a part of the middle between the
+  // common head and tail (all of it, when no anchor divided it) is marked
+  // whole.
   bool wholeMiddle = false;
 };
 
@@ -91,6 +98,9 @@ inline constexpr std::size_t kLongWord = 64;
 inline constexpr std::size_t kMostMiddle = 16 * 1024;
 inline constexpr int kMostEdits = 256;
 inline constexpr std::uint64_t kMostSteps = 1u << 16;
+inline constexpr std::size_t kAnchor = 32;
+inline constexpr std::size_t kMostAnchorScan = 256 * 1024;
+inline constexpr int kMostAnchors = 32;
 
 // What changed between a removed line and the added line paired with it.
 // Lines of 4 GiB or more are marked whole.

@@ -161,20 +161,35 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"truncated_sequence", "a \xc3 b", "a \xc3\xa9 b", {}, "a [\xc3] b", "a [\xc3\xa9] b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChangedWordsBounds, FarApartChangesInAVeryLongLineAreMarkedWhole) {
+TEST(ChangedWordsBounds, FarApartChangesInAVeryLongLineAreFoundApart) {
   // The middle between the common head and tail is longer than the word
-  // search takes: it is marked whole.
-  std::string oldLine, newLine;
+  // search takes: divided at a stretch both lines hold once, each part is
+  // searched on its own.
+  std::string oldLine;
   for (int i = 0; i < 20000; ++i) oldLine += "w" + std::to_string(i) + ",";
-  newLine = oldLine;
+  std::string newLine = oldLine;
   newLine[1] = 'X';
   newLine[newLine.size() - 3] = 'Y';
   ASSERT_GT(oldLine.size(), kMostMiddle);
   const LineChanges changes = FindChangedWords(oldLine, newLine);
+  EXPECT_FALSE(changes.wholeMiddle);
+  const auto last = static_cast<std::uint32_t>(oldLine.size());
+  EXPECT_EQ(changes.removed, (std::vector<Stretch>{{0, 2}, {last - 7, last - 1}}));
+  EXPECT_EQ(changes.added, (std::vector<Stretch>{{0, 2}, {last - 7, last - 1}}));
+}
+
+TEST(ChangedWordsBounds, ALongMiddleWithoutAnAnchorIsMarkedWhole) {
+  // Text that repeats itself holds no stretch once: nothing to divide by.
+  std::string oldLine;
+  while (oldLine.size() < 3 * kMostMiddle) oldLine += "ab,";
+  std::string newLine = oldLine;
+  newLine[3] = '#';
+  newLine[newLine.size() - 4] = '#';
+  const LineChanges changes = FindChangedWords(oldLine, newLine);
   EXPECT_TRUE(changes.wholeMiddle);
-  ASSERT_EQ(changes.removed.size(), 1u);
-  EXPECT_EQ(changes.removed[0].begin, 0u);
-  EXPECT_EQ(changes.removed[0].end, oldLine.size() - 1);  // the last "," is common
+  const auto last = static_cast<std::uint32_t>(oldLine.size());
+  EXPECT_EQ(changes.removed, (std::vector<Stretch>{{3, last - 3}}));
+  EXPECT_EQ(changes.added, (std::vector<Stretch>{{3, last - 3}}));
 }
 
 TEST(ChangedWordsBounds, ChangesWithinTheBoundsOfALongLineAreFound) {
@@ -261,17 +276,21 @@ TEST(ChangedWordsProperties, WhatIsNotMarkedIsTheSameOnBothSides) {
                                         std::string(70, 'q'),
                                         std::string(70, 'q') + "z"};
   std::uint32_t seed = 12345;
+  int divided = 0;
   auto next = [&](std::uint32_t bound) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % bound;
   };
-  for (int round = 0; round < 3000; ++round) {
+  // Short lines changed much, and (the last rounds) lines longer than the
+  // word search takes, changed here and there, divided at anchors.
+  for (int round = 0; round < 3200; ++round) {
+    const bool longLine = round >= 3000;
     std::string oldLine, newLine;
-    const std::uint32_t length = next(30);
+    const std::uint32_t length = longLine ? 3000 + next(3000) : next(30);
     for (std::uint32_t i = 0; i < length; ++i) {
       const std::string& piece = pieces[next(static_cast<std::uint32_t>(pieces.size()))];
       oldLine += piece;
-      switch (next(4)) {
+      switch (next(longLine ? 200 : 4)) {
         case 0:
           break;  // removed
         case 1:
@@ -285,14 +304,18 @@ TEST(ChangedWordsProperties, WhatIsNotMarkedIsTheSameOnBothSides) {
     for (const WordIgnore ignore : {WordIgnore{}, kCase, kSpace, WordIgnore{true, true}}) {
       const LineChanges changes = FindChangedWords(oldLine, newLine, ignore);
       SCOPED_TRACE(testing::Message() << "round " << round << " ignore case " << ignore.ignoreCase << " blanks "
-                                      << ignore.ignoreSpace << ": " << testing::PrintToString(oldLine) << " against "
-                                      << testing::PrintToString(newLine));
+                                      << ignore.ignoreSpace << ": "
+                                      << (longLine ? std::to_string(oldLine.size()) + " bytes"
+                                                   : testing::PrintToString(oldLine) + " against " +
+                                                         testing::PrintToString(newLine)));
       EXPECT_EQ(Unmarked(oldLine, changes.removed, ignore), Unmarked(newLine, changes.added, ignore));
       ExpectWholeCharacters(oldLine, changes.removed);
       ExpectWholeCharacters(newLine, changes.added);
       if (HasFailure()) return;
+      if (longLine && !changes.wholeMiddle) ++divided;
     }
   }
+  EXPECT_GT(divided, 100);  // the long lines were searched in parts, not marked whole
 }
 
 TEST(ChangedWordsOptions, FromTheRunsOptionLetters) {
