@@ -111,6 +111,7 @@ section.record h3 { font-size: 1em; font-weight: normal; margin: 0 0 0.3em 0; pa
 section.record h3 .p { font-family: monospace; font-weight: bold; }
 pre { margin: 0; padding: 0.3em 0.4em; background: #fafafa; border: 1px solid #ddd; overflow-x: auto; tab-size: 8; }
 pre > span { display: block; min-height: 1.2em; }
+pre > span[data-l]::before { content: attr(data-l); color: #999; background: #f0f0f0; margin-right: 0.5em; }
 pre .r { background: #fde8e8; }
 pre .a { background: #e6f6e6; }
 pre .h { color: #5a3ea0; }
@@ -238,53 +239,60 @@ void WriteTree(Page& page, const FolderTree& tree) {
   page.Markup("</ul>\n");
 }
 
+// One line of a record as the report shows it.
+struct ShownLine {
+  std::string_view text;
+  bool cut = false;
+  LineKind kind = LineKind::Text;
+  std::uint64_t oldNumber = 0, newNumber = 0;  // in file 1 and file 2; 0 = none
+};
+
 // The lines of one record, a run of removed and added lines held until it
 // ends so that its pairs can be marked.
 class RecordWriter {
  public:
   RecordWriter(Page& page, WordIgnore ignore) : page_(page), ignore_(ignore) {}
 
-  void Line(std::string_view text, bool cut, LineKind kind) {
+  void Line(const ShownLine& line) {
+    const LineKind kind = line.kind;
     const bool change = kind == LineKind::Removed || kind == LineKind::Added;
     // A removed line after added ones starts a run of its own.
     if (!change || (kind == LineKind::Removed && lastKind_ == LineKind::Added)) EndRun();
     lastKind_ = kind;
     if (!change || passing_ || (kind == LineKind::Added && lines_.empty())) {
-      Show(text, cut, kind, nullptr, false, false);
+      Show(line, nullptr, false, false);
       return;
     }
-    if (held_.size() + text.size() > kMostPairedBytes) {
+    if (held_.size() + line.text.size() > kMostPairedBytes) {
       // Too long a run to hold: what is held goes out as it is, and the
       // rest of the run after it.
       ShowHeldUnpaired();
       passing_ = true;
-      Show(text, cut, kind, nullptr, false, false);
+      Show(line, nullptr, false, false);
       return;
     }
-    lines_.push_back({held_.size(), text.size(), cut, kind});
-    held_.append(text);
+    lines_.push_back({held_.size(), line});
+    held_.append(line.text);
   }
 
   void EndRun() {
     passing_ = false;
     if (lines_.empty()) return;
     std::size_t removed = 0;
-    while (removed < lines_.size() && lines_[removed].kind == LineKind::Removed) ++removed;
+    while (removed < lines_.size() && lines_[removed].line.kind == LineKind::Removed) ++removed;
     const std::size_t added = lines_.size() - removed;
     const std::size_t pairs = std::min(removed, added);
     changes_.assign(pairs, {});
     for (std::size_t k = 0; k < pairs; ++k)
-      changes_[k] = FindChangedWords(Content(lines_[k]), Content(lines_[removed + k]), ignore_);
+      changes_[k] = FindChangedWords(Held(lines_[k]).text.substr(1), Held(lines_[removed + k]).text.substr(1), ignore_);
     for (std::size_t k = 0; k < lines_.size(); ++k) {
       const bool isRemoved = k < removed;
       const std::size_t pair = isRemoved ? k : k - removed;
-      const HeldLine& line = lines_[k];
-      const std::string_view text(held_.data() + line.offset, line.length);
       if (pair < pairs) {
         const LineChanges& changes = changes_[pair];
-        Show(text, line.cut, line.kind, isRemoved ? &changes.removed : &changes.added, changes.onlyLineEnd, isRemoved);
+        Show(Held(lines_[k]), isRemoved ? &changes.removed : &changes.added, changes.onlyLineEnd, isRemoved);
       } else {
-        Show(text, line.cut, line.kind, nullptr, false, false);
+        Show(Held(lines_[k]), nullptr, false, false);
       }
     }
     lines_.clear();
@@ -292,19 +300,20 @@ class RecordWriter {
   }
 
  private:
+  // A line of the run held, its text at offset in held_.
   struct HeldLine {
-    std::size_t offset, length;
-    bool cut;
-    LineKind kind;
+    std::size_t offset;
+    ShownLine line;
   };
 
-  std::string_view Content(const HeldLine& line) const {
-    return std::string_view(held_.data() + line.offset, line.length).substr(1);
+  ShownLine Held(const HeldLine& held) const {
+    ShownLine line = held.line;
+    line.text = std::string_view(held_.data() + held.offset, line.text.size());
+    return line;
   }
 
   void ShowHeldUnpaired() {
-    for (const HeldLine& line : lines_)
-      Show(std::string_view(held_.data() + line.offset, line.length), line.cut, line.kind, nullptr, false, false);
+    for (const HeldLine& held : lines_) Show(Held(held), nullptr, false, false);
     lines_.clear();
     held_.clear();
   }
@@ -330,16 +339,29 @@ class RecordWriter {
     return "t";
   }
 
+  // The line numbers in file 1 and file 2, in the gutter the style draws
+  // from the attribute (so a copy of the page's text holds the lines alone).
+  void Gutter(const ShownLine& line) {
+    if (line.kind == LineKind::Text) return;
+    char gutter[48];
+    auto number = [](std::uint64_t n) { return n == 0 ? std::string() : std::to_string(n); };
+    std::snprintf(gutter, sizeof gutter, " data-l=\"%7s %7s \"", number(line.oldNumber).c_str(),
+                  number(line.newNumber).c_str());
+    page_.Markup(gutter);
+  }
+
   // One line; stretches (of the content after the marker) in <del> or
   // <ins>. A CR that ends a whole line is its line end, not shown; one that
   // alone tells the pair apart is named.
-  void Show(std::string_view text, bool cut, LineKind kind, const std::vector<Stretch>* stretches, bool onlyLineEnd,
-            bool isRemoved) {
-    const bool endsInCr = !cut && !text.empty() && text.back() == '\r';
+  void Show(const ShownLine& line, const std::vector<Stretch>* stretches, bool onlyLineEnd, bool isRemoved) {
+    std::string_view text = line.text;
+    const bool endsInCr = !line.cut && !text.empty() && text.back() == '\r';
     if (endsInCr) text.remove_suffix(1);
     page_.Markup("<span class=\"");
-    page_.Markup(ClassOf(kind));
-    page_.Markup("\">");
+    page_.Markup(ClassOf(line.kind));
+    page_.Markup("\"");
+    Gutter(line);
+    page_.Markup(">");
     if (stretches == nullptr || stretches->empty() || text.empty()) {
       page_.Text(text);
     } else {
@@ -357,7 +379,7 @@ class RecordWriter {
       }
       page_.Text(content.substr(at));
     }
-    if (cut) page_.Markup("<span class=\"cut\">\xe2\x80\xa6 (cut at 64 KiB)</span>");
+    if (line.cut) page_.Markup("<span class=\"cut\">\xe2\x80\xa6 (cut at 64 KiB)</span>");
     if (onlyLineEnd) page_.Markup(endsInCr ? "<span class=\"eol\">CR LF</span>" : "<span class=\"eol\">LF</span>");
     page_.Markup("</span>");
     page_.Flush();
@@ -403,7 +425,9 @@ platform::Status WriteRecord(Page& page, const platform::ReadOnlyFile& file, con
     }
     first = false;
     any = true;
-    writer.Line(line.text, line.cut, state.Take(line.text));
+    ShownLine shown{line.text, line.cut};
+    shown.kind = state.Take(line.text, shown.oldNumber, shown.newNumber);
+    writer.Line(shown);
     if (!page.status().ok()) return page.status();
   }
   writer.EndRun();

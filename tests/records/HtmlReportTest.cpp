@@ -130,10 +130,13 @@ TEST_F(HtmlReportTest, ShowsTheCountsTheTreeAndTheDifferencesAsTheViewerDoes) {
   EXPECT_NE(page.find("<span class=\"f\">sub</span> <span class=\"n\">1 different, 1 one-sided</span>"),
             std::string::npos);
   // Changed words, a CR-only line end named, the binary listing.
-  EXPECT_NE(page.find("<span class=\"r\">-the <del>quick</del> brown fox</span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"a\">+the <ins>slow</ins> brown fox</span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"r\">-one<span class=\"eol\">CR LF</span></span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"a\">+one<span class=\"eol\">LF</span></span>"), std::string::npos);
+  EXPECT_NE(page.find("\">-the <del>quick</del> brown fox</span>"), std::string::npos);
+  // Each line with its numbers in file 1 and file 2, drawn from an attribute.
+  EXPECT_NE(page.find("<span class=\"c\" data-l=\"      1       1 \"> keep</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"r\" data-l=\"      2         \">-the"), std::string::npos);
+  EXPECT_NE(page.find("\">+the <ins>slow</ins> brown fox</span>"), std::string::npos);
+  EXPECT_NE(page.find("\">-one<span class=\"eol\">CR LF</span></span>"), std::string::npos);
+  EXPECT_NE(page.find("\">+one<span class=\"eol\">LF</span></span>"), std::string::npos);
   EXPECT_NE(page.find("offset 1: 01 09"), std::string::npos);
   EXPECT_NE(page.find("File2 Open Err. (text): <span class=\"p\">A/sub/only-in-a.txt</span>"), std::string::npos);
   // Same pairs are counted, not shown.
@@ -144,8 +147,8 @@ TEST_F(HtmlReportTest, ShowsTheCountsTheTreeAndTheDifferencesAsTheViewerDoes) {
 TEST_F(HtmlReportTest, TheRunsIgnoreOptionsDecideWhatIsMarked) {
   tree.Add({{"A/case.txt", "Hello World again\n"}, {"B/case.txt", "hello world AGAIN!\n"}});
   const std::string page = Report({"-i"});
-  EXPECT_NE(page.find("<span class=\"r\">-Hello World again</span>"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"a\">+hello world AGAIN<ins>!</ins></span>"), std::string::npos);
+  EXPECT_NE(page.find("\">-Hello World again</span>"), std::string::npos);
+  EXPECT_NE(page.find("\">+hello world AGAIN<ins>!</ins></span>"), std::string::npos);
 }
 
 #endif
@@ -187,9 +190,10 @@ TEST(HtmlReportStream, ALargeRecordIsWrittenInPiecesAndItsLongRunShownWhole) {
   EXPECT_GT(written.page.size(), 4u << 20);
   EXPECT_GT(written.pieces.size(), 30u);
   for (const std::size_t piece : written.pieces) EXPECT_LT(piece, 256u * 1024);
-  EXPECT_EQ(CountOf(written.page, "<span class=\"r\">"), 60000u);
-  EXPECT_EQ(CountOf(written.page, "<span class=\"a\">"), 60000u);
-  EXPECT_NE(written.page.find("<span class=\"r\">-line 60000 changed of the old file" + padding + "</span>"),
+  EXPECT_EQ(CountOf(written.page, "<span class=\"r\""), 60000u);
+  EXPECT_EQ(CountOf(written.page, "<span class=\"a\""), 60000u);
+  EXPECT_NE(written.page.find("<span class=\"r\" data-l=\"  60000         \">-line 60000 changed of the old file" +
+                              padding + "</span>"),
             std::string::npos);
   EXPECT_EQ(written.page.find("<del>"), std::string::npos);
   EXPECT_TRUE(written.page.ends_with("</html>\n"));
