@@ -343,7 +343,7 @@ class RecordWriter {
   // from the attribute (so a copy of the page's text holds the lines alone).
   void Gutter(const ShownLine& line) {
     if (line.kind == LineKind::Text) return;
-    char gutter[48];
+    char gutter[64];  // room for two numbers of 20 digits
     auto number = [](std::uint64_t n) { return n == 0 ? std::string() : std::to_string(n); };
     std::snprintf(gutter, sizeof gutter, " data-l=\"%7s %7s \"", number(line.oldNumber).c_str(),
                   number(line.newNumber).c_str());
