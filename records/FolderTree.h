@@ -104,7 +104,8 @@ class FolderTree {
 
   // Records the tree was built of.
   std::size_t RecordCount() const { return folderOf_.size(); }
-  // The folder a record lies in.
+  // The folder a record lies in (record < RecordCount(): records the index
+  // found after the tree was built are in no folder of it yet).
   NodeIndex FolderOf(std::size_t record) const { return folderOf_[record]; }
   // Whether a record lies in the folder or in a folder below it.
   bool Contains(NodeIndex folder, std::size_t record) const {
