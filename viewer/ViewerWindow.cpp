@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include "records/BinaryListing.h"
+#include "records/HtmlReport.h"
 #include "records/PathField.h"
 #include "records/RecordHeader.h"
 #include "ui/common/QtText.h"
@@ -193,6 +195,26 @@ void ViewerWindow::CreateActions() {
   sideBySide_->setEnabled(false);
   connect(sideBySide_, &QAction::toggled, this, &ViewerWindow::SetSideBySide);
   add(QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)}, [this] { Reload(); });
+  bar->addSeparator();
+  // The file shown as one HTML page, to hand on. The viewer does not know
+  // the run's ignore options: every difference in a changed line is marked.
+  add(QStringLiteral("Save as HTML"), {QKeySequence::Save}, [this] {
+    if (path_.empty()) return;
+    QFileDialog dialog(this, QStringLiteral("Save as HTML"));
+    dialog.setObjectName(QStringLiteral("saveAsHtml"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("HTML pages (*.html *.htm)"));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.selectFile(ui::ToQt(path_ + ".html"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string html = ui::PathToBytes(dialog.selectedFiles().first());
+    const platform::Status written = records::WriteHtmlReportFile(path_, html, {.outputName = path_});
+    if (written.ok()) {
+      statusBar()->showMessage(ui::ToQt("Saved as " + html));
+    } else {
+      messages_.Show("Cannot save " + html + ": " + written.description + ".", kMessageTitle);
+    }
+  })->setObjectName(QStringLiteral("saveAsHtmlAction"));
   auto* find = new QAction(this);
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] {
