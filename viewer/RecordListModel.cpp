@@ -1,5 +1,6 @@
 #include "viewer/RecordListModel.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -108,7 +109,20 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
       if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
       if (!entry.HasPaths()) return text;
       const auto [short1, short2] = Shortened(path1, path2);
-      return text + QStringLiteral("  ") + ui::ToQt(short1) + QStringLiteral("  \u21d4  ") + ui::ToQt(short2);
+      return text + QStringLiteral("  ") + ui::ToQt(short1) + RecordRowDelegate::kBetween + ui::ToQt(short2);
+    }
+    case KindRole: {
+      const records::RecordEntry entry = index_.At(record);
+      QString text = KindWord(entry.kind);
+      if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
+      return text;
+    }
+    case Path1Role:
+    case Path2Role: {
+      if (!index_.At(record).HasPaths()) return QString();
+      const auto& [path1, path2] = Paths(record);
+      const auto [short1, short2] = Shortened(path1, path2);
+      return ui::ToQt(role == Path1Role ? short1 : short2);
     }
     case Qt::ToolTipRole: {
       const auto& [path1, path2] = Paths(record);
@@ -191,6 +205,47 @@ int RecordListModel::RowOf(std::size_t record) const {
   const auto found = std::lower_bound(rows_.begin(), rows_.end(), record);
   if (found == rows_.end() || *found != record) return -1;
   return static_cast<int>(found - rows_.begin());
+}
+
+const QString RecordRowDelegate::kBetween = QStringLiteral("  \u21d4  ");
+
+std::pair<QString, QString> RecordRowDelegate::Elided(const QFontMetrics& metrics, int width, const QString& path1,
+                                                      const QString& path2) {
+  const int between = metrics.horizontalAdvance(kBetween);
+  const int room = std::max(0, width - between);
+  const int wide1 = metrics.horizontalAdvance(path1), wide2 = metrics.horizontalAdvance(path2);
+  if (wide1 + wide2 <= room) return {path1, path2};
+  // The shorter one whole when it fits in its half; the other takes the rest.
+  int room1 = room / 2, room2 = room - room / 2;
+  if (wide1 < room1) room2 = room - wide1;
+  if (wide2 < room2) room1 = room - wide2;
+  return {metrics.elidedText(path1, Qt::ElideMiddle, room1), metrics.elidedText(path2, Qt::ElideMiddle, room2)};
+}
+
+void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QString path1 = index.data(RecordListModel::Path1Role).toString();
+  const QString path2 = index.data(RecordListModel::Path2Role).toString();
+  const QString kind = index.data(RecordListModel::KindRole).toString();
+  // The background, the selection and the swatch as the style draws them.
+  item.text.clear();
+  QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+  const QFontMetrics& metrics = item.fontMetrics;
+  QString shown = kind;
+  if (!path1.isEmpty() || !path2.isEmpty()) {
+    const QString head = kind + QStringLiteral("  ");
+    const auto [elided1, elided2] = Elided(metrics, text.width() - metrics.horizontalAdvance(head), path1, path2);
+    shown = head + elided1 + kBetween + elided2;
+  }
+  painter->save();
+  const bool selected = (item.state & QStyle::State_Selected) != 0;
+  painter->setPen(item.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setFont(item.font);
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  painter->restore();
 }
 
 }  // namespace veltrane::viewer

@@ -5,6 +5,7 @@
 // file for the rows shown only.
 #include <QAbstractListModel>
 #include <QColor>
+#include <QStyledItemDelegate>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ class RecordListModel : public QAbstractListModel {
   Q_OBJECT
  public:
   explicit RecordListModel(const records::RecordIndex& index, QObject* parent = nullptr);
+
+  // Beside Qt's roles: the kind's word, and each path as the row shows it.
+  enum Role { KindRole = Qt::UserRole, Path1Role, Path2Role };
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -55,6 +59,21 @@ class RecordListModel : public QAbstractListModel {
   RecordFilter filter_;
   std::vector<std::uint32_t> rows_;  // records shown, in file order
   mutable std::unordered_map<std::size_t, std::pair<std::string, std::string>> paths_;
+};
+
+// Draws a row with both paths whole in the width there is: each path gets
+// half the room after the kind's word, shortened in its middle when it does
+// not fit, so that neither loses its file name (the tooltip has them in full).
+class RecordRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // The two paths as drawn in width pixels after the kind's word.
+  static std::pair<QString, QString> Elided(const QFontMetrics& metrics, int width, const QString& path1,
+                                            const QString& path2);
+  static const QString kBetween;
 };
 
 }  // namespace veltrane::viewer

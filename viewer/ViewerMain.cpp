@@ -18,9 +18,12 @@ namespace veltrane::viewer {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: veltrane-view [--pair PATH1 PATH2] [--] FILE\n"
+    "Usage: veltrane-view [--pair PATH1 PATH2] [--base DIR] [--] FILE\n"
     "Shows the records of a Veltrane output file (or any unified diff).\n"
     "      --pair PATH1 PATH2  open at the record of this pair\n"
+    "      --base DIR          read the records' relative paths from DIR, the folder\n"
+    "                          the run was started from (by default: the output\n"
+    "                          file's folder, else the current folder)\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
     "      --                  end of the options: FILE follows, whatever its name\n";
@@ -77,6 +80,12 @@ ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
       parsed.pair = true;
       parsed.path1 = args[++i];
       parsed.path2 = args[++i];
+    } else if (options && arg == "--base") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        parsed.error = "--base needs a folder";
+        return parsed;
+      }
+      parsed.base = args[++i];
     } else if (options && arg == "--help") {
       parsed.help = true;
     } else if (options && arg == "--version") {
@@ -133,6 +142,7 @@ int ViewerMain(int argc, char** argv) {
   ui::QtMessageBox messages;
   ViewerWindow window(messages);
   messages.setParent(&window);
+  if (!parsed.base.empty()) window.SetBase(parsed.base);
   if (parsed.pair) window.GoToPair(parsed.path1, parsed.path2);
   if (!window.Open(parsed.file)) return 2;
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -17,9 +20,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "records/BinaryListing.h"
 #include "records/PathField.h"
 #include "records/RecordHeader.h"
+#include "records/ViewPlace.h"
 #include "ui/common/QtText.h"
 #include "viewer/LinesView.h"
 #include "viewer/RecordListModel.h"
@@ -79,7 +85,10 @@ void ViewerWindow::CreateWidgets() {
   splitter->setStretchFactor(1, 3);
   splitter->setSizes({340, 760});
   setCentralWidget(splitter);
-  statusBar();
+  recordNote_ = new QLabel(this);
+  recordNote_->setObjectName(QStringLiteral("recordNote"));
+  recordNote_->setTextFormat(Qt::PlainText);
+  statusBar()->addPermanentWidget(recordNote_);
 }
 
 QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
@@ -112,6 +121,15 @@ QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setItemDelegate(new RecordRowDelegate(list_));
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid()) return;
+    QMenu* menu = RecordMenu(index.row(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(list_->viewport()->mapToGlobal(at));
+  });
   leftLayout->addWidget(list_);
   return left;
 }
@@ -241,6 +259,8 @@ bool ViewerWindow::Open(const std::string& path) {
   index_.reset();
   file_ = std::move(file);
   path_ = path;
+  outputFolder_ = std::string(platform::FolderPart(path));
+  if (!platform::IsAbsolutePath(path)) outputFolder_ = platform::JoinPath(platform::CurrentFolder(), outputFolder_);
   index_ = std::make_unique<records::RecordIndex>(file_);
   model_ = new RecordListModel(*index_);
   ApplyFilters();
@@ -370,6 +390,7 @@ void ViewerWindow::StepSideBySide() {
   if (side_->state() == records::SideBySide::State::Ready) {
     lines_->ShowSideBySide(side_.get());
     stack_->setCurrentIndex(kLinesPage);
+    lines_->ScrollToRow(records::SideTopRowOfHunk(*side_, switchedAtLine1_));
   } else if (side_->state() == records::SideBySide::State::Refused) {
     ShowMessage(ui::ToQt(side_->Refusal()));
   } else {
@@ -408,13 +429,16 @@ void ViewerWindow::ApplyFilters() {
   filter.same = same_->isChecked();
   filter.name = ui::ToBytes(nameFilter_->text());
   model_->SetFilter(filter);
-  // Keep the record shown selected when it still passes.
+  // Keep the record shown selected when it still passes; one the list no
+  // longer shows is not shown either.
   if (shown_ >= 0) {
     const int row = model_->RowOf(static_cast<std::size_t>(shown_));
     if (row >= 0) {
       const QSignalBlocker blocker(list_->selectionModel());
       list_->setCurrentIndex(model_->index(row));
       list_->scrollTo(model_->index(row));
+    } else {
+      ShowNothing(QStringLiteral("The filters hide the record shown before: choose one in the list."));
     }
   }
   UpdateStatus();
@@ -441,6 +465,94 @@ std::string ViewerWindow::ReadBody(std::size_t record, std::size_t limit) const 
   }
   return bytes;
 }
+
+void ViewerWindow::RecordPaths(std::size_t record, std::string& path1, std::string& path2) const {
+  index_->ReadPaths(record, path1, path2);
+  if (index_->At(record).split != records::PathSplit::Guessed) return;
+  // The header alone does not say where the first path ends: ask the disk.
+  std::string line;
+  records::HeaderFields fields;
+  if (index_->ReadHeaderLine(record, line).ok() && records::ParseHeaderLine(line, fields)) {
+    const std::string_view rest = std::string_view(line).substr(fields.restOffset);
+    records::Division division;
+    if (records::ChooseDivision(rest, division)) {
+      records::RefineSplitOnDisk(rest, division);
+      path1 = records::DecodePathField(rest.substr(0, division.blank));
+      path2 = records::DecodePathField(rest.substr(division.blank + 1));
+    }
+  }
+}
+
+void ViewerWindow::PathsToOpen(std::size_t record, std::string& path1, std::string& path2) const {
+  RecordPaths(record, path1, path2);
+  const records::PathBase base =
+      records::ChooseBase(base_, outputFolder_, platform::CurrentFolder(), path1, path2, platform::FileExists);
+  path1 = records::FromBase(base, path1);
+  path2 = records::FromBase(base, path2);
+}
+
+QMenu* ViewerWindow::RecordMenu(int row, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("recordMenu"));
+  if (!model_ || row < 0 || row >= model_->rowCount()) return menu;
+  const std::size_t record = model_->RecordAt(row);
+  if (!index_->At(record).HasPaths()) return menu;
+  std::string path1, path2;
+  PathsToOpen(record, path1, path2);
+  const auto open = [this](const std::string& path) {
+    if (!opener_(path)) statusBar()->showMessage(ui::ToQt("Nothing opens " + path + " on this desktop"));
+  };
+  const auto addOpen = [&](const QString& text, const std::string& path, bool there) {
+    QAction* action = menu->addAction(text, this, [open, path] { open(path); });
+    action->setEnabled(there);
+  };
+  const std::string folder1(platform::FolderPart(path1)), folder2(platform::FolderPart(path2));
+  addOpen(QStringLiteral("Open File 1"), path1, platform::FileExists(path1));
+  addOpen(QStringLiteral("Open File 2"), path2, platform::FileExists(path2));
+  addOpen(QStringLiteral("Open Folder of File 1"), folder1.empty() ? std::string(".") : folder1,
+          platform::FolderExists(folder1.empty() ? std::string(".") : folder1));
+  addOpen(QStringLiteral("Open Folder of File 2"), folder2.empty() ? std::string(".") : folder2,
+          platform::FolderExists(folder2.empty() ? std::string(".") : folder2));
+  menu->addSeparator();
+  const auto addCopy = [&](const QString& text, const std::string& path) {
+    menu->addAction(text, this, [path] { QGuiApplication::clipboard()->setText(ui::ToQt(path)); });
+  };
+  addCopy(QStringLiteral("Copy Path 1"), path1);
+  addCopy(QStringLiteral("Copy Path 2"), path2);
+  return menu;
+}
+
+void ViewerWindow::ShowNothing(const QString& reason) {
+  shown_ = -1;
+  side_.reset();
+  DropRecordLines();
+  lines_->ShowUnified(nullptr);
+  header_->clear();
+  {
+    const QSignalBlocker blocker(sideBySide_);
+    sideBySide_->setChecked(false);
+  }
+  sideBySide_->setEnabled(false);
+  {
+    const QSignalBlocker blocker(list_->selectionModel());
+    list_->setCurrentIndex(QModelIndex());
+    list_->clearSelection();
+  }
+  shownBase_ = {};
+  lineEndsDiffer_ = false;
+  UpdateRecordNote();
+  ShowMessage(reason);
+}
+
+void ViewerWindow::UpdateRecordNote() {
+  QStringList parts;
+  if (lineEndsDiffer_) parts << QStringLiteral("Line ends differ (CR LF and LF)");
+  const std::string base = records::DescribeBase(shownBase_);
+  if (!base.empty()) parts << ui::ToQt(base);
+  recordNote_->setText(parts.join(QStringLiteral(" \u2014 ")));
+}
+
+QString ViewerWindow::RecordNote() const { return recordNote_->text(); }
 
 void ViewerWindow::ShowMessage(const QString& text) {
   message_->setText(text);
@@ -475,23 +587,11 @@ void ViewerWindow::ShowRecord(std::size_t record) {
   DropRecordLines();
   lines_->ShowUnified(nullptr);
   findRow_ = 0;
+  switchedAtLine1_ = 0;
+  wentToHunk_ = UINT64_MAX;
   const records::RecordEntry& entry = index_->At(record);
   std::string path1, path2;
-  index_->ReadPaths(record, path1, path2);
-  if (entry.split == records::PathSplit::Guessed) {
-    // The header alone does not say where the first path ends: ask the disk.
-    std::string line;
-    records::HeaderFields fields;
-    if (index_->ReadHeaderLine(record, line).ok() && records::ParseHeaderLine(line, fields)) {
-      const std::string_view rest = std::string_view(line).substr(fields.restOffset);
-      records::Division division;
-      if (records::ChooseDivision(rest, division)) {
-        records::RefineSplitOnDisk(rest, division);
-        path1 = records::DecodePathField(rest.substr(0, division.blank));
-        path2 = records::DecodePathField(rest.substr(division.blank + 1));
-      }
-    }
-  }
+  RecordPaths(record, path1, path2);
   QString head = RecordListModel::KindWord(entry.kind);
   if (entry.mode != RecordMode::None)
     head += entry.mode == RecordMode::Binary ? QStringLiteral(" (binary)") : QStringLiteral(" (text)");
@@ -502,8 +602,14 @@ void ViewerWindow::ShowRecord(std::size_t record) {
     sideBySide_->setChecked(false);
   }
   sideBySide_->setEnabled(ShowsLines(entry) && entry.HasPaths() && entry.kind != RecordKind::Other);
-  side1_ = path1;
-  side2_ = path2;
+  shownBase_ =
+      entry.HasPaths() && entry.kind != RecordKind::Other
+          ? records::ChooseBase(base_, outputFolder_, platform::CurrentFolder(), path1, path2, platform::FileExists)
+          : records::PathBase{};
+  side1_ = records::FromBase(shownBase_, path1);
+  side2_ = records::FromBase(shownBase_, path2);
+  lineEndsDiffer_ = false;
+  UpdateRecordNote();
 
   switch (entry.kind) {
     case RecordKind::Same:
@@ -555,8 +661,7 @@ void ViewerWindow::NextRecord(bool forward) {
 void ViewerWindow::NextHunk(bool forward) {
   const std::uint64_t top = lines_->TopRow();
   if (lines_->IsSideBySide() && side_) {
-    const std::uint64_t row = side_->NextChange(top, forward);
-    if (row < side_->RowCount()) lines_->ScrollToRow(row);
+    lines_->ScrollToRow(records::SideTopRowOfNextChange(*side_, top, forward));
     return;
   }
   if (!recordLines_) return;
@@ -566,6 +671,7 @@ void ViewerWindow::NextHunk(bool forward) {
       const auto& hunks = recordLines_->Hunks();
       const auto next = std::upper_bound(hunks.begin(), hunks.end(), top);
       if (next != hunks.end()) {
+        wentToHunk_ = *next;
         lines_->ScrollToRow(*next);
         return;
       }
@@ -576,17 +682,41 @@ void ViewerWindow::NextHunk(bool forward) {
   }
   const auto& hunks = recordLines_->Hunks();
   const auto before = std::lower_bound(hunks.begin(), hunks.end(), top);
-  if (before != hunks.begin()) lines_->ScrollToRow(*(before - 1));
+  if (before != hunks.begin()) {
+    wentToHunk_ = *(before - 1);
+    lines_->ScrollToRow(wentToHunk_);
+  }
 }
 
 void ViewerWindow::SetSideBySide(bool on) {
   if (shown_ < 0 || !recordLines_) return;
   if (!on) {
+    // Back at the hunk side by side stood at.
+    std::uint64_t line1 = 0;
+    if (side_ && side_->state() == records::SideBySide::State::Ready && lines_->IsSideBySide()) {
+      std::vector<records::SideBySide::Row> rows;
+      side_->Rows(lines_->TopRow(), static_cast<std::size_t>(lines_->VisibleRows()), rows, 1);
+      for (const auto& row : rows)
+        if (row.left.number > 0) {
+          line1 = row.left.number;
+          break;
+        }
+    }
     side_.reset();
     lines_->ShowUnified(recordLines_.get());
     stack_->setCurrentIndex(kLinesPage);
+    if (line1 > 0) {
+      // The hunks as far as that line are wanted.
+      while (!recordLines_->Scanned() && records::HunkStartAtRow(*recordLines_, recordLines_->LineCount()) <= line1)
+        recordLines_->Scan(kSlice);
+      lines_->RowsChanged();
+      wentToHunk_ = records::HunkRowOfLine1(*recordLines_, line1);
+      lines_->ScrollToRow(wentToHunk_);
+    }
     return;
   }
+  switchedAtLine1_ = records::HunkStartInView(*recordLines_, lines_->TopRow(),
+                                              static_cast<std::uint64_t>(lines_->VisibleRows()), wentToHunk_);
   StartSideBySide();
 }
 

@@ -11,13 +11,16 @@
 #include "platform/ReadOnlyFile.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLines.h"
+#include "records/RelativeBase.h"
 #include "records/SideBySide.h"
+#include "ui/common/DesktopOpen.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QTableWidget;
 
@@ -35,6 +38,19 @@ class ViewerWindow : public QMainWindow {
   // Opens path and starts indexing it; false, after one message, when it
   // cannot be read.
   bool Open(const std::string& path);
+  // The folder the run was started from: records' relative paths are read
+  // from there. Without it, from the output file's folder or the current
+  // folder, whichever holds the record's files.
+  void SetBase(const std::string& folder) { base_ = folder; }
+  // Where the relative paths of the record shown are read from.
+  const records::PathBase& ShownBase() const { return shownBase_; }
+  // What opens the files and folders of the list's context menu.
+  void SetOpener(ui::PathOpener opener) { opener_ = std::move(opener); }
+  // The list's context menu for row (owned by the caller).
+  QMenu* RecordMenu(int row, QWidget* parent);
+  // What the status bar says of the record shown, beside the counts: where
+  // its relative paths are read from, line ends that differ.
+  QString RecordNote() const;
   // Shows the record of this pair once the index has come to it.
   void GoToPair(const std::string& path1, const std::string& path2);
   // F5: records added since are indexed; a file made anew is read anew.
@@ -105,6 +121,13 @@ class ViewerWindow : public QMainWindow {
   // The record's lines are going: so is a search in them.
   void DropRecordLines();
   std::string ReadBody(std::size_t record, std::size_t limit) const;
+  // The record's two paths as written, a guessed division settled on disk.
+  void RecordPaths(std::size_t record, std::string& path1, std::string& path2) const;
+  // The record's paths to open: relative ones from the base.
+  void PathsToOpen(std::size_t record, std::string& path1, std::string& path2) const;
+  // Nothing is shown, for this reason.
+  void ShowNothing(const QString& reason);
+  void UpdateRecordNote();
 
   platform::MessageBox& messages_;
   std::string path_;
@@ -123,6 +146,14 @@ class ViewerWindow : public QMainWindow {
   std::string pair1_, pair2_;
   std::string side1_, side2_;  // the paths of the record shown
   std::size_t pairSearchedTo_ = 0;
+  std::string base_;  // --base: the folder the run was started from
+  std::string outputFolder_;
+  records::PathBase shownBase_;
+  ui::PathOpener opener_ = ui::OpenWithDesktop;
+  // The hunk the view stood at when it was switched (a line of file 1).
+  std::uint64_t switchedAtLine1_ = 0;
+  std::uint64_t wentToHunk_ = UINT64_MAX;  // the hunk header row the unified view was last sent to
+  bool lineEndsDiffer_ = false;            // rows in view whose lines differ only in a CR
 
   RecordListModel* model_ = nullptr;
   QListView* list_ = nullptr;
@@ -139,6 +170,7 @@ class ViewerWindow : public QMainWindow {
   QWidget* findBar_ = nullptr;
   QLineEdit* findText_ = nullptr;
   QAction* sideBySide_ = nullptr;
+  QLabel* recordNote_ = nullptr;
   QTimer slices_;
   QTimer nameFilterDelay_;
   QTimer searchSlices_;

@@ -8,6 +8,7 @@
 
 #include "TempTree.h"
 #include "forms/ViewerCommand.h"
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
@@ -68,10 +69,25 @@ TEST(DetailsViewerTest, PrefersTheOutputOfTheRunThatMadeTheReport) {
   Module1 module;
   module.Settings.ViewerPath = tree.Path("bin/" + own);
   module.Settings.OutputFileName = "Def1.txt";
+  const std::string here = platform::CurrentFolder();
   EXPECT_EQ(DetailsViewer(module, "/run/out.txt", Sep("+o+"), "", "/a", "/b").args,
-            (std::vector<std::string>{"--pair", "/a", "/b", "--", "/run/out.txt"}));
+            (std::vector<std::string>{"--pair", "/a", "/b", "--base", here, "--", "/run/out.txt"}));
   EXPECT_EQ(DetailsViewer(module, "", Sep("+o+"), "", "/a", "/b").args,
-            (std::vector<std::string>{"--pair", "/a", "/b", "--", Sep("+o+Def1.txt")}));
+            (std::vector<std::string>{"--pair", "/a", "/b", "--base", here, "--", Sep("+o+Def1.txt")}));
+}
+
+// The window's runs read relative paths from its current folder: its own
+// viewer is told that folder, so that side by side finds "A/f.txt" from
+// wherever the viewer looks; another viewer gets the file alone.
+TEST(OutputBoxViewerTest, TheOwnViewerIsToldTheRunsFolder) {
+  TempTree tree;
+  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
+  tree.Add("bin/" + own, "");
+  Module1 module;
+  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  module.Settings.OutputFileName = "Def1.txt";
+  EXPECT_EQ(OutputBoxViewer(module, Sep("+o+")).args,
+            (std::vector<std::string>{"--base", platform::CurrentFolder(), "--", Sep("+o+Def1.txt")}));
 }
 
 struct StartCase {

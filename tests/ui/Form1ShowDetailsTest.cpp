@@ -90,8 +90,9 @@ class Form1ShowDetailsTest : public QObject {
       QCOMPARE(f.calls.size(), std::size_t{1});
       QCOMPARE(f.calls[0].program, f.tree.Path("bin/veltrane-view"));
       const std::string name = prefix.startsWith(QStringLiteral("D")) ? "a b.txt" : "same.txt";
-      QCOMPARE(f.calls[0].args, (std::vector<std::string>{"--pair", f.tree.Path("old/" + name),
-                                                          f.tree.Path("new/" + name), "--", f.tree.Path("out.txt")}));
+      QCOMPARE(f.calls[0].args,
+               (std::vector<std::string>{"--pair", f.tree.Path("old/" + name), f.tree.Path("new/" + name), "--base",
+                                         platform::CurrentFolder(), "--", f.tree.Path("out.txt")}));
     }
   }
 

@@ -2,15 +2,19 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
@@ -117,6 +121,12 @@ class ViewerTest : public QObject {
   void findInRecord();
   void searchInABigRecordRunsBetweenEvents();
   void lettersTypedInABoxAreText();
+  void filterThatHidesTheShownRecordClearsThePane();
+  void sideBySideOpensAtTheFirstChangeAndKeepsTheHunk();
+  void listShowsBothPathsWhole();
+  void contextMenuOpensAndCopies();
+  void relativePaths_data();
+  void relativePaths();
   void commandLine_data();
   void commandLine();
   void programRuns();
@@ -718,6 +728,215 @@ void ViewerTest::lettersTypedInABoxAreText() {
   QCOMPARE(w.window.ShownRecord(), shown);
 }
 
+// The right side shows the row chosen in the list as it is filtered now: a
+// name filter that hides the record shown leaves no record on the right,
+// and says so; choosing a row shows it again.
+void ViewerTest::filterThatHidesTheShownRecordClearsThePane() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  w.Select(1);
+  QVERIFY(w.Texts().contains(QStringLiteral("+line 20 changed")));
+  w.window.SetNameFilter(QStringLiteral("bin"));
+  QCOMPARE(w.window.Model()->rowCount(), 1);
+  QCOMPARE(w.window.ShownRecord(), -1LL);
+  QVERIFY(!w.List()->currentIndex().isValid());
+  QVERIFY2(w.Header().isEmpty(), qPrintable(w.Header()));
+  QVERIFY2(w.window.MessageText().contains(QStringLiteral("filters hide the record")),
+           qPrintable(w.window.MessageText()));
+  QVERIFY(w.Texts().isEmpty());
+  // A kind filter does the same.
+  w.Select(0);
+  QCOMPARE(w.window.ShownRecord(), 3LL);
+  w.window.SetFilters(false, true, true);
+  QCOMPARE(w.window.ShownRecord(), -1LL);
+  QVERIFY(w.window.MessageText().contains(QStringLiteral("filters hide the record")));
+  // A filter the record shown passes keeps it.
+  w.window.SetFilters(true, true, true);
+  w.window.SetNameFilter(QString());
+  w.Select(1);
+  w.window.SetNameFilter(QStringLiteral("x.txt"));
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QCOMPARE(w.List()->currentIndex().row(), 0);
+}
+
+// Side by side starts at the record's first change, not at line 1, and a
+// switch between the two views stays at the hunk in view.
+void ViewerTest::sideBySideOpensAtTheFirstChangeAndKeepsTheHunk() {
+  TempTree tree;
+  // Two hunks, the first longer than the screen.
+  std::string one = Numbered(3000), two;
+  for (int k = 1; k <= 3000; ++k)
+    two += "line " + std::to_string(k) + ((k >= 1500 && k < 1540) || k == 2500 ? " changed" : "") + "\n";
+  tree.Add({{"a/x.txt", one}, {"b/x.txt", two}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.resize(1000, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const auto inView = [&w](const QString& text) {
+    for (const QString& row : w.window.Lines()->VisibleTexts())
+      if (row.contains(text)) return true;
+    return false;
+  };
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  QVERIFY2(inView(QStringLiteral("line 1500 | line 1500 changed")), qPrintable(w.Texts().join('\n')));
+  // The second hunk, back to unified: that hunk; side by side again: there.
+  w.window.NextHunk(true);
+  QVERIFY(inView(QStringLiteral("line 2500 | line 2500 changed")));
+  w.window.SetSideBySide(false);
+  QVERIFY(!w.window.Lines()->IsSideBySide());
+  QVERIFY2(inView(QStringLiteral("+line 2500 changed")), qPrintable(w.Texts().join('\n')));
+  QVERIFY(!inView(QStringLiteral("+line 1500 changed")));
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY2(inView(QStringLiteral("line 2500 | line 2500 changed")), qPrintable(w.Texts().join('\n')));
+  // From the first hunk in unified, side by side shows the first.
+  w.window.SetSideBySide(false);
+  w.window.NextHunk(false);
+  QVERIFY(inView(QStringLiteral("-line 1500")));
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(inView(QStringLiteral("line 1500 | line 1500 changed")));
+}
+
+// Both paths of a row are in the width the list has: each shortened in its
+// middle when needed, its file name kept; the tooltip has them whole.
+void ViewerTest::listShowsBothPathsWhole() {
+  const QString deep1 = QStringLiteral("left/") + QString(60, QLatin1Char('d')) + QStringLiteral("/first-name.txt");
+  const QString deep2 = QStringLiteral("right/") + QString(80, QLatin1Char('e')) + QStringLiteral("/second-name.txt");
+  const QFontMetrics metrics(QApplication::font());
+  for (const int width : {200, 320, 2000}) {
+    const auto [shown1, shown2] = veltrane::viewer::RecordRowDelegate::Elided(metrics, width, deep1, deep2);
+    QVERIFY2(metrics.horizontalAdvance(shown1 + veltrane::viewer::RecordRowDelegate::kBetween + shown2) <= width,
+             qPrintable(shown1 + " / " + shown2));
+    QVERIFY2(shown1.endsWith(QStringLiteral("me.txt")) && shown2.endsWith(QStringLiteral("me.txt")),
+             qPrintable(shown1 + " / " + shown2));
+    QVERIFY(shown1.startsWith(QStringLiteral("le")) && shown2.startsWith(QStringLiteral("ri")));
+    if (width == 2000) QCOMPARE(shown2, deep2);
+  }
+  // A short first path stays whole; the second takes the rest.
+  const auto [short1, long2] =
+      veltrane::viewer::RecordRowDelegate::Elided(metrics, 300, QStringLiteral("a.txt"), deep2);
+  QCOMPARE(short1, QStringLiteral("a.txt"));
+  QVERIFY(long2.endsWith(QStringLiteral("name.txt")));
+  // The real list, narrow: its rows painted, tooltips whole.
+  Run run(std::string(120, 'n') + ".txt");
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.resize(500, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const QModelIndex row = w.window.Model()->index(0);
+  QVERIFY(w.window.Model()->data(row, Qt::ToolTipRole).toString().contains(veltrane::ui::ToQt(run.tree.Path("b/"))));
+  QVERIFY(!w.List()->grab().isNull());
+}
+
+// The list's context menu opens either file or its folder with the
+// desktop's program (here a stand-in that notes what it was given) and
+// copies either path, relative ones read from where the run was.
+void ViewerTest::contextMenuOpensAndCopies() {
+  Run run("a b; $(x) 'c'.txt");
+  Window w;
+  std::vector<std::string> opened;
+  w.window.SetOpener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  const auto action = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  const std::string name = "a b; $(x) 'c'.txt";
+  std::unique_ptr<QMenu> menu(w.window.RecordMenu(1, &w.window));
+  for (const char* text : {"Open File 1", "Open File 2", "Open Folder of File 1", "Open Folder of File 2"}) {
+    QVERIFY2(action(menu.get(), text) != nullptr, text);
+    QVERIFY(action(menu.get(), text)->isEnabled());
+    action(menu.get(), text)->trigger();
+  }
+  QCOMPARE(opened, (std::vector<std::string>{run.tree.Path("a/" + name), run.tree.Path("b/" + name),
+                                             run.tree.Path("a/"), run.tree.Path("b/")}));
+  action(menu.get(), QStringLiteral("Copy Path 2"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("b/" + name)));
+  action(menu.get(), QStringLiteral("Copy Path 1"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("a/" + name)));
+  // A one-sided record: the missing file cannot be opened, its path copied.
+  menu.reset(w.window.RecordMenu(2, &w.window));
+  QVERIFY(action(menu.get(), "Open File 1")->isEnabled());
+  QVERIFY(!action(menu.get(), "Open File 2")->isEnabled());
+  action(menu.get(), QStringLiteral("Copy Path 2"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("b/only.txt")));
+  // A desktop that opens nothing: the status bar says so.
+  w.window.SetOpener([](const std::string&) { return false; });
+  menu.reset(w.window.RecordMenu(1, &w.window));
+  action(menu.get(), "Open File 1")->trigger();
+  QVERIFY2(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Nothing opens ")),
+           qPrintable(w.window.statusBar()->currentMessage()));
+}
+
+enum class Base { Given, OutputFolder, CurrentFolder, Nowhere };
+
+void ViewerTest::relativePaths_data() {
+  QTest::addColumn<Base>("base");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("the run's folder handed over") << Base::Given << "Relative paths read from the run's folder ";
+  QTest::newRow("the output file beside the files")
+      << Base::OutputFolder << "Relative paths read from the output file's folder ";
+  QTest::newRow("the viewer started in the run's folder")
+      << Base::CurrentFolder << "Relative paths read from the current folder ";
+  QTest::newRow("nowhere") << Base::Nowhere
+                           << "Relative paths found neither in the output file's folder nor in the current folder";
+}
+
+// A run given relative paths writes them so; side by side and the menu
+// read them from the run's folder (--base), or else from the output file's
+// folder or the current folder, whichever holds the files, and the status
+// bar says which. Before, a viewer started elsewhere could not open them.
+void ViewerTest::relativePaths() {
+  QFETCH(Base, base);
+  QFETCH(QString, note);
+  TempTree runFolder, elsewhere, viewFrom;
+  runFolder.Add({{"A/f 0.txt", "a\nb\nc\n"}, {"B/f 0.txt", "a\nB\nc\n"}});
+  const std::string output = (base == Base::OutputFolder ? runFolder : elsewhere).Path("out.txt");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(runFolder.Root());
+  Compare("A/f 0.txt", "B/f 0.txt", output);
+  std::filesystem::current_path(base == Base::CurrentFolder ? runFolder.Root() : viewFrom.Root());
+  Window w;
+  if (base == Base::Given) w.window.SetBase(runFolder.Root());
+  std::vector<std::string> opened;
+  w.window.SetOpener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  const bool viewed = w.Open(output);
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  const QString message = w.window.MessageText(), recordNote = w.window.RecordNote();
+  std::unique_ptr<QMenu> menu(w.window.RecordMenu(0, &w.window));
+  menu->actions().first()->trigger();
+  std::filesystem::current_path(before);
+  QVERIFY(viewed);
+  QVERIFY2(w.Header().contains(QStringLiteral("1: A/f 0.txt")), qPrintable(w.Header()));
+  QVERIFY2(recordNote.startsWith(note), qPrintable(recordNote));
+  if (base == Base::Nowhere) {
+    QVERIFY2(message.contains(QStringLiteral("cannot be opened")), qPrintable(message));
+    return;
+  }
+  QVERIFY2(message.isEmpty(), qPrintable(message));
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  QVERIFY(w.Texts().contains(QStringLiteral("b | B")));
+  QCOMPARE(opened, std::vector<std::string>{runFolder.Path("A/f 0.txt")});
+}
+
 void ViewerTest::commandLine_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("error");
@@ -747,6 +966,12 @@ void ViewerTest::commandLine_data() {
   QTest::newRow("dash file") << QStringList{"--", "-x"} << ""
                              << "-x"
                              << "";
+  QTest::newRow("base") << QStringList{"--base", "/run dir", "--", "out.txt"} << ""
+                        << "out.txt"
+                        << "";
+  QTest::newRow("base without its folder") << QStringList{"out.txt", "--base"} << "--base needs a folder"
+                                           << ""
+                                           << "";
 }
 
 void ViewerTest::commandLine() {
@@ -761,6 +986,7 @@ void ViewerTest::commandLine() {
   if (!error.isEmpty()) return;
   QCOMPARE(QString::fromStdString(parsed.file), file);
   QCOMPARE(QString::fromStdString(parsed.path1), pair1);
+  QCOMPARE(QString::fromStdString(parsed.base), args.contains("--base") ? QStringLiteral("/run dir") : QString());
 }
 
 void ViewerTest::programRuns() {
