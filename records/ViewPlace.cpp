@@ -1,5 +1,7 @@
 #include "records/ViewPlace.h"
 
+#include "records/ChangedWords.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -69,6 +71,20 @@ std::uint64_t SideTopRowOfNextChange(const SideBySide& side, std::uint64_t top, 
   const std::uint64_t row = side.NextChange(top + kRowsAboveChange, forward);
   if (row >= side.RowCount()) return top;
   return row > kRowsAboveChange ? row - kRowsAboveChange : 0;
+}
+
+std::vector<std::size_t> PairLinesInView(const std::vector<LineKind>& kinds, bool fromRecordStart) {
+  // A run cut at the end pairs as the whole run does, as far as it goes;
+  // one cut at the start would pair its lines with the wrong ones.
+  std::size_t begin = 0;
+  if (!fromRecordStart)
+    while (begin < kinds.size() && (kinds[begin] == LineKind::Removed || kinds[begin] == LineKind::Added)) ++begin;
+  std::vector<std::size_t> partners(kinds.size(), kNoPartner);
+  const std::vector<std::size_t> inner =
+      PairChangedLines(std::vector<LineKind>(kinds.begin() + static_cast<std::ptrdiff_t>(begin), kinds.end()));
+  for (std::size_t i = 0; i < inner.size(); ++i)
+    if (inner[i] != kNoPartner) partners[begin + i] = begin + inner[i];
+  return partners;
 }
 
 }  // namespace veltrane::records

@@ -3,6 +3,7 @@
 // lines and both files side by side: at the same hunk, told by the line of
 // file 1 it starts at.
 #include <cstdint>
+#include <vector>
 
 #include "records/RecordLines.h"
 #include "records/SideBySide.h"
@@ -32,5 +33,12 @@ std::uint64_t SideTopRowOfHunk(const SideBySide& side, std::uint64_t line1);
 // view with top row stands at, with SideTopRowOfHunk's rows above it; top
 // itself when there is none.
 std::uint64_t SideTopRowOfNextChange(const SideBySide& side, std::uint64_t top, bool forward);
+
+// The partners (PairChangedLines) of lines read around a screen, whose read
+// may start inside a run of removed and added lines: unless it starts at the
+// record's start, such a first run has lines the read did not see, so its
+// lines get no partner rather than a wrong one. A run cut at the read's end
+// is paired as the whole run is, as far as the read shows it.
+std::vector<std::size_t> PairLinesInView(const std::vector<LineKind>& kinds, bool fromRecordStart);
 
 }  // namespace veltrane::records

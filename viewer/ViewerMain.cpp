@@ -18,12 +18,14 @@ namespace veltrane::viewer {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: veltrane-view [--pair PATH1 PATH2] [--base DIR] [--] FILE\n"
+    "Usage: veltrane-view [--pair PATH1 PATH2] [--base DIR] [--options TEXT] [--] FILE\n"
     "Shows the records of a Veltrane output file (or any unified diff).\n"
     "      --pair PATH1 PATH2  open at the record of this pair\n"
     "      --base DIR          read the records' relative paths from DIR, the folder\n"
     "                          the run was started from (by default: the output\n"
     "                          file's folder, else the current folder)\n"
+    "      --options TEXT      the run's option text (u: ignore case, s: ignore\n"
+    "                          blanks), for what counts as a changed word\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
     "      --                  end of the options: FILE follows, whatever its name\n";
@@ -86,6 +88,12 @@ ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
         return parsed;
       }
       parsed.base = args[++i];
+    } else if (options && arg == "--options") {
+      if (i + 1 >= args.size()) {
+        parsed.error = "--options needs the run's option text";
+        return parsed;
+      }
+      parsed.options = args[++i];
     } else if (options && arg == "--help") {
       parsed.help = true;
     } else if (options && arg == "--version") {
@@ -143,6 +151,7 @@ int ViewerMain(int argc, char** argv) {
   ViewerWindow window(messages);
   messages.setParent(&window);
   if (!parsed.base.empty()) window.SetBase(parsed.base);
+  window.SetRunOptions(parsed.options);
   if (parsed.pair) window.GoToPair(parsed.path1, parsed.path2);
   if (!window.Open(parsed.file)) return 2;
 

@@ -24,6 +24,7 @@
 #include "platform/Path.h"
 #include "records/BinaryListing.h"
 #include "records/PathField.h"
+#include "records/ChangedWords.h"
 #include "records/RecordHeader.h"
 #include "records/ViewPlace.h"
 #include "ui/common/QtText.h"
@@ -146,6 +147,10 @@ QWidget* ViewerWindow::CreateRecordSide(QWidget* parent) {
   stack_ = new QStackedWidget(right);
   lines_ = new LinesView(stack_);
   lines_->setObjectName(QStringLiteral("recordLines"));
+  connect(lines_, &LinesView::lineEndsInViewChanged, this, [this](bool differ) {
+    lineEndsDiffer_ = differ;
+    UpdateRecordNote();
+  });
   message_ = new QLabel(stack_);
   message_->setObjectName(QStringLiteral("recordMessage"));
   message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -520,6 +525,10 @@ QMenu* ViewerWindow::RecordMenu(int row, QWidget* parent) {
   addCopy(QStringLiteral("Copy Path 1"), path1);
   addCopy(QStringLiteral("Copy Path 2"), path2);
   return menu;
+}
+
+void ViewerWindow::SetRunOptions(const std::string& options) {
+  lines_->SetWordIgnore(records::WordIgnoreFromOptions(options));
 }
 
 void ViewerWindow::ShowNothing(const QString& reason) {

@@ -42,6 +42,9 @@ class ViewerWindow : public QMainWindow {
   // from there. Without it, from the output file's folder or the current
   // folder, whichever holds the record's files.
   void SetBase(const std::string& folder) { base_ = folder; }
+  // The run's option letters (docs/ENGINE.md): its ignore options decide
+  // what counts as a changed word.
+  void SetRunOptions(const std::string& options);
   // Where the relative paths of the record shown are read from.
   const records::PathBase& ShownBase() const { return shownBase_; }
   // What opens the files and folders of the list's context menu.

@@ -43,8 +43,9 @@ std::string Numbered(int count, int changeEvery = 0, const std::string& end = "\
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-int Compare(const std::string& a, const std::string& b, const std::string& output, int mode = 0) {
-  return MatchPair(a.c_str(), b.c_str(), output.c_str(), "", mode, 7);
+int Compare(const std::string& a, const std::string& b, const std::string& output, int mode = 0,
+            const std::string& options = "") {
+  return MatchPair(a.c_str(), b.c_str(), output.c_str(), options.c_str(), mode, 7);
 }
 
 // An output file of a folder run with every kind of record, names as given.
@@ -121,6 +122,9 @@ class ViewerTest : public QObject {
   void findInRecord();
   void searchInABigRecordRunsBetweenEvents();
   void lettersTypedInABoxAreText();
+  void changedWordsAndLineEnds_data();
+  void changedWordsAndLineEnds();
+  void changedWordsOfALongRunAndLongLines();
   void filterThatHidesTheShownRecordClearsThePane();
   void sideBySideOpensAtTheFirstChangeAndKeepsTheHunk();
   void listShowsBothPathsWhole();
@@ -726,6 +730,125 @@ void ViewerTest::lettersTypedInABoxAreText() {
   QTest::keyClicks(find, QStringLiteral("pn"));
   QCOMPARE(find->text(), QStringLiteral("pn"));
   QCOMPARE(w.window.ShownRecord(), shown);
+}
+
+void ViewerTest::changedWordsAndLineEnds_data() {
+  QTest::addColumn<QByteArray>("old");
+  QTest::addColumn<QByteArray>("now");
+  QTest::addColumn<QString>("options");
+  QTest::addColumn<QString>("removed");  // the removed line as painted
+  QTest::addColumn<QString>("added");
+  QTest::addColumn<bool>("lineEnds");  // the status bar says the line ends differ
+  QTest::newRow("one word") << QByteArray("the quick brown fox\n") << QByteArray("the quick red fox\n") << ""
+                            << "-the quick \u00abbrown\u00bb fox"
+                            << "+the quick \u00abred\u00bb fox" << false;
+  QTest::newRow("case counts") << QByteArray("Hello big World\n") << QByteArray("hello small world\n") << ""
+                               << "-\u00abHello big World\u00bb"
+                               << "+\u00abhello small world\u00bb" << false;
+  QTest::newRow("case ignored") << QByteArray("Hello big World\n") << QByteArray("hello small world\n") << "u"
+                                << "-Hello \u00abbig\u00bb World"
+                                << "+hello \u00absmall\u00bb world" << false;
+  QTest::newRow("markup and script are text")
+      << QByteArray("<b>x</b> <script>alert(1)</script>\n") << QByteArray("<b>y</b> <script>alert(1)</script>\n") << ""
+      << "-<b>\u00abx\u00bb</b> <script>alert(1)</script>"
+      << "+<b>\u00aby\u00bb</b> <script>alert(1)</script>" << false;
+  QTest::newRow("CR LF on both sides: plain line ends")
+      << QByteArray("x y\r\n") << QByteArray("x z\r\n") << ""
+      << "-x \u00aby\u00bb"
+      << "+x \u00abz\u00bb" << false;
+  // A pair differing only in line ends is the same; a line of a pair that
+  // differs elsewhere too is changed when only its CR differs.
+  QTest::newRow("only the CR differs") << QByteArray("same text\r\nx\n") << QByteArray("same text\ny\n") << ""
+                                       << "-same text \u00b7 CR LF"
+                                       << "+same text \u00b7 LF" << true;
+}
+
+// Inside a changed line pair, what changed is marked, in the unified view
+// and side by side, as the run's ignore options count it; a CR LF line end
+// is a line end like any other (it was drawn as a box glyph), and a pair
+// that differs only in it gets a tag and a word in the status bar.
+void ViewerTest::changedWordsAndLineEnds() {
+  QFETCH(QByteArray, old);
+  QFETCH(QByteArray, now);
+  QFETCH(QString, options);
+  QFETCH(QString, removed);
+  QFETCH(QString, added);
+  QFETCH(bool, lineEnds);
+  TempTree tree;
+  tree.Add({{"a/x.txt", "first\n" + old.toStdString() + "last\n"}, {"b/x.txt", "first\n" + now.toStdString() + "last\n"}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output, 0, options.toStdString());
+  Window w;
+  w.window.SetRunOptions(options.toStdString());
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const auto painted = [&w] {
+    w.window.Lines()->viewport()->repaint();
+    return w.window.Lines()->PaintedRows();
+  };
+  QStringList rows = painted();
+  QVERIFY2(rows.contains(removed) && rows.contains(added), qPrintable(rows.join('\n')));
+  for (const QString& row : rows) QVERIFY2(!row.contains(QChar(0x240d)), qPrintable(row));
+  QCOMPARE(w.window.RecordNote().contains(QStringLiteral("Line ends differ")), lineEnds);
+  // Side by side: the same marks, file 1 left.
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  rows = painted();
+  const QString row = removed.mid(1) + QStringLiteral(" | ") + added.mid(1);
+  QVERIFY2(rows.contains(row), qPrintable(rows.join('\n') + "\nwanted: " + row));
+  for (const QString& painted : rows) QVERIFY2(!painted.contains(QChar(0x240d)), qPrintable(painted));
+  QCOMPARE(w.window.RecordNote().contains(QStringLiteral("Line ends differ")), lineEnds);
+}
+
+// Changed lines are paired on the screen inside a run of thousands of
+// changed lines (unified; side by side every row is a pair), and a line of
+// 100,000 bytes is marked as far as it is shown.
+void ViewerTest::changedWordsOfALongRunAndLongLines() {
+  TempTree tree;
+  std::string one, two;
+  for (int k = 0; k < 2000; ++k) {
+    one += "row " + std::to_string(k) + " old\n";
+    two += "row " + std::to_string(k) + " new\n";
+  }
+  const std::string longOld = std::string(50000, 'q') + " middle " + std::string(50000, 'r');
+  std::string longNew = longOld;
+  longNew.replace(5, 3, "XYZ");
+  one += longOld + "\n";
+  two += longNew + "\n";
+  tree.Add({{"a/x.txt", one}, {"b/x.txt", two}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.resize(900, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  // The screen inside the removed run, then inside the added run.
+  for (const std::uint64_t top : {std::uint64_t{1000}, std::uint64_t{3000}}) {
+    w.window.Lines()->ScrollToRow(top);
+    w.window.Lines()->viewport()->repaint();
+    const QStringList rows = w.window.Lines()->PaintedRows();
+    QVERIFY(!rows.isEmpty());
+    for (const QString& row : rows)
+      QVERIFY2(row.endsWith(top < 2000 ? QStringLiteral("\u00abold\u00bb") : QStringLiteral("\u00abnew\u00bb")),
+               qPrintable(row));
+  }
+  // The long pair at the end: its change marked, the line shown cut.
+  w.window.Lines()->ScrollToRow(w.window.Lines()->RowCount());
+  w.window.Lines()->viewport()->repaint();
+  bool marked = false;
+  for (const QString& row : w.window.Lines()->PaintedRows())
+    if (row.startsWith(QStringLiteral("+")) && row.contains(QStringLiteral("XYZ\u00bbqq")))
+      marked = row.endsWith(QStringLiteral("q \u2026"));
+  QVERIFY2(marked, qPrintable(w.window.Lines()->PaintedRows().join('\n').left(2000)));
+  // Side by side, in the middle of the run.
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  w.window.Lines()->ScrollToRow(1000);
+  w.window.Lines()->viewport()->repaint();
+  QVERIFY(w.window.Lines()->PaintedRows().contains(QStringLiteral("row 1001 \u00abold\u00bb | row 1001 \u00abnew\u00bb")));
 }
 
 // The right side shows the row chosen in the list as it is filtered now: a
