@@ -1,7 +1,9 @@
 // The viewer's Qt-free helpers alone, for timing them:
 //   report_driver words [LINES] [LENGTH]
 // marks the changed words of LINES pairs of LENGTH-character lines (a
-// screenful), for a few kinds of change, and prints the time of each.
+// screenful), for a few kinds of change, and prints the time of each;
+//   report_driver tree FILE
+// indexes FILE and builds its folder tree, and prints the time of each.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReadOnlyFile.h"
 #include "records/ChangedWords.h"
+#include "records/FolderTree.h"
+#include "records/RecordIndex.h"
 
 namespace {
 
@@ -101,6 +106,30 @@ int Words(std::size_t lines, std::size_t length) {
   return 0;
 }
 
+int Tree(const char* path) {
+  veltrane::platform::ReadOnlyFile file;
+  if (const veltrane::platform::Status opened = file.Open(path); !opened.ok()) {
+    std::fprintf(stderr, "%s: %s\n", path, opened.description.c_str());
+    return 2;
+  }
+  veltrane::records::RecordIndex index(file);
+  Clock::time_point start = Clock::now();
+  if (!index.Update().status.ok()) return 2;
+  const double indexMs = MillisecondsSince(start);
+  start = Clock::now();
+  veltrane::records::FolderTree tree;
+  if (!veltrane::records::FolderTree::Build(index, tree).ok()) return 2;
+  const double treeMs = MillisecondsSince(start);
+  const auto& counts = tree.Root().counts;
+  std::printf(
+      "tree: %zu records, index %.1f ms, folder tree %.1f ms, %zu folders, root %s: %llu different, %llu "
+      "one-sided, %llu same\n",
+      index.Count(), indexMs, treeMs, tree.NodeCount(), tree.Root().path.c_str(),
+      static_cast<unsigned long long>(counts.different), static_cast<unsigned long long>(counts.oneSided),
+      static_cast<unsigned long long>(counts.same));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
     const std::size_t length = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 100000;
     return Words(lines, length);
   }
-  std::fprintf(stderr, "usage: %s words [LINES] [LENGTH]\n", argv[0]);
+  if (argc == 3 && std::strcmp(argv[1], "tree") == 0) return Tree(argv[2]);
+  std::fprintf(stderr, "usage: %s words [LINES] [LENGTH] | tree FILE\n", argv[0]);
   return 64;
 }
