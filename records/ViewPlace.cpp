@@ -1,9 +1,9 @@
 #include "records/ViewPlace.h"
 
-#include "records/ChangedWords.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "records/ChangedWords.h"
 
 namespace veltrane::records {
 

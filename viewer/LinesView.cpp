@@ -203,9 +203,9 @@ void LinesView::PaintLine(QPainter& painter, int x, int y, std::string_view byte
   bool cr = false;
   const QString text = Shown(bytes, cut, &cr);
   if (stretches != nullptr && !stretches->empty()) {
-    std::vector<records::Stretch> drawn(stretches->begin(),
-                                        stretches->begin() + static_cast<std::ptrdiff_t>(
-                                                                 std::min(stretches->size(), kMostStretches)));
+    std::vector<records::Stretch> drawn(
+        stretches->begin(),
+        stretches->begin() + static_cast<std::ptrdiff_t>(std::min(stretches->size(), kMostStretches)));
     if (stretches->size() > kMostStretches) drawn.back().end = stretches->back().end;
     std::size_t at = 0;
     for (const records::Stretch& stretch : drawn) {
@@ -345,7 +345,8 @@ void LinesView::PaintUnified(QPainter& painter) {
       const bool removed = line.kind == LineKind::Removed;
       const auto& oldLine = removed ? line : partner;
       const auto& newLine = removed ? partner : line;
-      changes = &ChangesOf(oldLine.index, std::string_view(oldLine.text).substr(std::min<std::size_t>(1, oldLine.text.size())),
+      changes = &ChangesOf(oldLine.index,
+                           std::string_view(oldLine.text).substr(std::min<std::size_t>(1, oldLine.text.size())),
                            std::string_view(newLine.text).substr(std::min<std::size_t>(1, newLine.text.size())));
       // A line shown cut may differ beyond what is shown.
       onlyLineEnd = changes->onlyLineEnd && !oldLine.cut && !newLine.cut;
@@ -365,8 +366,8 @@ void LinesView::PaintUnified(QPainter& painter) {
     }
     const std::vector<records::Stretch>* stretches =
         changes == nullptr ? nullptr : (line.kind == LineKind::Removed ? &changes->removed : &changes->added);
-    PaintLine(painter, x, y, line.text, line.cut, 1,
-              stretches, line.kind == LineKind::Removed ? colours.removedWord : colours.addedWord, painted);
+    PaintLine(painter, x, y, line.text, line.cut, 1, stretches,
+              line.kind == LineKind::Removed ? colours.removedWord : colours.addedWord, painted);
     const int textWidth = TextWidth(text);
     widest_ = std::max(widest_, textWidth + gutter + 2 * charWidth_);
     if (onlyLineEnd) {

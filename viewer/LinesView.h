@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "records/ChangedWords.h"
-
 #include "records/RecordLines.h"
 #include "records/SideBySide.h"
 

@@ -16,14 +16,6 @@ namespace {
 // Paths of rows recently shown; a screenful is a few dozen.
 constexpr std::size_t kCachedPaths = 512;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Holds(const std::string& text, const std::string& lowerNeedle) {
-  if (lowerNeedle.empty()) return true;
-  return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                     [](char a, char b) { return Lower(a) == b; }) != text.end();
-}
-
 QPixmap Swatch(const QColor& colour) {
   QPixmap pixmap(12, 12);
   pixmap.fill(Qt::transparent);
@@ -141,36 +133,32 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-bool RecordListModel::Passes(records::RecordKind kind) const {
-  switch (kind) {
-    case RecordKind::Same:
-      return filter_.same;
-    case RecordKind::File1OpenError:
-    case RecordKind::File2OpenError:
-      return filter_.oneSided;
-    default:
-      return filter_.different;
-  }
-}
-
-void RecordListModel::Append(std::size_t from) {
-  std::vector<std::uint32_t> added;
-  if (filter_.name.empty()) {
-    // The kind alone: the paths of the records not shown are not divided.
-    for (std::size_t i = from; i < index_.Count(); ++i)
-      if (Passes(index_.KindOf(i))) added.push_back(static_cast<std::uint32_t>(i));
-  } else {
-    index_.ForEachPaths(from, index_.Count(), [&](std::size_t i, const std::string& path1, const std::string& path2) {
-      if (Passes(index_.KindOf(i)) && (Holds(path1, filter_.name) || Holds(path2, filter_.name)))
-        added.push_back(static_cast<std::uint32_t>(i));
-      return true;
-    });
-  }
+void RecordListModel::AppendRows(const std::vector<std::uint32_t>& added) {
   if (added.empty()) return;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
   rows_.insert(rows_.end(), added.begin(), added.end());
   endInsertRows();
+}
+
+void RecordListModel::Append(std::size_t from) {
+  std::vector<std::uint32_t> added;
+  records::FilterPass(filter_, from).Step(index_, 0, added);
+  AppendRows(added);
+}
+
+bool RecordListModel::FilterStep(std::size_t records) {
+  if (!pass_) return true;
+  std::vector<std::uint32_t> added;
+  const bool done = pass_->Step(index_, records, added);
+  AppendRows(added);
+  if (done) pass_.reset();
+  return done;
+}
+
+double RecordListModel::FilterProgress() const {
+  if (!pass_ || index_.Count() == 0) return 1;
+  return static_cast<double>(pass_->At()) / static_cast<double>(index_.Count());
 }
 
 void RecordListModel::Sync(std::size_t firstChanged) {
@@ -184,6 +172,11 @@ void RecordListModel::Sync(std::size_t firstChanged) {
     rows_.erase(keep, rows_.end());
     endRemoveRows();
   }
+  // A filter under way goes on over the records that changed in its turn.
+  if (pass_) {
+    pass_->RestartAt(firstChanged);
+    return;
+  }
   Append(firstChanged);
 }
 
@@ -192,12 +185,13 @@ void RecordListModel::ResetAll() {
   rows_.clear();
   paths_.clear();
   endResetModel();
-  Append(0);
+  pass_ = std::make_unique<records::FilterPass>(filter_, 0);
+  // A small index, or a filter by kind alone, at once.
+  if (index_.Count() <= kFilterStep || filter_.name.empty()) FilterStep(0);
 }
 
 void RecordListModel::SetFilter(const RecordFilter& filter) {
   filter_ = filter;
-  for (char& c : filter_.name) c = Lower(c);
   ResetAll();
 }
 

@@ -7,21 +7,18 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "records/RecordFilter.h"
 #include "records/RecordIndex.h"
 
 namespace veltrane::viewer {
 
-struct RecordFilter {
-  bool different = true;  // differences (and other programs' diffs, other text)
-  bool oneSided = true;   // open errors: a file missing or unreadable on one side
-  bool same = false;
-  std::string name;  // bytes a path must hold (ASCII letters without case); "" = any
-};
+using records::RecordFilter;
 
 class RecordListModel : public QAbstractListModel {
   Q_OBJECT
@@ -38,8 +35,16 @@ class RecordListModel : public QAbstractListModel {
   void Sync(std::size_t firstChanged);
   // The index was started anew.
   void ResetAll();
+  // Starts filtering anew: the rows are those that pass up to where the
+  // filter has come; FilterStep goes on (a small index is done at once).
   void SetFilter(const RecordFilter& filter);
   const RecordFilter& Filter() const { return filter_; }
+  // Filters on over about records more records; true once done.
+  bool FilterStep(std::size_t records);
+  bool Filtering() const { return pass_ != nullptr; }
+  // How far the filter has come, from 0 to 1.
+  double FilterProgress() const;
+  static constexpr std::size_t kFilterStep = 1u << 17;
 
   // The record shown in row, and the row of a record (-1: not shown).
   std::size_t RecordAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
@@ -51,13 +56,15 @@ class RecordListModel : public QAbstractListModel {
   static std::pair<std::string, std::string> Shortened(const std::string& path1, const std::string& path2);
 
  private:
-  bool Passes(records::RecordKind kind) const;
+  // Rows that pass from record from on, at once.
   void Append(std::size_t from);
+  void AppendRows(const std::vector<std::uint32_t>& added);
   const std::pair<std::string, std::string>& Paths(std::size_t record) const;
 
   const records::RecordIndex& index_;
   RecordFilter filter_;
-  std::vector<std::uint32_t> rows_;  // records shown, in file order
+  std::vector<std::uint32_t> rows_;            // records shown, in file order
+  std::unique_ptr<records::FilterPass> pass_;  // a filter under way
   mutable std::unordered_map<std::size_t, std::pair<std::string, std::string>> paths_;
 };
 

@@ -10,7 +10,7 @@ struct ViewerArguments {
   bool pair = false;
   std::string path1, path2;
   std::string options;  // the run's option letters: what counts as a changed word
-  std::string base;  // the folder the run was started from: its relative paths are read from there
+  std::string base;     // the folder the run was started from: its relative paths are read from there
   // For measurements: end after the first paint of a record, or once the
   // file is read and the record scanned; print how long that took.
   enum class ExitAfter { Never, FirstPaint, Loaded } exitAfter = ExitAfter::Never;

@@ -14,17 +14,19 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "records/BinaryListing.h"
-#include "records/PathField.h"
 #include "records/ChangedWords.h"
+#include "records/PathField.h"
 #include "records/RecordHeader.h"
 #include "records/ViewPlace.h"
 #include "ui/common/QtText.h"
@@ -66,6 +68,8 @@ ViewerWindow::ViewerWindow(platform::MessageBox& messages, QWidget* parent) : QM
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, [this] { LoadSlice(kSlice); });
   connect(&searchSlices_, &QTimer::timeout, this, [this] { FindSlice(kSearchSlice); });
+  filterSlices_.setInterval(0);
+  connect(&filterSlices_, &QTimer::timeout, this, &ViewerWindow::FilterSlice);
   nameFilterDelay_.setSingleShot(true);
   nameFilterDelay_.setInterval(150);
   connect(&nameFilterDelay_, &QTimer::timeout, this, &ViewerWindow::ApplyFilters);
@@ -131,7 +135,23 @@ QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list_->viewport()->mapToGlobal(at));
   });
-  leftLayout->addWidget(list_);
+  folderView_ = new QTreeView(left);
+  folderView_->setObjectName(QStringLiteral("folders"));
+  folderModel_ = new QStandardItemModel(this);
+  folderModel_->setHorizontalHeaderLabels(
+      {QStringLiteral("Folder"), QStringLiteral("Different"), QStringLiteral("One-sided"), QStringLiteral("Same")});
+  folderView_->setModel(folderModel_);
+  folderView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  folderView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  folderView_->setUniformRowHeights(true);
+  connect(folderView_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::FolderChosen);
+  // The folders above, the records below: both in view, the line between
+  // them movable.
+  auto* lists = new QSplitter(Qt::Vertical, left);
+  lists->addWidget(folderView_);
+  lists->addWidget(list_);
+  lists->setStretchFactor(1, 2);
+  leftLayout->addWidget(lists);
   return left;
 }
 
@@ -272,6 +292,11 @@ bool ViewerWindow::Open(const std::string& path) {
   list_->setModel(model_);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::RecordSelected);
   indexDone_ = false;
+  treeBuilt_ = false;
+  treeBuilder_.reset();
+  folderChosen_ = false;
+  chosenFolder_.clear();
+  ShowFolderTree();
   shown_ = -1;
   pairSearchedTo_ = 0;
   pairMissing_ = false;
@@ -300,7 +325,10 @@ void ViewerWindow::GoToPair(const std::string& path1, const std::string& path2) 
 bool ViewerWindow::Loading() const { return slices_.isActive(); }
 
 void ViewerWindow::FinishLoading() {
-  while (slices_.isActive()) LoadSlice(kSlice);
+  while (slices_.isActive() || filterSlices_.isActive()) {
+    if (slices_.isActive()) LoadSlice(kSlice);
+    if (filterSlices_.isActive()) FilterSlice();
+  }
 }
 
 void ViewerWindow::LoadSlice(std::uint64_t budget) {
@@ -320,6 +348,10 @@ void ViewerWindow::LoadSlice(std::uint64_t budget) {
   }
   if (side_ && side_->state() == records::SideBySide::State::Checking) {
     StepSideBySide();
+    return;
+  }
+  if (!treeBuilt_) {
+    StepFolderTree();
     return;
   }
   slices_.stop();
@@ -408,6 +440,8 @@ void ViewerWindow::UpdateStatus() {
   if (!index_ || !model_) return;
   QString text = QStringLiteral("%1 records, %2 shown").arg(index_->Count()).arg(model_->rowCount());
   if (!indexDone_) text += QStringLiteral(", reading\u2026");
+  if (model_->Filtering())
+    text += QStringLiteral(", filtering\u2026 %1%").arg(static_cast<int>(model_->FilterProgress() * 100));
   if (!note_.isEmpty()) text = note_ + QStringLiteral(" \u2014 ") + text;
   statusBar()->showMessage(text);
 }
@@ -433,7 +467,96 @@ void ViewerWindow::ApplyFilters() {
   filter.oneSided = oneSided_->isChecked();
   filter.same = same_->isChecked();
   filter.name = ui::ToBytes(nameFilter_->text());
+  if (treeBuilt_ && folderChosen_) {
+    filter.tree = &tree_;
+    filter.folder = tree_.Find(chosenFolder_);
+  }
   model_->SetFilter(filter);
+  if (model_->Filtering()) {
+    filterSlices_.start();
+    UpdateStatus();
+    return;
+  }
+  FilterDone();
+}
+
+void ViewerWindow::StepFolderTree() {
+  // Records a slice: the paths of 2,000,000 take about a tenth of a second.
+  constexpr std::size_t kTreeStep = 1u << 18;
+  if (!treeBuilder_) treeBuilder_ = std::make_unique<records::FolderTree::Builder>();
+  const std::size_t from = treeBuilder_->Added();
+  const platform::Status added = treeBuilder_->Add(*index_, from, std::min(index_->Count(), from + kTreeStep));
+  if (added.ok() && treeBuilder_->Added() < index_->Count()) return;
+  tree_ = treeBuilder_->Finish();
+  treeBuilder_.reset();
+  treeBuilt_ = true;
+  ShowFolderTree();
+  // The list filtered by the folder chosen in the tree before.
+  if (folderChosen_) ApplyFilters();
+}
+
+void ViewerWindow::AddFolderItems(QStandardItem* parent, records::FolderTree::NodeIndex node) {
+  const records::FolderTree::Node& folder = tree_.At(node);
+  auto* name = new QStandardItem(
+      ui::ToQt(node == records::FolderTree::kRoot && folder.name.empty() ? std::string("(all records)") : folder.name));
+  name->setData(static_cast<qulonglong>(node), Qt::UserRole);
+  name->setToolTip(ui::ToQt(folder.path));
+  QList<QStandardItem*> row{name};
+  for (const std::uint64_t count : {folder.counts.different, folder.counts.oneSided, folder.counts.same}) {
+    auto* item = new QStandardItem(QString::number(count));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row << item;
+  }
+  if (parent == nullptr) {
+    folderModel_->appendRow(row);
+  } else {
+    parent->appendRow(row);
+  }
+  for (const records::FolderTree::NodeIndex child : folder.children) AddFolderItems(name, child);
+}
+
+void ViewerWindow::ShowFolderTree() {
+  const QSignalBlocker blocker(folderView_->selectionModel());
+  folderModel_->removeRows(0, folderModel_->rowCount());
+  if (!treeBuilt_ || index_->Count() == 0) return;
+  AddFolderItems(nullptr, records::FolderTree::kRoot);
+  // Open only where something differs.
+  std::vector<QStandardItem*> items{folderModel_->item(0)};
+  while (!items.empty()) {
+    QStandardItem* item = items.back();
+    items.pop_back();
+    const auto node = static_cast<records::FolderTree::NodeIndex>(item->data(Qt::UserRole).toULongLong());
+    if (tree_.At(node).counts.AnyDifference()) folderView_->expand(item->index());
+    if (folderChosen_ && tree_.At(node).path == chosenFolder_) folderView_->setCurrentIndex(item->index());
+    for (int row = 0; row < item->rowCount(); ++row) items.push_back(item->child(row));
+  }
+  folderView_->resizeColumnToContents(0);
+}
+
+void ViewerWindow::FolderChosen() {
+  const QModelIndex current = folderView_->currentIndex();
+  if (!treeBuilt_ || !current.isValid()) return;
+  const QModelIndex first = current.siblingAtColumn(0);
+  const auto node = static_cast<records::FolderTree::NodeIndex>(first.data(Qt::UserRole).toULongLong());
+  if (node >= tree_.NodeCount()) return;
+  // The top of the tree is every record: no folder filter.
+  folderChosen_ = node != records::FolderTree::kRoot;
+  chosenFolder_ = folderChosen_ ? tree_.At(node).path : std::string();
+  ApplyFilters();
+}
+
+bool ViewerWindow::Filtering() const { return model_ != nullptr && model_->Filtering(); }
+
+void ViewerWindow::FilterSlice() {
+  if (!model_ || model_->FilterStep(RecordListModel::kFilterStep)) {
+    filterSlices_.stop();
+    FilterDone();
+    return;
+  }
+  UpdateStatus();
+}
+
+void ViewerWindow::FilterDone() {
   // Keep the record shown selected when it still passes; one the list no
   // longer shows is not shown either.
   if (shown_ >= 0) {
@@ -813,12 +936,17 @@ void ViewerWindow::Reload() {
     return;
   }
   indexDone_ = false;
+  // The tree is built anew once the file is read (kept in view meanwhile).
+  treeBuilt_ = false;
+  treeBuilder_.reset();
   if (side_) side_.reset(), sideBySide_->setChecked(false);
   slices_.start();
 }
 
 void ViewerWindow::ReadAnew() {
   index_->Reset();
+  treeBuilt_ = false;
+  treeBuilder_.reset();
   {
     const QSignalBlocker blocker(list_->selectionModel());
     model_->ResetAll();

@@ -9,6 +9,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ReadOnlyFile.h"
+#include "records/FolderTree.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLines.h"
 #include "records/RelativeBase.h"
@@ -22,6 +23,9 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QStackedWidget;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
 class QTableWidget;
 
 namespace veltrane::viewer {
@@ -67,6 +71,10 @@ class ViewerWindow : public QMainWindow {
   const records::RecordIndex* Index() const { return index_.get(); }
   RecordListModel* Model() const { return model_; }
   LinesView* Lines() const { return lines_; }
+  // The records by folder, with their counts; choosing a folder there
+  // filters the list to it.
+  QTreeView* FolderView() const { return folderView_; }
+  const records::FolderTree* Folders() const { return treeBuilt_ ? &tree_ : nullptr; }
   // What the right side says when it shows no lines (same files, a reason).
   QString MessageText() const;
   QTableWidget* BinaryTable() const { return binary_; }
@@ -75,6 +83,8 @@ class ViewerWindow : public QMainWindow {
 
   void SetFilters(bool different, bool oneSided, bool same);
   void SetNameFilter(const QString& text);
+  // A filter runs in steps between events on a large index.
+  bool Filtering() const;
   void NextRecord(bool forward);
   void NextHunk(bool forward);
   void SetSideBySide(bool on);
@@ -108,6 +118,14 @@ class ViewerWindow : public QMainWindow {
   void LookForWantedPair();
   void StepSideBySide();
   void ApplyFilters();
+  void FilterSlice();
+  // The folder tree built on in a step, once the file is read; shown once built.
+  void StepFolderTree();
+  void ShowFolderTree();
+  void AddFolderItems(QStandardItem* parent, records::FolderTree::NodeIndex node);
+  void FolderChosen();
+  // The filter is done: the record shown stays selected, or goes.
+  void FilterDone();
   void RecordSelected();
   void ShowRecord(std::size_t record);
   void ShowMessage(const QString& text);
@@ -177,6 +195,14 @@ class ViewerWindow : public QMainWindow {
   QTimer slices_;
   QTimer nameFilterDelay_;
   QTimer searchSlices_;
+  QTimer filterSlices_;
+  records::FolderTree tree_;
+  std::unique_ptr<records::FolderTree::Builder> treeBuilder_;
+  bool treeBuilt_ = false;
+  std::string chosenFolder_;  // the folder path the list is filtered to; "" none
+  bool folderChosen_ = false;
+  QTreeView* folderView_ = nullptr;
+  QStandardItemModel* folderModel_ = nullptr;
   std::uint64_t findRow_ = 0;
 };
 

@@ -8,12 +8,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "RecordingMessageBox.h"
@@ -125,6 +129,8 @@ class ViewerTest : public QObject {
   void changedWordsAndLineEnds_data();
   void changedWordsAndLineEnds();
   void changedWordsOfALongRunAndLongLines();
+  void folderTree();
+  void nameFilterOnALargeIndexRunsBetweenEvents();
   void filterThatHidesTheShownRecordClearsThePane();
   void sideBySideOpensAtTheFirstChangeAndKeepsTheHunk();
   void listShowsBothPathsWhole();
@@ -752,10 +758,9 @@ void ViewerTest::changedWordsAndLineEnds_data() {
       << QByteArray("<b>x</b> <script>alert(1)</script>\n") << QByteArray("<b>y</b> <script>alert(1)</script>\n") << ""
       << "-<b>\u00abx\u00bb</b> <script>alert(1)</script>"
       << "+<b>\u00aby\u00bb</b> <script>alert(1)</script>" << false;
-  QTest::newRow("CR LF on both sides: plain line ends")
-      << QByteArray("x y\r\n") << QByteArray("x z\r\n") << ""
-      << "-x \u00aby\u00bb"
-      << "+x \u00abz\u00bb" << false;
+  QTest::newRow("CR LF on both sides: plain line ends") << QByteArray("x y\r\n") << QByteArray("x z\r\n") << ""
+                                                        << "-x \u00aby\u00bb"
+                                                        << "+x \u00abz\u00bb" << false;
   // A pair differing only in line ends is the same; a line of a pair that
   // differs elsewhere too is changed when only its CR differs.
   QTest::newRow("only the CR differs") << QByteArray("same text\r\nx\n") << QByteArray("same text\ny\n") << ""
@@ -775,7 +780,8 @@ void ViewerTest::changedWordsAndLineEnds() {
   QFETCH(QString, added);
   QFETCH(bool, lineEnds);
   TempTree tree;
-  tree.Add({{"a/x.txt", "first\n" + old.toStdString() + "last\n"}, {"b/x.txt", "first\n" + now.toStdString() + "last\n"}});
+  tree.Add(
+      {{"a/x.txt", "first\n" + old.toStdString() + "last\n"}, {"b/x.txt", "first\n" + now.toStdString() + "last\n"}});
   const std::string output = tree.Path("out.txt");
   Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output, 0, options.toStdString());
   Window w;
@@ -848,7 +854,126 @@ void ViewerTest::changedWordsOfALongRunAndLongLines() {
   w.window.FinishLoading();
   w.window.Lines()->ScrollToRow(1000);
   w.window.Lines()->viewport()->repaint();
-  QVERIFY(w.window.Lines()->PaintedRows().contains(QStringLiteral("row 1001 \u00abold\u00bb | row 1001 \u00abnew\u00bb")));
+  QVERIFY(
+      w.window.Lines()->PaintedRows().contains(QStringLiteral("row 1001 \u00abold\u00bb | row 1001 \u00abnew\u00bb")));
+}
+
+// The records by folder: each folder with its counts, its subfolders'
+// included, open only where something differs; choosing one filters the
+// list to it, the flat list staying as it was otherwise.
+void ViewerTest::folderTree() {
+  TempTree tree;
+  const std::string odd = "<script>x & y";
+  tree.Add({{"a/top.txt", "1\n"},
+            {"b/top.txt", "2\n"},
+            {"a/sub/deep.txt", "1\n"},
+            {"b/sub/deep.txt", "2\n"},
+            {"a/sub/deeper/d.txt", "1\n"},
+            {"b/sub/deeper/d.txt", "2\n"},
+            {"a/same/s1.txt", "s\n"},
+            {"b/same/s1.txt", "s\n"},
+            {"a/same/inner/s2.txt", "s\n"},
+            {"b/same/inner/s2.txt", "s\n"},
+            {"a/" + odd + "/only.txt", "o\n"}});
+  const std::string output = tree.Path("out.txt");
+  const std::vector<std::string> pairs{"top.txt",     "sub/deep.txt",      "sub/deeper/d.txt",
+                                       "same/s1.txt", "same/inner/s2.txt", odd + "/only.txt"};
+  for (const std::string& name : pairs) Compare(tree.Path("a/" + name), tree.Path("b/" + name), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QVERIFY(w.window.Folders() != nullptr);
+  QTreeView* view = w.window.FolderView();
+  QVERIFY(view->isVisible() && w.List()->isVisible());
+  auto* model = static_cast<QStandardItemModel*>(view->model());
+  QCOMPARE(model->rowCount(), 1);
+  QStandardItem* root = model->item(0);
+  const auto counts = [model](QStandardItem* item) {
+    const QModelIndex index = item->index();
+    QStringList texts;
+    for (int column = 1; column <= 3; ++column) texts << model->data(index.siblingAtColumn(column)).toString();
+    return texts.join(' ');
+  };
+  QVERIFY2(root->text().endsWith(QStringLiteral("a/")), qPrintable(root->text()));
+  QCOMPARE(counts(root), QStringLiteral("3 1 2"));
+  QVERIFY(view->isExpanded(root->index()));
+  std::map<QString, QStandardItem*> children;
+  for (int row = 0; row < root->rowCount(); ++row) children[root->child(row)->text()] = root->child(row);
+  QStringList names;
+  for (const auto& [name, item] : children) names << name;
+  QVERIFY2(children.size() == 3, qPrintable(names.join('|')));
+  QVERIFY2(children.count(veltrane::ui::ToQt(odd)), qPrintable(names.join(QChar(0x7c))));
+  QCOMPARE(counts(children["sub"]), QStringLiteral("2 0 0"));
+  QCOMPARE(counts(children["same"]), QStringLiteral("0 0 2"));
+  QCOMPARE(counts(children[veltrane::ui::ToQt(odd)]), QStringLiteral("0 1 0"));
+  QVERIFY(view->isExpanded(children["sub"]->index()));
+  QVERIFY(!view->isExpanded(children["same"]->index()));
+  // Choosing "sub": its records and those below it, by the kind filters.
+  QCOMPARE(w.window.Model()->rowCount(), 4);
+  view->setCurrentIndex(children["sub"]->index());
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+  for (int row = 0; row < 2; ++row)
+    QVERIFY(w.window.Model()->data(w.window.Model()->index(row), Qt::ToolTipRole).toString().contains("/sub/"));
+  // With Same shown, "same" holds two; the name filter narrows within it.
+  w.window.SetFilters(true, true, true);
+  view->setCurrentIndex(children["same"]->index().siblingAtColumn(2));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+  w.window.SetNameFilter(QStringLiteral("INNER"));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 1);
+  // The top: every record again.
+  w.window.SetNameFilter(QString());
+  view->setCurrentIndex(root->index());
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 6);
+  // F5 keeps the folder chosen.
+  view->setCurrentIndex(children["sub"]->index());
+  w.window.Reload();
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+}
+
+// The name filter on 400,000 records goes on between events: a timer set
+// when it starts fires before it ends, and it keeps the rows a filter at
+// once keeps (paths compared here, ASCII letters without case).
+void ViewerTest::nameFilterOnALargeIndexRunsBetweenEvents() {
+  TempTree tree;
+  const std::string output = tree.Path("out.txt");
+  std::string bytes;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 400000; ++i) {
+    char rel[64];
+    std::snprintf(rel, sizeof rel, "D%04d/f%07d.txt", i % 200, i);
+    const std::string a = "/data/old/" + std::string(rel), b = "/data/new/" + std::string(rel);
+    bytes += (i % 10 == 0 ? "=== Different (binary): " : "=== Same (text): ") + a + " " + b + "\n";
+    if (i % 10 == 0) bytes += "sizes: 1 1\n";
+    paths.push_back(a);
+  }
+  Write(output, bytes);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.SetFilters(true, true, true);
+  QCOMPARE(w.window.Model()->rowCount(), 400000);
+  for (const QString& text : {QStringLiteral("d0042/F00"), QStringLiteral("no such name")}) {
+    bool fired = false, filteringWhenFired = false;
+    QTimer::singleShot(0, &w.window, [&] {
+      fired = true;
+      filteringWhenFired = w.window.Filtering();
+    });
+    w.window.SetNameFilter(text);
+    QVERIFY(w.window.Filtering());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window.Filtering(), 60000);
+    QVERIFY(fired && filteringWhenFired);
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (QString::fromStdString(paths[i]).contains(text, Qt::CaseInsensitive)) expected.push_back(i);
+    QCOMPARE(static_cast<std::size_t>(w.window.Model()->rowCount()), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+      QCOMPARE(w.window.Model()->RecordAt(static_cast<int>(row)), expected[row]);
+  }
 }
 
 // The right side shows the row chosen in the list as it is filtered now: a
