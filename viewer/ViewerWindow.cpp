@@ -68,6 +68,8 @@ ViewerWindow::ViewerWindow(platform::MessageBox& messages, QWidget* parent) : QM
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, [this] { LoadSlice(kSlice); });
   connect(&searchSlices_, &QTimer::timeout, this, [this] { FindSlice(kSearchSlice); });
+  countSlices_.setInterval(0);
+  connect(&countSlices_, &QTimer::timeout, this, [this] { CountSlice(kSearchSlice); });
   filterSlices_.setInterval(0);
   connect(&filterSlices_, &QTimer::timeout, this, &ViewerWindow::FilterSlice);
   nameFilterDelay_.setSingleShot(true);
@@ -192,6 +194,10 @@ QWidget* ViewerWindow::CreateRecordSide(QWidget* parent) {
   findText_->setObjectName(QStringLiteral("findText"));
   findLayout->addWidget(findText_);
   connect(findText_, &QLineEdit::returnPressed, this, [this] { StartFind(findText_->text(), true); });
+  findNote_ = new QLabel(findBar_);
+  findNote_->setObjectName(QStringLiteral("findNote"));
+  findNote_->setTextFormat(Qt::PlainText);
+  findLayout->addWidget(findNote_);
   findBar_->hide();
   rightLayout->addWidget(findBar_);
   return right;
@@ -866,62 +872,194 @@ void ViewerWindow::StartSideBySide() {
 void ViewerWindow::StartFind(const QString& text, bool forward) {
   StopFind();
   lastFound_ = false;
-  if (!recordLines_ || text.isEmpty()) return;
+  if (text.isEmpty() || !model_) return;
+  searchText_ = text;
+  searchForward_ = forward;
+  haveWrapped_ = false;
+  count_.reset();
+  countSlices_.stop();
+  findNote_->clear();
+  if (!recordLines_) {
+    // The record shown has no lines (or none is shown): the others.
+    StartInOtherRecords();
+    return;
+  }
   if (lines_->IsSideBySide()) sideBySide_->setChecked(false);
   const std::uint64_t from =
       forward ? (findRow_ > 0 || lines_->TopRow() > 0 ? std::max(findRow_ + 1, lines_->TopRow()) : 0) : findRow_;
-  search_ = std::make_unique<records::RecordLines::Search>(ui::ToBytes(text), from, forward);
-  searchText_ = text;
+  StartInRecord(from, forward, true);
+}
+
+void ViewerWindow::StartInRecord(std::uint64_t from, bool forward, bool wrapCounts) {
+  search_ = std::make_unique<records::RecordLines::Search>(ui::ToBytes(searchText_), from, forward);
+  searchFrom_ = from;
+  wrapCounts_ = wrapCounts;
   // A small record is searched at once; a large one goes on between events.
   FindSlice(kSearchSlice);
-  if (search_) searchSlices_.start();
+  if (Finding()) searchSlices_.start();
+}
+
+void ViewerWindow::StartInOtherRecords() {
+  std::vector<std::size_t> order;
+  const int rows = model_->rowCount();
+  const int current = shown_ >= 0 ? model_->RowOf(static_cast<std::size_t>(shown_)) : -1;
+  for (int k = 1; k < rows || (current < 0 && k <= rows); ++k) {
+    const int row =
+        current < 0 ? (searchForward_ ? k - 1 : rows - k) : (current + (searchForward_ ? k : rows - k)) % rows;
+    order.push_back(model_->RecordAt(row));
+  }
+  recordsSearch_ = std::make_unique<records::RecordsSearch>(ui::ToBytes(searchText_), std::move(order));
+  FindSlice(kSearchSlice);
+  if (Finding()) searchSlices_.start();
 }
 
 void ViewerWindow::FindSlice(std::uint64_t budget) {
-  if (!search_ || !recordLines_) return;
-  recordLines_->Continue(*search_, budget);
   using State = records::RecordLines::Search::State;
-  switch (search_->state()) {
-    case State::Running:
-      statusBar()->showMessage(QStringLiteral("Searching for \u201c%1\u201d\u2026 %2%")
+  if (search_ && recordLines_) {
+    recordLines_->Continue(*search_, budget);
+    switch (search_->state()) {
+      case State::Running:
+        statusBar()->showMessage(QStringLiteral("Searching for \u201c%1\u201d\u2026 %2%")
+                                     .arg(searchText_)
+                                     .arg(static_cast<int>(search_->Progress() * 100)));
+        return;
+      case State::Found: {
+        const records::RecordLines::Match match = search_->match();
+        search_.reset();
+        // A record entered at its start (end) has no match round from there.
+        const bool round = wrapCounts_ && (searchForward_ ? match.line < searchFrom_ : match.line >= searchFrom_);
+        if (round && model_->rowCount() > 1) {
+          // Round in this record: the next record holding it comes first.
+          haveWrapped_ = true;
+          wrapped_ = match;
+          StartInOtherRecords();
+          return;
+        }
+        ShowMatch(match, !round           ? QString()
+                         : searchForward_ ? QStringLiteral("from the record's start again")
+                                          : QStringLiteral("from the record's end again"));
+        break;
+      }
+      case State::Absent:
+        search_.reset();
+        lines_->RowsChanged();
+        if (wrapCounts_ && model_->rowCount() > 1) {
+          StartInOtherRecords();
+          return;
+        }
+        NotFound();
+        break;
+      case State::Failed:
+        statusBar()->showMessage(ui::ToQt("Reading the record failed: " + search_->status().description));
+        search_.reset();
+        break;
+    }
+    searchSlices_.stop();
+    return;
+  }
+  if (recordsSearch_) {
+    if (!recordsSearch_->Step(*index_, file_, budget)) {
+      statusBar()->showMessage(QStringLiteral("Searching the other records for \u201c%1\u201d\u2026 %2 of %3")
                                    .arg(searchText_)
-                                   .arg(static_cast<int>(search_->Progress() * 100)));
+                                   .arg(recordsSearch_->Looked())
+                                   .arg(recordsSearch_->Count()));
       return;
-    case State::Found:
-      findRow_ = search_->match().line;
-      lines_->RowsChanged();
-      lines_->SetMatch(findRow_, search_->match().column, ui::ToBytes(searchText_).size());
-      statusBar()->clearMessage();
-      lastFound_ = true;
-      break;
-    case State::Absent:
-      lines_->RowsChanged();
-      statusBar()->showMessage(QStringLiteral("\u201c%1\u201d is not in this record").arg(searchText_));
-      break;
-    case State::Failed:
-      statusBar()->showMessage(ui::ToQt("Reading the record failed: " + search_->status().description));
-      break;
+    }
+    const std::size_t found = recordsSearch_->FoundRecord();
+    recordsSearch_.reset();
+    searchSlices_.stop();
+    const int row = found != records::RecordsSearch::kNone ? model_->RowOf(found) : -1;
+    if (row >= 0) {
+      // That record, at its first match (backward: its last).
+      haveWrapped_ = false;
+      list_->setCurrentIndex(model_->index(row));
+      list_->scrollTo(model_->index(row));
+      if (recordLines_) {
+        StartInRecord(0, searchForward_, false);
+      } else {
+        lastFound_ = true;
+        findNote_->setText(QStringLiteral("in this record"));
+        statusBar()->clearMessage();
+      }
+      return;
+    }
+    if (haveWrapped_) {
+      haveWrapped_ = false;
+      ShowMatch(wrapped_, searchForward_ ? QStringLiteral("from the record's start again")
+                                         : QStringLiteral("from the record's end again"));
+      return;
+    }
+    NotFound();
+    return;
   }
   searchSlices_.stop();
-  search_.reset();
 }
 
+void ViewerWindow::ShowMatch(const records::RecordLines::Match& match, const QString& note) {
+  findRow_ = match.line;
+  lines_->RowsChanged();
+  lines_->SetMatch(findRow_, match.column, ui::ToBytes(searchText_).size());
+  statusBar()->clearMessage();
+  lastFound_ = true;
+  // How many lines hold it, and which of them this is.
+  std::vector<records::RecordLines::Line> line;
+  recordLines_->Read(match.line, 1, line, 1);
+  const std::size_t record = static_cast<std::size_t>(shown_);
+  count_ = std::make_unique<records::MatchCount>(ui::ToBytes(searchText_), records::BodyBegin(*index_, file_, record),
+                                                 index_->End(record), line.empty() ? 0 : line[0].offset);
+  findNote_->setText(QStringLiteral("counting\u2026") +
+                     (note.isEmpty() ? QString() : QStringLiteral(" (") + note + ")"));
+  findNote_->setProperty("note", note);
+  CountSlice(kSearchSlice);
+  if (count_) countSlices_.start();
+}
+
+void ViewerWindow::CountSlice(std::uint64_t budget) {
+  if (!count_) {
+    countSlices_.stop();
+    return;
+  }
+  if (!count_->Step(file_, budget)) return;
+  const QString note = findNote_->property("note").toString();
+  findNote_->setText(QStringLiteral("%1 of %2 lines holding it in this record")
+                         .arg(count_->LinesBefore() + 1)
+                         .arg(std::max<std::uint64_t>(count_->Lines(), count_->LinesBefore() + 1)) +
+                     (note.isEmpty() ? QString() : QStringLiteral(" (") + note + ")"));
+  count_.reset();
+  countSlices_.stop();
+}
+
+void ViewerWindow::NotFound() {
+  lastFound_ = false;
+  findNote_->setText(QStringLiteral("Not found"));
+  statusBar()->showMessage(model_->rowCount() > 1
+                               ? QStringLiteral("\u201c%1\u201d is not found in the records listed").arg(searchText_)
+                               : QStringLiteral("\u201c%1\u201d is not found in this record").arg(searchText_));
+}
+
+QString ViewerWindow::FindNote() const { return findNote_->text(); }
+
 void ViewerWindow::StopFind() {
-  if (!search_) return;
+  if (!Finding()) return;
   searchSlices_.stop();
   search_.reset();
+  recordsSearch_.reset();
   statusBar()->showMessage(QStringLiteral("Search for \u201c%1\u201d stopped").arg(searchText_));
 }
 
 void ViewerWindow::DropRecordLines() {
   searchSlices_.stop();
   search_.reset();
+  recordsSearch_.reset();
+  count_.reset();
+  countSlices_.stop();
   recordLines_.reset();
 }
 
 bool ViewerWindow::Find(const QString& text, bool forward) {
   StartFind(text, forward);
-  while (search_) FindSlice(0);
+  while (Finding()) FindSlice(0);
+  while (count_) CountSlice(0);
   return lastFound_;
 }
 

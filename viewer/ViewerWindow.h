@@ -12,6 +12,7 @@
 #include "records/FolderTree.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLines.h"
+#include "records/RecordSearch.h"
 #include "records/RelativeBase.h"
 #include "records/SideBySide.h"
 #include "ui/common/DesktopOpen.h"
@@ -93,7 +94,10 @@ class ViewerWindow : public QMainWindow {
   // it got, Esc or a new search stops it. The match is marked and shown.
   void StartFind(const QString& text, bool forward);
   void StopFind();
-  bool Finding() const { return search_ != nullptr; }
+  bool Finding() const { return search_ != nullptr || recordsSearch_ != nullptr; }
+  // What the find bar says of the last search: where the match is among
+  // the record's lines holding the text, or that it is not found.
+  QString FindNote() const;
   // StartFind run to its end at once: whether it found text.
   bool Find(const QString& text, bool forward);
 
@@ -139,6 +143,14 @@ class ViewerWindow : public QMainWindow {
   // ("" nothing).
   void SetNote(const QString& text);
   void FindSlice(std::uint64_t budget);
+  // The search in the record shown, from line from on (or back).
+  void StartInRecord(std::uint64_t from, bool forward, bool wrapCounts);
+  // The search goes on in the other records of the list, in its order from
+  // the row shown on (or back), round to it.
+  void StartInOtherRecords();
+  void ShowMatch(const records::RecordLines::Match& match, const QString& note);
+  void NotFound();
+  void CountSlice(std::uint64_t budget);
   // The record's lines are going: so is a search in them.
   void DropRecordLines();
   std::string ReadBody(std::size_t record, std::size_t limit) const;
@@ -157,6 +169,15 @@ class ViewerWindow : public QMainWindow {
   std::unique_ptr<records::RecordLines> recordLines_;
   std::unique_ptr<records::RecordLines::Search> search_;
   QString searchText_;
+  bool searchForward_ = true;
+  bool wrapCounts_ = true;  // a match round from the record's start (end) is taken for the next record's
+  std::uint64_t searchFrom_ = 0;
+  bool haveWrapped_ = false;
+  records::RecordLines::Match wrapped_;  // the match round in the record shown
+  std::unique_ptr<records::RecordsSearch> recordsSearch_;
+  std::unique_ptr<records::MatchCount> count_;
+  QTimer countSlices_;
+  QLabel* findNote_ = nullptr;
   bool lastFound_ = false;
   std::unique_ptr<records::SideBySide> side_;
   bool indexDone_ = false;

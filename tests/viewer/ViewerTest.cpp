@@ -125,6 +125,7 @@ class ViewerTest : public QObject {
   void keysStepThroughRecordsAndHunks();
   void findInRecord();
   void searchInABigRecordRunsBetweenEvents();
+  void searchAcrossRecords();
   void lettersTypedInABoxAreText();
   void changedWordsAndLineEnds_data();
   void changedWordsAndLineEnds();
@@ -711,6 +712,59 @@ void ViewerTest::searchInABigRecordRunsBetweenEvents() {
   // Esc with no search running closes the find bar.
   QTest::keyClick(find, Qt::Key_Escape);
   QVERIFY(!find->isVisible());
+}
+
+// F3 and Shift+F3 go from match to match in the record shown and on to
+// the next record of the list that holds the text, round the list; the find
+// bar counts the record's lines that hold it and says "Not found" plainly.
+void ViewerTest::searchAcrossRecords() {
+  TempTree tree;
+  const std::string hit = "<script>x</script>";
+  tree.Add({{"a/1.txt", "a\n" + hit + " 1\nb\nc\nd\ne\nf\ng\nh\ni\n" + hit + " 2\n" + hit + hit + " 3\n"},
+            {"b/1.txt", "A\nB\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n"},
+            {"a/2.txt", "nothing\n"},
+            {"b/2.txt", "here\n"},
+            {"a/3.txt", "p\n"},
+            {"b/3.txt", "q " + hit + "\n"}});
+  const std::string output = tree.Path("out.txt");
+  for (const char* name : {"1.txt", "2.txt", "3.txt"})
+    Compare(tree.Path(std::string("a/") + name), tree.Path(std::string("b/") + name), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QCOMPARE(w.window.Model()->rowCount(), 3);
+  const QString text = veltrane::ui::ToQt(hit);
+  const auto step = [&](bool forward, long long record, const QString& note) {
+    QVERIFY(w.window.Find(text, forward));
+    QCOMPARE(w.window.ShownRecord(), record);
+    QCOMPARE(w.window.FindNote(), note);
+    bool marked = false;
+    for (const QString& row : w.window.Lines()->VisibleTexts()) marked = marked || row.contains(text);
+    QVERIFY(marked);
+  };
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record"));
+  step(true, 0, QStringLiteral("2 of 3 lines holding it in this record"));
+  step(true, 0, QStringLiteral("3 of 3 lines holding it in this record"));
+  // On to the next record that holds it, past the one that does not.
+  step(true, 2, QStringLiteral("1 of 1 lines holding it in this record"));
+  // Round the list to the first.
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record"));
+  // Backward from the first match: the last record's last.
+  step(false, 2, QStringLiteral("1 of 1 lines holding it in this record"));
+  step(false, 0, QStringLiteral("3 of 3 lines holding it in this record"));
+  // Not there: said so, nothing else chosen.
+  QVERIFY(!w.window.Find(QStringLiteral("absent text"), true));
+  QCOMPARE(w.window.ShownRecord(), 0LL);
+  QCOMPARE(w.window.FindNote(), QStringLiteral("Not found"));
+  QCOMPARE(w.window.statusBar()->currentMessage(),
+           QStringLiteral("\u201cabsent text\u201d is not found in the records listed"));
+  // One record listed: round in it, and said so.
+  w.window.SetNameFilter(QStringLiteral("1.txt"));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.ShownRecord(), 0LL);
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record (from the record's start again)"));
+  step(false, 0, QStringLiteral("3 of 3 lines holding it in this record (from the record's end again)"));
 }
 
 // n and p step through records, except in the name filter and the find box,
