@@ -15,6 +15,9 @@ struct ViewerArguments {
   // file is read and the record scanned; print how long that took.
   enum class ExitAfter { Never, FirstPaint, Loaded } exitAfter = ExitAfter::Never;
   std::string grab;  // with Loaded: the window's picture goes to this PNG file
+  // With Loaded: then filters the list by this name text, and prints how
+  // long that took and the longest wait for events meanwhile.
+  std::string measureFilter;
   bool help = false, version = false;
   std::string error;  // what is wrong with the command line
 };
