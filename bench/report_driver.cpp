@@ -3,7 +3,10 @@
 // marks the changed words of LINES pairs of LENGTH-character lines (a
 // screenful), for a few kinds of change, and prints the time of each;
 //   report_driver tree FILE
-// indexes FILE and builds its folder tree, and prints the time of each.
+// indexes FILE and builds its folder tree, and prints the time of each;
+//   report_driver html FILE PAGE
+// writes the HTML report of FILE to PAGE (index, tree and page), and prints
+// its time and size. Times are the median of five runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "platform/ReadOnlyFile.h"
 #include "records/ChangedWords.h"
 #include "records/FolderTree.h"
+#include "records/HtmlReport.h"
 #include "records/RecordIndex.h"
 
 namespace {
@@ -99,11 +103,16 @@ int Words(std::size_t lines, std::size_t length) {
       if (ms < best) best = ms;
     }
     if (best > worst) worst = best;
-    std::printf("words: %zu lines of %zu: %-32s %7.2f ms (%zu stretches, %zu marked whole)\n", lines, length, kind.name,
+    std::printf("words: %zu lines of %zu: %s: %.2f ms (%zu stretches, %zu marked whole)\n", lines, length, kind.name,
                 best, stretches, whole);
   }
   std::printf("words: worst %.2f ms\n", worst);
   return 0;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 int Tree(const char* path) {
@@ -116,10 +125,14 @@ int Tree(const char* path) {
   Clock::time_point start = Clock::now();
   if (!index.Update().status.ok()) return 2;
   const double indexMs = MillisecondsSince(start);
-  start = Clock::now();
   veltrane::records::FolderTree tree;
-  if (!veltrane::records::FolderTree::Build(index, tree).ok()) return 2;
-  const double treeMs = MillisecondsSince(start);
+  std::vector<double> times;
+  for (int round = 0; round < 5; ++round) {
+    start = Clock::now();
+    if (!veltrane::records::FolderTree::Build(index, tree).ok()) return 2;
+    times.push_back(MillisecondsSince(start));
+  }
+  const double treeMs = Median(times);
   const auto& counts = tree.Root().counts;
   std::printf(
       "tree: %zu records, index %.1f ms, folder tree %.1f ms, %zu folders, root %s: %llu different, %llu "
@@ -127,6 +140,23 @@ int Tree(const char* path) {
       index.Count(), indexMs, treeMs, tree.NodeCount(), tree.Root().path.c_str(),
       static_cast<unsigned long long>(counts.different), static_cast<unsigned long long>(counts.oneSided),
       static_cast<unsigned long long>(counts.same));
+  return 0;
+}
+
+int Html(const char* path, const char* page) {
+  std::vector<double> times;
+  for (int round = 0; round < 5; ++round) {
+    const Clock::time_point start = Clock::now();
+    const veltrane::platform::Status written = veltrane::records::WriteHtmlReportFile(path, page, {.outputName = path});
+    if (!written.ok()) {
+      std::fprintf(stderr, "%s: %s\n", page, written.description.c_str());
+      return 2;
+    }
+    times.push_back(MillisecondsSince(start));
+  }
+  std::uint64_t size = 0;
+  if (veltrane::platform::ReadOnlyFile file; file.Open(page).ok()) file.Size(size);
+  std::printf("html: %.1f ms, %llu bytes\n", Median(times), static_cast<unsigned long long>(size));
   return 0;
 }
 
@@ -139,6 +169,7 @@ int main(int argc, char** argv) {
     return Words(lines, length);
   }
   if (argc == 3 && std::strcmp(argv[1], "tree") == 0) return Tree(argv[2]);
-  std::fprintf(stderr, "usage: %s words [LINES] [LENGTH] | tree FILE\n", argv[0]);
+  if (argc == 4 && std::strcmp(argv[1], "html") == 0) return Html(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: %s words [LINES] [LENGTH] | tree FILE | html FILE PAGE\n", argv[0]);
   return 64;
 }

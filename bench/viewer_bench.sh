@@ -11,6 +11,7 @@
 # offscreen platform and ends itself after its first paint of a record
 # (--exit-after=first-paint) or once the file is read and the record
 # scanned (--exit-after=loaded). Needs hyperfine, /usr/bin/time, python3.
+# Then bench/report_bench.sh: changed words, folder tree, HTML report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -124,3 +125,6 @@ EOT
 )
 python3 "$OLDPWD/bench/put_section.py" "$doc" viewer "$section"
 echo "wrote the viewer section of $doc"
+
+# The changed words, the folder tree and the HTML report: a section of their own.
+"$OLDPWD/bench/report_bench.sh" "$build"

@@ -21,6 +21,7 @@ enum LongOnlyOption : int {
   kHelp,
   kVersion,
   kExcludeFrom,
+  kHtml,
 };
 
 // The leading ':' makes a missing value come back as ':' and silences
@@ -42,6 +43,7 @@ const option kLongOptions[] = {
     {"new-files", no_argument, nullptr, 'N'},
     {"exclude", required_argument, nullptr, 'x'},
     {"exclude-from", required_argument, nullptr, kExcludeFrom},
+    {"html", required_argument, nullptr, kHtml},
     {"quiet", no_argument, nullptr, 'q'},
     {"color", optional_argument, nullptr, kColor},
     {"help", no_argument, nullptr, kHelp},
@@ -117,6 +119,9 @@ std::string HelpText() {
          "                             line\n"
          "\n"
          "Output:\n"
+         "      --html=FILE            after the run, write FILE: one HTML page of the\n"
+         "                             output file, with the counts, the folders and\n"
+         "                             every difference, changed words marked\n"
          "  -q, --quiet                print no report and no count line, only errors;\n"
          "                             the exit status tells the outcome\n"
          "      --color[=WHEN]         colour the report: never, always or auto (the\n"
@@ -231,6 +236,10 @@ void ApplyOption(int c, std::string_view current, CommandLine& line) {
       break;
     case kExcludeFrom:
       line.exclusionFiles.emplace_back(optarg);
+      break;
+    case kHtml:
+      line.htmlReport = optarg;
+      if (line.htmlReport.empty()) line.error = "--html: needs a file name";
       break;
     case 'q':
       line.quiet = true;

@@ -15,6 +15,7 @@ struct CommandLine {
   bool quiet = false;  // nothing on stdout, no count line; errors still on stderr
   ColourWhen colour = ColourWhen::Auto;
   std::vector<std::string> exclusionFiles;  // --exclude-from, read by ReadExclusionFiles
+  std::string htmlReport;                   // --html: the report of the output file, written after the run
   bool help = false;
   bool version = false;
   std::string error;  // non-empty when the arguments are wrong

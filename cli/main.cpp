@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
+#include "records/HtmlReport.h"
 #include "settings/Config.h"
 #include "settings/Settings.h"
 #include "settings/Startup.h"
@@ -118,6 +119,30 @@ bool TroubleTold(const std::string& place1, const compare::CompareOutcome& outco
   return trouble;
 }
 
+// Whether --html can be written where it is asked for, told before the run
+// so that a long run does not end in a report that cannot be written: not
+// at a compared file, in the second folder or at the output file, from an
+// output file that can be read back (not a FIFO or a device), into a folder
+// that takes a new file.
+bool CanWriteReport(const cli::CommandLine& line, const settings::Settings& settings) {
+  const std::string& report = line.htmlReport;
+  const std::string outputPath = compare::ResolveOutputPath(line.inputs.outputBox, settings.OutputFileName, "");
+  if (const std::string conflict = compare::ReportConflict(line.inputs, outputPath, report); !conflict.empty()) {
+    Error(conflict);
+    return false;
+  }
+  if (platform::IdentityOf(outputPath).exists && !platform::FileExists(outputPath)) {
+    Error(outputPath + ": not a regular file, so --html cannot read it back");
+    return false;
+  }
+  platform::ReplacingFile probe;
+  if (const platform::Status opened = probe.Open(report); !opened.ok()) {
+    Error(report + ": cannot write the report: " + opened.description);
+    return false;
+  }
+  return true;  // the probe's empty file goes with it
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +173,9 @@ int main(int argc, char** argv) {
   const settings::Settings settings = StartupSettings();
   if (!line.outputGiven) line.inputs.outputBox = settings::DefaultOutputDrive() + settings::kDefaultOutputFileName;
 
+  const std::string noDrop;
+  if (!line.htmlReport.empty() && !CanWriteReport(line, settings)) return kExitTrouble;
+
   compare::RunState state;
   const char* const term = std::getenv("TERM");
   // How a terminal takes the bytes 0x80-0x9f, to quote the names that
@@ -157,7 +185,6 @@ int main(int argc, char** argv) {
   cli::ConsoleHost host(state, !line.quiet, {.sequences = !cli::IsDumbTerminal(term), .high = terminalHigh});
   cli::ConsoleHost::CatchInterrupt();
   compare::EngineComparer engine;
-  const std::string noDrop;
   const compare::CompareEnvironment environment{settings.OutputFileName, settings.Extensions, noDrop};
   const compare::CompareOutcome outcome = compare::RunCompare(line.inputs, environment, state, host, engine);
 
@@ -172,6 +199,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", counts.Line().c_str());
   }
   if (TroubleTold(line.inputs.place1, outcome, state, counts)) status = kExitTrouble;
+  if (!line.htmlReport.empty() && !host.Interrupted()) {
+    const records::HtmlReportOptions options{outcome.outputPath, {line.inputs.ignoreCase, line.inputs.ignoreSpace}};
+    if (const platform::Status written = records::WriteHtmlReportFile(outcome.outputPath, line.htmlReport, options);
+        !written.ok()) {
+      Error(line.htmlReport + ": cannot write the report: " + written.description);
+      status = kExitTrouble;
+    }
+  }
   if (host.Interrupted()) status = kExitInterrupted;
   return status;
 }

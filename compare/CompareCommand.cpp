@@ -146,18 +146,33 @@ bool SameEntry(const std::string& output, const std::string& place) {
 
 }  // namespace
 
-std::string OutputConflict(const CompareInputs& inputs, const std::string& outputPath) {
-  const std::string advice = " Choose another output file.";
+namespace {
+
+// Why a file written at path (what names it: "The output file") would meet
+// the places of the run.
+std::string PlaceConflict(const CompareInputs& inputs, const std::string& path, const std::string& what) {
+  const std::string advice = " Choose another " + what.substr(4) + ".";
   for (const std::string* place : {&inputs.place1, &inputs.place2})
-    if (!EndsWithSeparator(*place) && SameEntry(outputPath, *place))
-      return "The output file " + outputPath + " is the compared file " + *place + "." + advice;
+    if (!EndsWithSeparator(*place) && SameEntry(path, *place))
+      return what + " " + path + " is the compared file " + *place + "." + advice;
   if (EndsWithSeparator(inputs.place2)) {
-    const std::string folder(platform::FolderPart(outputPath));
+    const std::string folder(platform::FolderPart(path));
     if (platform::FolderLiesWithin(folder, platform::IdentityOf(inputs.place2), inputs.subFolder))
-      return "The output file " + outputPath + " lies in the second folder " + inputs.place2 +
-             ", whose files are compared." + advice;
+      return what + " " + path + " lies in the second folder " + inputs.place2 + ", whose files are compared." + advice;
   }
   return {};
+}
+
+}  // namespace
+
+std::string OutputConflict(const CompareInputs& inputs, const std::string& outputPath) {
+  return PlaceConflict(inputs, outputPath, "The output file");
+}
+
+std::string ReportConflict(const CompareInputs& inputs, const std::string& outputPath, const std::string& reportPath) {
+  if (SameEntry(reportPath, outputPath))
+    return "The report file " + reportPath + " is the output file it is made of. Choose another report file.";
+  return PlaceConflict(inputs, reportPath, "The report file");
 }
 
 std::string OutputReplacedMessage(const std::string& outputPath) {

@@ -91,6 +91,11 @@ std::string ResolveOutputPath(const std::string& outputBox, const std::string& o
 // compared while written. Decided by the files' identities, not by spelling.
 std::string OutputConflict(const CompareInputs& inputs, const std::string& outputPath);
 
+// Why a report of the run's output file (written after the run) cannot be
+// written at reportPath, or "" when it can: the same rule as for the output
+// path, and it must not be the output file itself.
+std::string ReportConflict(const CompareInputs& inputs, const std::string& outputPath, const std::string& reportPath);
+
 // The message shown when the output file was moved or replaced during a run.
 std::string OutputReplacedMessage(const std::string& outputPath);
 

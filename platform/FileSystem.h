@@ -74,6 +74,35 @@ Status ReadWholeFile(const std::string& path, std::string& bytes);
 // data is flushed to the disk before the rename.
 Status WriteWholeFile(const std::string& path, std::string_view bytes, bool durable = false);
 
+// A file written in pieces as WriteWholeFile writes it whole: into a new
+// file beside path (never through a link, a FIFO or a device of that name),
+// renamed over path by Commit. Until then path keeps what it held; a file
+// given up (not committed, or a write that failed) is removed.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Makes the new file beside path. Fails on a folder of that name, a
+  // folder that is missing or not writable.
+  Status Open(const std::string& path);
+  Status Write(std::string_view bytes);
+  // Closes the new file and renames it over path.
+  Status Commit();
+  // Removes the new file; path is left as it was.
+  void Abandon();
+
+ private:
+  std::string path_, temporary_;
+#if defined(_WIN32)
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
 // Flush a folder's entries (renames, links) to the disk. No-op where the
 // platform has no such call.
 Status SyncFolder(const std::string& folder);

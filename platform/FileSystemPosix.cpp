@@ -238,6 +238,54 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes, bool dura
   return Status::FromErrno(error);
 }
 
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+Status ReplacingFile::Open(const std::string& path) {
+  Abandon();
+  if (int e = InjectedFault(FileOp::Write, path)) return Status::FromErrno(e);
+  const std::string_view name = FileNamePart(path);
+  if (name.empty() || FolderExists(path)) return Status::FromErrno(EISDIR);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporary_ = std::string(FolderPart(path)) + "." + std::string(name) + "." + std::to_string(random()) + ".new";
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) {
+      const int error = errno;
+      temporary_.clear();
+      return Status::FromErrno(error);
+    }
+  }
+  if (fd_ < 0) {
+    temporary_.clear();
+    return Status::FromErrno(EEXIST);
+  }
+  path_ = path;
+  return {};
+}
+
+Status ReplacingFile::Write(std::string_view bytes) {
+  if (fd_ < 0) return Status::FromErrno(EBADF);
+  if (int e = InjectedFault(FileOp::Write, path_)) return Status::FromErrno(e);
+  return Status::FromErrno(WriteAll(fd_, bytes));
+}
+
+Status ReplacingFile::Commit() {
+  if (fd_ < 0) return Status::FromErrno(EBADF);
+  int error = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  if (error == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  return Status::FromErrno(error);
+}
+
+void ReplacingFile::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
 Status SyncFolder(const std::string& folder) {
   if (int e = InjectedFault(FileOp::Sync, folder)) return Status::FromErrno(e);
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

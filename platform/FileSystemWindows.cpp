@@ -229,6 +229,49 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes, bool dura
   return status;
 }
 
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+Status ReplacingFile::Open(const std::string& path) {
+  Abandon();
+  if (int e = InjectedFault(FileOp::Write, path)) return Status::FromErrno(e);
+  if (FileNamePart(path).empty() || FolderExists(path)) return Status::FromErrno(EISDIR);
+  temporary_ = TemporaryBeside(path);
+  HANDLE file = CreateFileW(SystemPath(temporary_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    temporary_.clear();
+    return LastStatus();
+  }
+  handle_ = file;
+  path_ = path;
+  return {};
+}
+
+Status ReplacingFile::Write(std::string_view bytes) {
+  if (handle_ == nullptr) return Status::FromErrno(EBADF);
+  if (int e = InjectedFault(FileOp::Write, path_)) return Status::FromErrno(e);
+  return WriteAll(static_cast<HANDLE>(handle_), bytes) ? Status{} : LastStatus();
+}
+
+Status ReplacingFile::Commit() {
+  if (handle_ == nullptr) return Status::FromErrno(EBADF);
+  Status status = CloseHandle(static_cast<HANDLE>(handle_)) ? Status{} : LastStatus();
+  handle_ = nullptr;
+  if (status.ok() && !MoveFileExW(SystemPath(temporary_).c_str(), SystemPath(path_).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    status = LastStatus();
+  if (!status.ok()) DeleteFileW(SystemPath(temporary_).c_str());
+  temporary_.clear();
+  return status;
+}
+
+void ReplacingFile::Abandon() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  if (!temporary_.empty()) DeleteFileW(SystemPath(temporary_).c_str());
+  temporary_.clear();
+}
+
 Status SyncFolder(const std::string& folder) {
   if (int e = InjectedFault(FileOp::Sync, folder)) return Status::FromErrno(e);
   (void)folder;

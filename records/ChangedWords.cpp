@@ -300,6 +300,39 @@ std::size_t TailEdge(std::string_view line, std::size_t tail) {
   return end - tail <= kLongWord ? end : tail;
 }
 
+// The head's edges moved back, on both lines alike, until neither cuts a
+// word (or a character): a matched pair of bytes at a time, blanks passed
+// over when they do not count, so that what is left of the head stays
+// common.
+void RetreatHead(std::string_view a, std::string_view b, WordIgnore ignore, std::size_t& i, std::size_t& j) {
+  while (HeadEdge(a, i) != i || HeadEdge(b, j) != j) {
+    if (ignore.ignoreSpace) {
+      while (i > 0 && IsBlank(a[i - 1])) --i;
+      while (j > 0 && IsBlank(b[j - 1])) --j;
+    }
+    if (i == 0 || j == 0) {
+      i = j = 0;
+      return;
+    }
+    --i, --j;
+  }
+}
+
+// The same for the tail's edges, moved on.
+void RetreatTail(std::string_view a, std::string_view b, WordIgnore ignore, std::size_t& i, std::size_t& j) {
+  while (TailEdge(a, i) != i || TailEdge(b, j) != j) {
+    if (ignore.ignoreSpace) {
+      while (i < a.size() && IsBlank(a[i])) ++i;
+      while (j < b.size() && IsBlank(b[j])) ++j;
+    }
+    if (i == a.size() || j == b.size()) {
+      i = a.size(), j = b.size();
+      return;
+    }
+    ++i, ++j;
+  }
+}
+
 void AddStretch(std::vector<Stretch>& stretches, std::uint32_t begin, std::uint32_t end) {
   if (begin >= end) return;
   if (!stretches.empty() && stretches.back().end >= begin) {
@@ -363,19 +396,9 @@ LineChanges FindChangedWords(std::string_view oldLine, std::string_view newLine,
     return changes;
   }
   CommonTail(oldLine, headA, newLine, headB, ignore, tailA, tailB);
-  // The edges move on both lines alike, so that the head stays common: a
-  // character or word cut on one side is cut on the other too.
-  for (;;) {
-    const std::size_t back = std::max(headA - HeadEdge(oldLine, headA), headB - HeadEdge(newLine, headB));
-    if (back == 0) break;
-    headA -= std::min(back, headA), headB -= std::min(back, headB);
-  }
+  RetreatHead(oldLine, newLine, ignore, headA, headB);
   tailA = std::max(tailA, headA), tailB = std::max(tailB, headB);
-  for (;;) {
-    const std::size_t on = std::max(TailEdge(oldLine, tailA) - tailA, TailEdge(newLine, tailB) - tailB);
-    if (on == 0) break;
-    tailA = std::min(tailA + on, oldLine.size()), tailB = std::min(tailB + on, newLine.size());
-  }
+  RetreatTail(oldLine, newLine, ignore, tailA, tailB);
   const auto a0 = static_cast<std::uint32_t>(headA), a1 = static_cast<std::uint32_t>(tailA);
   const auto b0 = static_cast<std::uint32_t>(headB), b1 = static_cast<std::uint32_t>(tailB);
 

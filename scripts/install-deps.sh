@@ -12,7 +12,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
-    lintian devscripts)
+    lintian devscripts chromium)
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include "platform/Path.h"
 #include "records/BinaryListing.h"
 #include "records/ChangedWords.h"
+#include "records/HtmlReport.h"
 #include "records/PathField.h"
 #include "records/RecordHeader.h"
 #include "records/ViewPlace.h"
@@ -242,6 +244,27 @@ void ViewerWindow::CreateActions() {
   sideBySide_->setEnabled(false);
   connect(sideBySide_, &QAction::toggled, this, &ViewerWindow::SetSideBySide);
   add(QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)}, [this] { Reload(); });
+  bar->addSeparator();
+  // The file shown as one HTML page, to hand on, its changed words marked
+  // as the run's ignore options count them (--options; without it every
+  // difference in a changed line).
+  add(QStringLiteral("Save as HTML"), {QKeySequence::Save}, [this] {
+    if (path_.empty()) return;
+    QFileDialog dialog(this, QStringLiteral("Save as HTML"));
+    dialog.setObjectName(QStringLiteral("saveAsHtml"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("HTML pages (*.html *.htm)"));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.selectFile(ui::ToQt(path_ + ".html"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string html = ui::PathToBytes(dialog.selectedFiles().first());
+    const platform::Status written = records::WriteHtmlReportFile(path_, html, {.outputName = path_, .ignore = wordIgnore_});
+    if (written.ok()) {
+      statusBar()->showMessage(ui::ToQt("Saved as " + html));
+    } else {
+      messages_.Show("Cannot save " + html + ": " + written.description + ".", kMessageTitle);
+    }
+  })->setObjectName(QStringLiteral("saveAsHtmlAction"));
   auto* find = new QAction(this);
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] {
@@ -657,7 +680,8 @@ QMenu* ViewerWindow::RecordMenu(int row, QWidget* parent) {
 }
 
 void ViewerWindow::SetRunOptions(const std::string& options) {
-  lines_->SetWordIgnore(records::WordIgnoreFromOptions(options));
+  wordIgnore_ = records::WordIgnoreFromOptions(options);
+  lines_->SetWordIgnore(wordIgnore_);
 }
 
 void ViewerWindow::ShowNothing(const QString& reason) {

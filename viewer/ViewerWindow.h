@@ -9,6 +9,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ReadOnlyFile.h"
+#include "records/ChangedWords.h"
 #include "records/FolderTree.h"
 #include "records/RecordIndex.h"
 #include "records/RecordLines.h"
@@ -195,7 +196,8 @@ class ViewerWindow : public QMainWindow {
   // The hunk the view stood at when it was switched (a line of file 1).
   std::uint64_t switchedAtLine1_ = 0;
   std::uint64_t wentToHunk_ = UINT64_MAX;  // the hunk header row the unified view was last sent to
-  bool lineEndsDiffer_ = false;            // rows in view whose lines differ only in a CR
+  bool lineEndsDiffer_ = false;
+  records::WordIgnore wordIgnore_;  // the run's, from --options            // rows in view whose lines differ only in a CR
 
   RecordListModel* model_ = nullptr;
   QListView* list_ = nullptr;

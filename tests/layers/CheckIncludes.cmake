@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Checks that every include of the product's sources points down the layers:
 #   platform <- text <- settings <- compare <- forms <- ui/common <- ui/main, ui/dialogs <- app
 #   ui/main and ui/dialogs sit side by side: neither uses the other; app wires them
-#   compare <- cli, which sits beside forms and the windows: neither uses the other
+#   compare, records <- cli, which sits beside forms and the windows: neither uses the other
 #   platform <- text <- records <- viewer, which sits beside ui: it may use ui/common and the
 #   core below it, and nothing includes it
 # with the engine's public header (veltrane/...) usable from compare up, and
@@ -17,7 +17,7 @@ set(allowed_settings   settings text platform)
 set(allowed_compare    compare settings text platform veltrane)
 set(allowed_records    records text platform)
 set(allowed_engine     veltrane)
-set(allowed_cli        cli compare settings text platform veltrane)
+set(allowed_cli        cli compare records settings text platform veltrane)
 set(allowed_forms      forms compare settings text platform veltrane)
 set(allowed_ui_common  ui/common forms compare settings text platform veltrane)
 set(allowed_ui_main    ui/main ui/common forms compare settings text platform veltrane)

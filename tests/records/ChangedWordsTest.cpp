@@ -209,6 +209,84 @@ TEST(ChangedWordsBounds, BlanksOnlyChangedInAVeryLongLineAreNotMarkedWhenIgnored
   EXPECT_TRUE(changes.added.empty());
 }
 
+// What is left of a line once its stretches are taken out.
+std::string Unmarked(std::string_view line, const std::vector<Stretch>& stretches, WordIgnore ignore) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // the line end's, never marked
+  std::string rest;
+  std::size_t at = 0;
+  for (const Stretch& s : stretches) {
+    rest.append(line.substr(at, s.begin - at));
+    at = s.end;
+  }
+  rest.append(line.substr(at));
+  std::string normal;
+  for (const char c : rest) {
+    if (ignore.ignoreSpace && (c == ' ' || c == '\t')) continue;
+    normal += ignore.ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  return normal;
+}
+
+TEST(ChangedWordsProperties, WhatIsNotMarkedIsTheSameOnBothSides) {
+  // Lines of words, blanks, punctuation, UTF-8 and stray bytes, long tokens
+  // among them, each changed at random: what is left unmarked on the two
+  // sides must be one text (a common subsequence), and every stretch whole
+  // characters.
+  const std::vector<std::string> pieces{"a",
+                                        "b",
+                                        "Word",
+                                        "word",
+                                        "_x1",
+                                        " ",
+                                        "  ",
+                                        "\t",
+                                        ",",
+                                        ";",
+                                        "(",
+                                        ")",
+                                        "=",
+                                        "\xc3\xa9",
+                                        "\xe2\x82\xac",
+                                        "\xff",
+                                        "\xc3",
+                                        "\r",
+                                        std::string(70, 'q'),
+                                        std::string(70, 'q') + "z"};
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string oldLine, newLine;
+    const std::uint32_t length = next(30);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      const std::string& piece = pieces[next(static_cast<std::uint32_t>(pieces.size()))];
+      oldLine += piece;
+      switch (next(4)) {
+        case 0:
+          break;  // removed
+        case 1:
+          newLine += pieces[next(static_cast<std::uint32_t>(pieces.size()))];  // replaced
+          break;
+        default:
+          newLine += piece;
+      }
+    }
+    if (next(3) == 0) newLine += '\r';
+    for (const WordIgnore ignore : {WordIgnore{}, kCase, kSpace, WordIgnore{true, true}}) {
+      const LineChanges changes = FindChangedWords(oldLine, newLine, ignore);
+      SCOPED_TRACE(testing::Message() << "round " << round << " ignore case " << ignore.ignoreCase << " blanks "
+                                      << ignore.ignoreSpace << ": " << testing::PrintToString(oldLine) << " against "
+                                      << testing::PrintToString(newLine));
+      EXPECT_EQ(Unmarked(oldLine, changes.removed, ignore), Unmarked(newLine, changes.added, ignore));
+      ExpectWholeCharacters(oldLine, changes.removed);
+      ExpectWholeCharacters(newLine, changes.added);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(ChangedWordsOptions, FromTheRunsOptionLetters) {
   struct Row {
     const char* options;
