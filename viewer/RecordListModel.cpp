@@ -1,5 +1,6 @@
 #include "viewer/RecordListModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -216,6 +217,11 @@ std::pair<QString, QString> RecordRowDelegate::Elided(const QFontMetrics& metric
   return {metrics.elidedText(path1, Qt::ElideMiddle, room1), metrics.elidedText(path2, Qt::ElideMiddle, room2)};
 }
 
+QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The height of a row; its width is the list's (paths are shortened to it).
+  return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+}
+
 void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem item = option;
   initStyleOption(&item, index);
@@ -226,7 +232,10 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   item.text.clear();
   QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-  const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+  QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+  // The row as wide as the list shows it, never wider: both paths in view.
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(item.widget))
+    text.setRight(std::min(text.right(), view->viewport()->width() - 4));
   const QFontMetrics& metrics = item.fontMetrics;
   QString shown = kind;
   if (!path1.isEmpty() || !path2.isEmpty()) {

@@ -76,6 +76,7 @@ class RecordRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // The two paths as drawn in width pixels after the kind's word.
   static std::pair<QString, QString> Elided(const QFontMetrics& metrics, int width, const QString& path1,

@@ -131,6 +131,7 @@ QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setItemDelegate(new RecordRowDelegate(list_));
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = list_->indexAt(at);
@@ -148,6 +149,10 @@ QWidget* ViewerWindow::CreateListSide(QWidget* parent) {
   folderView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   folderView_->setSelectionMode(QAbstractItemView::SingleSelection);
   folderView_->setUniformRowHeights(true);
+  folderView_->header()->setStretchLastSection(false);
+  folderView_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column <= 3; ++column)
+    folderView_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   connect(folderView_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ViewerWindow::FolderChosen);
   // The folders above, the records below: both in view, the line between
   // them movable.
@@ -258,7 +263,8 @@ void ViewerWindow::CreateActions() {
     dialog.selectFile(ui::ToQt(path_ + ".html"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string html = ui::PathToBytes(dialog.selectedFiles().first());
-    const platform::Status written = records::WriteHtmlReportFile(path_, html, {.outputName = path_, .ignore = wordIgnore_});
+    const platform::Status written =
+        records::WriteHtmlReportFile(path_, html, {.outputName = path_, .ignore = wordIgnore_});
     if (written.ok()) {
       statusBar()->showMessage(ui::ToQt("Saved as " + html));
     } else {
@@ -559,7 +565,6 @@ void ViewerWindow::ShowFolderTree() {
     if (folderChosen_ && tree_.At(node).path == chosenFolder_) folderView_->setCurrentIndex(item->index());
     for (int row = 0; row < item->rowCount(); ++row) items.push_back(item->child(row));
   }
-  folderView_->resizeColumnToContents(0);
 }
 
 void ViewerWindow::FolderChosen() {

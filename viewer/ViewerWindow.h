@@ -197,7 +197,8 @@ class ViewerWindow : public QMainWindow {
   std::uint64_t switchedAtLine1_ = 0;
   std::uint64_t wentToHunk_ = UINT64_MAX;  // the hunk header row the unified view was last sent to
   bool lineEndsDiffer_ = false;
-  records::WordIgnore wordIgnore_;  // the run's, from --options            // rows in view whose lines differ only in a CR
+  records::WordIgnore
+      wordIgnore_;  // the run's, from --options            // rows in view whose lines differ only in a CR
 
   RecordListModel* model_ = nullptr;
   QListView* list_ = nullptr;
