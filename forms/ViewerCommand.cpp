@@ -50,7 +50,8 @@ ViewerCommand OutputFileViewer(const std::string& configured, const std::string&
 }
 
 ViewerCommand PairViewer(const std::string& configured, const std::string& programFolder, const std::string& outputFile,
-                         const std::string& path1, const std::string& path2, const std::string& runFolder) {
+                         const std::string& path1, const std::string& path2, const std::string& runFolder,
+                         const std::string& runOptions) {
   if (outputFile.empty()) return Refused("No output file is named.");
   if (std::string missing = MissingViewer(configured); !missing.empty()) return Refused(std::move(missing));
   std::string program = configured;
@@ -65,6 +66,7 @@ ViewerCommand PairViewer(const std::string& configured, const std::string& progr
   command.program = program;
   command.args = {"--pair", path1, path2};
   if (!runFolder.empty()) command.args.insert(command.args.end(), {"--base", runFolder});
+  if (!runOptions.empty()) command.args.insert(command.args.end(), {"--options", runOptions});
   command.args.insert(command.args.end(), {"--", outputFile});
   return command;
 }
@@ -80,9 +82,18 @@ ViewerCommand OutputBoxViewer(const Module1& module, const std::string& outputBo
 }
 
 ViewerCommand DetailsViewer(const Module1& module, const std::string& lastRunOutput, const std::string& outputBoxText,
-                            const std::string& programFolder, const std::string& path1, const std::string& path2) {
+                            const std::string& programFolder, const std::string& path1, const std::string& path2,
+                            const std::string& runOptions) {
   const std::string output = !lastRunOutput.empty() ? lastRunOutput : OutputFileNamed(module, outputBoxText);
-  return PairViewer(module.Settings.ViewerPath, programFolder, output, path1, path2, platform::CurrentFolder());
+  return PairViewer(module.Settings.ViewerPath, programFolder, output, path1, path2, platform::CurrentFolder(),
+                    runOptions);
+}
+
+std::string WordOptionsOf(const compare::CompareInputs& inputs) {
+  std::string letters;
+  if (inputs.ignoreCase) letters += 'u';
+  if (inputs.ignoreSpace) letters += 's';
+  return letters;
 }
 
 std::string StartViewer(const ViewerCommand& command, const ProgramStarter& start) {
