@@ -73,37 +73,69 @@ RecordsSearch::RecordsSearch(std::string needle, std::vector<std::size_t> record
 }
 
 bool RecordsSearch::Step(const RecordIndex& index, const platform::ReadOnlyFile& file, std::uint64_t budget) {
-  const std::uint64_t stopAt = budget;
+  // A record costs its bytes and a read's worth more, so that a slice of
+  // many small records does not become many thousand reads.
+  constexpr std::uint64_t kRecordCost = 4096;
+  // Records up to this size are read whole, at once.
+  constexpr std::uint64_t kWholeRecord = 64 * 1024;
   std::uint64_t spent = 0;
   while (!done_) {
+    if (budget > 0 && spent >= budget) return false;
     if (next_ >= records_.size()) {
       done_ = true;
       break;
     }
     const std::size_t record = records_[next_];
-    if (record >= index.Count()) {
+    // A Same record is its header alone: nothing to look through.
+    if (record >= index.Count() || index.KindOf(record) == RecordKind::Same) {
       ++next_;
+      spent += 64;
       continue;
     }
-    if (!scan_) scan_ = std::make_unique<NeedleScan>(needle_, BodyBegin(index, file, record), index.End(record));
-    const std::uint64_t before = scan_->At();
     bool hit = false;
-    scan_->Step(file, stopAt == 0 ? 0 : stopAt - std::min(stopAt, spent), [&hit](std::uint64_t, std::uint64_t) {
-      hit = true;
-      return false;
-    });
-    spent += scan_->At() - before + 1;  // a record costs something, however small
-    if (hit) {
-      found_ = next_;
-      done_ = true;
-      break;
-    }
-    if (!scan_->status().ok()) status_ = scan_->status();
-    if (scan_->Done()) {
+    const std::uint64_t begin = index.Offset(record), end = index.End(record);
+    if (!scan_ && end - begin <= kWholeRecord) {
+      whole_.resize(static_cast<std::size_t>(end - begin));
+      std::size_t got = 0;
+      const platform::Status read = file.ReadAt(begin, whole_.data(), whole_.size(), got);
+      if (!read.ok()) status_ = read;
+      std::string_view body(whole_.data(), got);
+      const RecordKind kind = index.KindOf(record);
+      if (kind != RecordKind::Patch && kind != RecordKind::Other) {
+        const std::size_t feed = body.find('\n');
+        body = feed == std::string_view::npos ? std::string_view() : body.substr(feed + 1);
+      }
+      hit = body.find(needle_) != std::string_view::npos;
+      spent += got + kRecordCost;
+      if (!hit) {
+        ++next_;
+        continue;
+      }
+    } else {
+      if (!scan_) {
+        scan_ = std::make_unique<NeedleScan>(needle_, BodyBegin(index, file, record), end);
+        spent += kRecordCost;
+      }
+      const std::uint64_t before = scan_->At();
+      // What is left of the budget, never 0 (which would be no budget at all).
+      const std::uint64_t left = budget == 0 ? 0 : std::max<std::uint64_t>(1, budget - std::min(budget, spent));
+      scan_->Step(file, left, [&hit](std::uint64_t, std::uint64_t) {
+        hit = true;
+        return false;
+      });
+      spent += scan_->At() - before;
+      if (!hit) {
+        if (!scan_->status().ok()) status_ = scan_->status();
+        if (scan_->Done()) {
+          scan_.reset();
+          ++next_;
+        }
+        continue;
+      }
       scan_.reset();
-      ++next_;
     }
-    if (stopAt > 0 && spent >= stopAt) return false;
+    found_ = next_;
+    done_ = true;
   }
   return true;
 }

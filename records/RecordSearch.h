@@ -6,6 +6,7 @@
 // the search in a record's lines compares them (RecordLines::Search).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,9 @@ class RecordsSearch {
  private:
   std::string needle_;
   std::vector<std::size_t> records_;
-  std::size_t next_ = 0;  // the record being looked at
-  std::unique_ptr<NeedleScan> scan_;
+  std::size_t next_ = 0;              // the record being looked at
+  std::unique_ptr<NeedleScan> scan_;  // of a large record
+  std::vector<char> whole_;           // a small record, read whole
   std::size_t found_ = kNone;
   bool done_ = false;
   platform::Status status_;

@@ -178,4 +178,33 @@ TEST(RecordSearch, CountsLinesAndFindsTheNextRecord) {
   EXPECT_EQ(header.FoundRecord(), records::RecordsSearch::kNone);
 }
 
+// Many small records are looked through in steps, each a bounded part of
+// them: a slice never turns into a read of every record.
+TEST(RecordSearch, ManySmallRecordsGoInSteps) {
+  testsupport::TempTree tree;
+  const std::string path = tree.Path("out.txt");
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i)
+    bytes += i % 2 ? "=== Same (text): a b\n" : "=== Different (binary): a b\nsizes: 1 2\n";
+  bytes += "=== Different (text): c d\n+the needle\n";
+  recordtest::WriteBytes(path, bytes);
+  platform::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path).ok());
+  records::RecordIndex index(file);
+  while (!index.Update().reachedEnd) {
+  }
+  std::vector<std::size_t> all(index.Count());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  records::RecordsSearch search("needle", all);
+  int steps = 1;
+  std::size_t looked = 0;
+  while (!search.Step(index, file, 4u << 20)) {
+    ++steps;
+    EXPECT_GT(search.Looked(), looked);
+    looked = search.Looked();
+  }
+  EXPECT_GT(steps, 5);
+  EXPECT_EQ(search.FoundRecord(), index.Count() - 1);
+}
+
 }  // namespace
