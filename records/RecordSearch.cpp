@@ -140,6 +140,18 @@ bool RecordsSearch::Step(const RecordIndex& index, const platform::ReadOnlyFile&
   return true;
 }
 
+std::vector<std::size_t> SearchOrder(std::size_t rows, long long current, bool forward) {
+  std::vector<std::size_t> order;
+  if (rows == 0) return order;
+  if (current < 0 || static_cast<std::size_t>(current) >= rows) {
+    for (std::size_t k = 0; k < rows; ++k) order.push_back(forward ? k : rows - 1 - k);
+    return order;
+  }
+  const auto at = static_cast<std::size_t>(current);
+  for (std::size_t k = 1; k < rows; ++k) order.push_back(forward ? (at + k) % rows : (at + rows - k) % rows);
+  return order;
+}
+
 std::uint64_t BodyBegin(const RecordIndex& index, const platform::ReadOnlyFile& file, std::size_t record) {
   const RecordEntry entry = index.At(record);
   if (!entry.HasHeader()) return entry.offset;

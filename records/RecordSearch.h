@@ -89,6 +89,12 @@ class RecordsSearch {
   platform::Status status_;
 };
 
+// The rows of a list of rows rows in the order a search goes on in from row
+// current: the rows after it, then round from the first (backward: before
+// it, then round from the last), current itself not among them; every row
+// when current is -1 (no row chosen), from the first (backward: the last).
+std::vector<std::size_t> SearchOrder(std::size_t rows, long long current, bool forward);
+
 // Where the lines of a record start: after its header line when it has one
 // (a header of this system's own), at its start otherwise; end when the
 // header line has no end within the record.

@@ -929,14 +929,10 @@ void ViewerWindow::StartInRecord(std::uint64_t from, bool forward, bool wrapCoun
 }
 
 void ViewerWindow::StartInOtherRecords() {
-  std::vector<std::size_t> order;
-  const int rows = model_->rowCount();
   const int current = shown_ >= 0 ? model_->RowOf(static_cast<std::size_t>(shown_)) : -1;
-  for (int k = 1; k < rows || (current < 0 && k <= rows); ++k) {
-    const int row =
-        current < 0 ? (searchForward_ ? k - 1 : rows - k) : (current + (searchForward_ ? k : rows - k)) % rows;
-    order.push_back(model_->RecordAt(row));
-  }
+  std::vector<std::size_t> order =
+      records::SearchOrder(static_cast<std::size_t>(model_->rowCount()), current, searchForward_);
+  for (std::size_t& row : order) row = model_->RecordAt(static_cast<int>(row));
   recordsSearch_ = std::make_unique<records::RecordsSearch>(ui::ToBytes(searchText_), std::move(order));
   FindSlice(kSearchSlice);
   if (Finding()) searchSlices_.start();

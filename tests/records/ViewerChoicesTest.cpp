@@ -178,6 +178,16 @@ TEST(RecordSearch, CountsLinesAndFindsTheNextRecord) {
   EXPECT_EQ(header.FoundRecord(), records::RecordsSearch::kNone);
 }
 
+TEST(SearchOrder, RoundTheListFromTheRowShown) {
+  using V = std::vector<std::size_t>;
+  EXPECT_EQ(records::SearchOrder(4, 1, true), (V{2, 3, 0}));
+  EXPECT_EQ(records::SearchOrder(4, 1, false), (V{0, 3, 2}));
+  EXPECT_EQ(records::SearchOrder(4, -1, true), (V{0, 1, 2, 3}));
+  EXPECT_EQ(records::SearchOrder(4, -1, false), (V{3, 2, 1, 0}));
+  EXPECT_EQ(records::SearchOrder(1, 0, true), V{});
+  EXPECT_EQ(records::SearchOrder(0, -1, true), V{});
+}
+
 // Many small records are looked through in steps, each a bounded part of
 // them: a slice never turns into a read of every record.
 TEST(RecordSearch, ManySmallRecordsGoInSteps) {
