@@ -200,11 +200,15 @@ int main(int argc, char** argv) {
   }
   if (TroubleTold(line.inputs.place1, outcome, state, counts)) status = kExitTrouble;
   if (!line.htmlReport.empty() && !host.Interrupted()) {
-    const records::HtmlReportOptions options{outcome.outputPath, {line.inputs.ignoreCase, line.inputs.ignoreSpace}};
-    if (const platform::Status written = records::WriteHtmlReportFile(outcome.outputPath, line.htmlReport, options);
-        !written.ok()) {
+    const records::HtmlReportOptions options{.outputName = outcome.outputPath,
+                                             .ignore = {line.inputs.ignoreCase, line.inputs.ignoreSpace},
+                                             .stop = [&host] { return host.Interrupted(); }};
+    const platform::Status written = records::WriteHtmlReportFile(outcome.outputPath, line.htmlReport, options);
+    if (!written.ok() && !host.Interrupted()) {
       Error(line.htmlReport + ": cannot write the report: " + written.description);
       status = kExitTrouble;
+    } else if (!written.ok()) {
+      Error(line.htmlReport + ": the report was not written: interrupted");
     }
   }
   if (host.Interrupted()) status = kExitInterrupted;

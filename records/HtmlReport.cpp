@@ -128,7 +128,9 @@ ins { background: #9fdc9f; text-decoration: none; }
 // The report's bytes, handed to the sink in pieces.
 class Page {
  public:
-  explicit Page(const HtmlSink& sink) : sink_(sink) { buffer_.reserve(kPiece * 2); }
+  Page(const HtmlSink& sink, const std::function<bool()>& stop) : sink_(sink), stop_(stop) {
+    buffer_.reserve(kPiece * 2);
+  }
   std::string& Buffer() { return buffer_; }
   void Text(std::string_view text) { AppendHtmlEscaped(buffer_, text); }
   void Markup(std::string_view markup) { buffer_.append(markup); }
@@ -136,7 +138,7 @@ class Page {
   bool Flush(bool all = false) {
     if (!status_.ok()) return false;
     if (buffer_.size() >= kPiece || (all && !buffer_.empty())) {
-      status_ = sink_(buffer_);
+      status_ = stop_ && stop_() ? platform::Status::FromErrno(EINTR) : sink_(buffer_);
       buffer_.clear();
     }
     return status_.ok();
@@ -145,6 +147,7 @@ class Page {
 
  private:
   const HtmlSink& sink_;
+  const std::function<bool()>& stop_;
   std::string buffer_;
   platform::Status status_;
 };
@@ -415,7 +418,7 @@ platform::Status WriteRecord(Page& page, const platform::ReadOnlyFile& file, con
 
 platform::Status WriteHtmlReport(const platform::ReadOnlyFile& file, const RecordIndex& index, const FolderTree& tree,
                                  const HtmlReportOptions& options, const HtmlSink& sink) {
-  Page page(sink);
+  Page page(sink, options.stop);
   page.Markup(kHead);
   page.Text("Veltrane report: " + options.outputName);
   page.Markup(kStyle);

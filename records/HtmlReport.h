@@ -32,8 +32,11 @@
 namespace veltrane::records {
 
 struct HtmlReportOptions {
-  std::string outputName;  // the output file as the report names it
-  WordIgnore ignore;       // the run's ignore options, for the changed words
+  std::string outputName = {};  // the output file as the report names it
+  WordIgnore ignore = {};       // the run's ignore options, for the changed words
+  // Asked before each piece is handed on: true ends the report there, with
+  // EINTR (a Ctrl-C while a report of gigabytes is written).
+  std::function<bool()> stop = {};
 };
 
 inline constexpr std::size_t kMostPairedBytes = 4 << 20;

@@ -79,8 +79,8 @@ TEST_F(FolderTreeTest, CountsAFolderRunByFolderWithItsSubfolders) {
             {"B/other/s1.txt", "1\n"},
             {"A/other/s2.txt", "2\n"},
             {"B/other/s2.txt", "2\n"},
-            {"A/name with <b>/x.txt", "1\n"},
-            {"B/name with <b>/x.txt", "2\n"}});
+            {"A/name with blanks/x.txt", "1\n"},
+            {"B/name with blanks/x.txt", "2\n"}});
   Run({"-r", "-N", "A", "B"});
 
   const FolderTree::Node& root = folders.Root();
@@ -91,7 +91,7 @@ TEST_F(FolderTreeTest, CountsAFolderRunByFolderWithItsSubfolders) {
   EXPECT_EQ(root.own, (Counts{.same = 1}));
   std::vector<std::string> names;
   for (const FolderTree::NodeIndex child : root.children) names.push_back(folders.At(child).name);
-  EXPECT_EQ(names, (std::vector<std::string>{"name with <b>", "other", "sub"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"name with blanks", "other", "sub"}));
 
   const FolderTree::Node& sub = Named("A/sub/");
   EXPECT_EQ(sub.counts, (Counts{.different = 1, .oneSided = 2}));
@@ -99,7 +99,7 @@ TEST_F(FolderTreeTest, CountsAFolderRunByFolderWithItsSubfolders) {
   EXPECT_EQ(Named("A/sub/deep/").counts, (Counts{.oneSided = 1}));
   EXPECT_EQ(Named("A/other/").counts, (Counts{.same = 2}));
   EXPECT_FALSE(Named("A/other/").counts.AnyDifference());
-  EXPECT_EQ(Named("A/name with <b>/").counts, (Counts{.different = 1}));
+  EXPECT_EQ(Named("A/name with blanks/").counts, (Counts{.different = 1}));
   EXPECT_EQ(folders.Find("B/"), FolderTree::kNoNode);
   ExpectNodesHoldTheirRecords();
 }

@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::size_t CountOf(const std::string& text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
 #if !defined(_WIN32)
 // A run of the real command line over a tree with hostile names and lines
 // (names Windows does not allow: < > and control characters).
@@ -89,12 +95,6 @@ class HtmlReportTest : public ::testing::Test {
 
   testsupport::TempTree tree;
 };
-
-std::size_t CountOf(const std::string& text, std::string_view piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-  return count;
-}
 
 TEST_F(HtmlReportTest, HostileNamesAndLinesStayText) {
   const std::string page = Report();
@@ -207,6 +207,23 @@ TEST(HtmlReportStream, ASinkThatFailsStopsTheReport) {
   const Written written = ReportOf(tree.Path("out.txt"), &failing);
   EXPECT_EQ(written.status.systemError, ENOSPC);
   EXPECT_EQ(calls, 2);
+}
+
+TEST(HtmlReportFile, AStopEndsTheReportAndKeepsThePageThatWasThere) {
+  testsupport::TempTree tree;
+  recordtest::WriteBytes(tree.Path("a"), recordtest::NumberedLines(20000, 2));
+  recordtest::WriteBytes(tree.Path("b"), recordtest::NumberedLines(20000, 3));
+  ASSERT_EQ(recordtest::Compare(tree.Path("a"), tree.Path("b"), tree.Path("out.txt")), 3);
+  recordtest::WriteBytes(tree.Path("r.html"), "old page");
+  int asked = 0;
+  HtmlReportOptions options;
+  options.stop = [&] { return ++asked == 3; };
+  EXPECT_EQ(WriteHtmlReportFile(tree.Path("out.txt"), tree.Path("r.html"), options).systemError, EINTR);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(testsupport::ReadFile(tree.Path("r.html")), "old page");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.Root())) ++entries;
+  EXPECT_EQ(entries, 4u);  // a, b, out.txt, r.html: no scratch page beside it
 }
 
 TEST(HtmlReportFile, RefusesTheOutputFileAndLeavesNothingWhereItCannotWrite) {
