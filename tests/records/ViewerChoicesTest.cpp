@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseBaseTest,
     testing::Values(
         BaseCase{"AbsolutePathsNeedNone", "", "/a/x", "/b/x", {}, PathBase::Source::NotNeeded, ""},
-        BaseCase{"GivenIsTakenWhateverItHolds", "/run", "A/x", "B/x", {}, PathBase::Source::Given, "/run/"},
+        BaseCase{"GivenIsTakenWhateverItHolds",
+                 "/run",
+                 "A/x",
+                 "B/x",
+                 {},
+                 PathBase::Source::Given,
+                 platform::WithSeparator("/run")},
         BaseCase{
             "OutputFolderFirst", "", "A/x", "B/x", {"/out/A/x", "/cwd/A/x"}, PathBase::Source::OutputFolder, "/out/"},
         BaseCase{"CurrentFolderNext", "", "A/x", "B/x", {"/cwd/B/x"}, PathBase::Source::CurrentFolder, "/cwd/"},
