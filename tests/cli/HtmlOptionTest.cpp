@@ -13,7 +13,6 @@
 namespace veltrane {
 namespace {
 
-
 class HtmlOptionTest : public clitest::CliInTree {
  protected:
   void SetUp() override {
