@@ -280,6 +280,7 @@ std::size_t CharacterEnd(std::string_view line, std::size_t at) {
 std::size_t HeadEdge(std::string_view line, std::size_t head) {
   if (head == 0 || head >= line.size()) return head;
   head = CharacterStart(line, head);
+  if (head == 0) return head;
   const ByteClass kind = ClassOf(line[head]);
   if (kind == ByteClass::Other || ClassOf(line[head - 1]) != kind) return head;
   std::size_t start = head;

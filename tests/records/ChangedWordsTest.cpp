@@ -150,6 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   kLongA + "\xff[\xfe]" + kLongA,
                   kLongA + "\xff[\xfd]" + kLongA},
+        // The head ends inside the line's first character (read before the
+        // line's start, seen by the sanitizer build, until mended).
+        WordsCase{"utf8_first_character",
+                  "\xc3\xa9x and more words, past the short string",
+                  "\xc3\xa8x and more words, past the short string",
+                  {},
+                  "[\xc3\xa9x] and more words, past the short string",
+                  "[\xc3\xa8x] and more words, past the short string"},
         WordsCase{"truncated_sequence", "a \xc3 b", "a \xc3\xa9 b", {}, "a [\xc3] b", "a [\xc3\xa9] b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
