@@ -1028,6 +1028,29 @@ void ViewerTest::nameFilterOnALargeIndexRunsBetweenEvents() {
     for (std::size_t row = 0; row < expected.size(); ++row)
       QCOMPARE(w.window.Model()->RecordAt(static_cast<int>(row)), expected[row]);
   }
+  // The file grows while a filter runs, and F5 reads on: the rows are those
+  // of the whole file.
+  std::string more;
+  for (int i = 400000; i < 400500; ++i) {
+    const std::string rel = "D0042/f" + std::to_string(i) + ".txt";
+    more += "=== Same (text): /data/old/" + rel + " /data/new/" + rel + "\n";
+    paths.push_back("/data/old/" + rel);
+  }
+  w.window.SetNameFilter(QStringLiteral("D0042/"));
+  QVERIFY(w.window.Filtering());
+  QCoreApplication::processEvents();
+  std::ofstream(output, std::ios::binary | std::ios::app) << more;
+  w.window.Reload();
+  w.window.FinishLoading();
+  QVERIFY(!w.window.Filtering());
+  QCOMPARE(w.window.Index()->Count(), paths.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (paths[i].find("D0042/") != std::string::npos) {
+      QVERIFY(kept < static_cast<std::size_t>(w.window.Model()->rowCount()));
+      QCOMPARE(w.window.Model()->RecordAt(static_cast<int>(kept++)), i);
+    }
+  QCOMPARE(static_cast<std::size_t>(w.window.Model()->rowCount()), kept);
 }
 
 // The right side shows the row chosen in the list as it is filtered now: a
