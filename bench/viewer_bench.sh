@@ -70,6 +70,22 @@ last_pair="'/data/old dir/d 0199/f 0199999.txt' '/data/new dir/d 0199/f 0199999.
 plain_t=$(median "$bin/veltrane-view --exit-after=loaded blanks200k.txt")
 found_t=$(median "$bin/veltrane-view --exit-after=loaded --pair $last_pair blanks200k.txt")
 absent_t=$(median "$bin/veltrane-view --exit-after=loaded --pair '/x y' '/z w' blanks200k.txt")
+# The name filter on 2,000,000 records: the records alone (records_driver
+# --filter: a first pass, which divides the headers, and one again), and the
+# viewer's name box once the file is loaded, with the longest the window
+# kept its events waiting meanwhile.
+[[ -f records2m.txt ]] || python3 "$OLDPWD/bench/gen_records.py" records2m.txt 2000000
+cat records2m.txt > /dev/null
+filter_runs() {  # the median of a figure over the runs: filter_runs PATTERN COMMAND...
+  local pattern="$1"
+  shift
+  for _ in $(seq "$runs"); do "$@" 2>&1 | sed -n "s/$pattern/\1/p"; done |
+    python3 -c "import sys, statistics; print('%.0f' % statistics.median(float(v) for v in sys.stdin.read().split()))"
+}
+filter_first=$(filter_runs 'filter first: \([0-9.]*\) ms.*' "$bin/records_driver" records2m.txt --filter d0042/)
+filter_again=$(filter_runs 'filter again: \([0-9.]*\) ms.*' "$bin/records_driver" records2m.txt --filter d0042/)
+window_filter=$(filter_runs 'filtered after \([0-9.]*\) ms.*' "$bin/veltrane-view" --measure-filter=d0042/ records2m.txt)
+window_wait=$(filter_runs '.*longest wait for events \([0-9.]*\) ms' "$bin/veltrane-view" --measure-filter=d0042/ records2m.txt)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 section=$(cat <<EOT
@@ -93,6 +109,11 @@ The 254 MB record: ${detail}
 
 200,000 records whose names hold blanks (\`gen_records.py --blanks\`), viewer until loaded: ${plain_t} s;
 with \`--pair\` of the last record ${found_t} s; with \`--pair\` of a pair that is not in the file ${absent_t} s.
+
+The name filter on 2,000,000 records (\`gen_records.py\`, 161 MB; "d0042/", 10,000 paths): ${filter_first} ms the first
+time, which divides the headers the index left undivided, ${filter_again} ms again (\`records_driver --filter\`); in the
+viewer once the file is loaded ${window_filter} ms, in steps of 131,072 records between events, the longest wait
+for events ${window_wait} ms. Goals: within 200 ms, the window answering within 50 ms.
 
 Goals: the 254 MB record's first screen within 0.5 s and within 1.5x of \`wc -l\`, memory at most 5% of the
 file (12.7 MB); 200,000 records listed within 1 s, memory at most 64 bytes a record plus 50 MB (62.8 MB).

@@ -34,33 +34,40 @@ std::string AsOperand(const std::string& path) {
   return std::string(".") + platform::kSeparator + path;
 }
 
-ViewerCommand OutputFileViewer(const std::string& configured, const std::string& outputFile) {
+ViewerCommand OutputFileViewer(const std::string& configured, const std::string& outputFile,
+                               const std::string& runFolder) {
   if (outputFile.empty()) return Refused("No output file is named.");
   if (std::string missing = MissingViewer(configured); !missing.empty()) return Refused(std::move(missing));
   // The fallback is started as it is: when it cannot start, that says so.
   ViewerCommand command;
   command.program = configured.empty() ? std::string(settings::kDefaultViewer) : configured;
-  if (IsOwnViewer(command.program))
-    command.args = {"--", outputFile};
-  else
+  if (IsOwnViewer(command.program)) {
+    if (!runFolder.empty()) command.args = {"--base", runFolder};
+    command.args.insert(command.args.end(), {"--", outputFile});
+  } else
     command.args = {AsOperand(outputFile)};
   return command;
 }
 
 ViewerCommand PairViewer(const std::string& configured, const std::string& programFolder, const std::string& outputFile,
-                         const std::string& path1, const std::string& path2) {
+                         const std::string& path1, const std::string& path2, const std::string& runFolder,
+                         const std::string& runOptions) {
   if (outputFile.empty()) return Refused("No output file is named.");
   if (std::string missing = MissingViewer(configured); !missing.empty()) return Refused(std::move(missing));
   std::string program = configured;
   if (!IsOwnViewer(program)) {
     const std::string installed = programFolder + platform::ProgramFileName(settings::kViewerProgram);
-    if (programFolder.empty() || !platform::FileExists(installed)) return OutputFileViewer(configured, outputFile);
+    if (programFolder.empty() || !platform::FileExists(installed))
+      return OutputFileViewer(configured, outputFile, runFolder);
     program = installed;
   }
   // The pair's paths are taken by --pair whatever they begin with.
   ViewerCommand command;
   command.program = program;
-  command.args = {"--pair", path1, path2, "--", outputFile};
+  command.args = {"--pair", path1, path2};
+  if (!runFolder.empty()) command.args.insert(command.args.end(), {"--base", runFolder});
+  if (!runOptions.empty()) command.args.insert(command.args.end(), {"--options", runOptions});
+  command.args.insert(command.args.end(), {"--", outputFile});
   return command;
 }
 
@@ -70,13 +77,23 @@ std::string OutputFileNamed(const Module1& module, const std::string& outputBoxT
 }
 
 ViewerCommand OutputBoxViewer(const Module1& module, const std::string& outputBoxText) {
-  return OutputFileViewer(module.Settings.ViewerPath, OutputFileNamed(module, outputBoxText));
+  return OutputFileViewer(module.Settings.ViewerPath, OutputFileNamed(module, outputBoxText),
+                          platform::CurrentFolder());
 }
 
 ViewerCommand DetailsViewer(const Module1& module, const std::string& lastRunOutput, const std::string& outputBoxText,
-                            const std::string& programFolder, const std::string& path1, const std::string& path2) {
+                            const std::string& programFolder, const std::string& path1, const std::string& path2,
+                            const std::string& runOptions) {
   const std::string output = !lastRunOutput.empty() ? lastRunOutput : OutputFileNamed(module, outputBoxText);
-  return PairViewer(module.Settings.ViewerPath, programFolder, output, path1, path2);
+  return PairViewer(module.Settings.ViewerPath, programFolder, output, path1, path2, platform::CurrentFolder(),
+                    runOptions);
+}
+
+std::string WordOptionsOf(const compare::CompareInputs& inputs) {
+  std::string letters;
+  if (inputs.ignoreCase) letters += 'u';
+  if (inputs.ignoreSpace) letters += 's';
+  return letters;
 }
 
 std::string StartViewer(const ViewerCommand& command, const ProgramStarter& start) {

@@ -61,6 +61,17 @@ inline std::string WithSeparator(std::string path) {
   return path;
 }
 
+// True for a path that names its place whatever the current folder: one
+// that starts at the root ("/x"; on Windows "C:\x", "\\server\share" or
+// "\x").
+inline bool IsAbsolutePath(std::string_view path) {
+#if defined(_WIN32)
+  return (!path.empty() && IsSeparator(path[0])) || (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]));
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
 // folder joined with name by exactly one separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -834,8 +834,17 @@ platform::Status RecordIndex::ForEachPaths(std::size_t from, std::size_t to, con
       }
       const std::string_view field1 = window.View(entry.offset + entry.path1Offset, entry.path1Length);
       const std::string_view field2 = window.View(entry.offset + entry.path2Offset, entry.path2Length);
-      path1 = (entry.flags & RecordEntry::kQuoted1) ? DecodePathField(field1) : std::string(field1);
-      path2 = (entry.flags & RecordEntry::kQuoted2) ? DecodePathField(field2) : std::string(field2);
+      // Raw paths into the strings' own room: no allocation a record.
+      if (entry.flags & RecordEntry::kQuoted1) {
+        path1 = DecodePathField(field1);
+      } else {
+        path1.assign(field1);
+      }
+      if (entry.flags & RecordEntry::kQuoted2) {
+        path2 = DecodePathField(field2);
+      } else {
+        path2.assign(field2);
+      }
     }
     if (!visit(i, path1, path2)) break;
   }

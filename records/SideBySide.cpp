@@ -357,6 +357,16 @@ std::uint64_t SideBySide::NextChange(std::uint64_t row, bool forward) const {
   }
 }
 
+std::uint64_t SideBySide::FirstChange() const {
+  if (state_ != State::Ready) return RowCount();
+  std::uint64_t row = 0;
+  for (const Block& b : blocks_) {
+    if (b.removed > 0 || b.added > 0) return row + b.equal;
+    row += RowsOf(b.equal, b.removed, b.added);
+  }
+  return RowCount();
+}
+
 std::uint64_t SideBySide::RowOfLine1(std::uint64_t line) const {
   if (state_ != State::Ready || blocks_.empty() || RowCount() == 0 || line == 0) return 0;
   const std::uint64_t index = line - 1;

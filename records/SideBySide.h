@@ -64,6 +64,8 @@ class SideBySide {
   // The first row of the next (or previous) change after (before) row;
   // RowCount() when there is none.
   std::uint64_t NextChange(std::uint64_t row, bool forward) const;
+  // The first row of the first change; RowCount() when there is none.
+  std::uint64_t FirstChange() const;
   // The row that shows line (from 1) of file 1, or the nearest before it.
   std::uint64_t RowOfLine1(std::uint64_t line) const;
 

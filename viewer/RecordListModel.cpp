@@ -1,5 +1,7 @@
 #include "viewer/RecordListModel.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -14,14 +16,6 @@ namespace {
 
 // Paths of rows recently shown; a screenful is a few dozen.
 constexpr std::size_t kCachedPaths = 512;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Holds(const std::string& text, const std::string& lowerNeedle) {
-  if (lowerNeedle.empty()) return true;
-  return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                     [](char a, char b) { return Lower(a) == b; }) != text.end();
-}
 
 QPixmap Swatch(const QColor& colour) {
   QPixmap pixmap(12, 12);
@@ -108,7 +102,20 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
       if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
       if (!entry.HasPaths()) return text;
       const auto [short1, short2] = Shortened(path1, path2);
-      return text + QStringLiteral("  ") + ui::ToQt(short1) + QStringLiteral("  \u21d4  ") + ui::ToQt(short2);
+      return text + QStringLiteral("  ") + ui::ToQt(short1) + RecordRowDelegate::kBetween + ui::ToQt(short2);
+    }
+    case KindRole: {
+      const records::RecordEntry entry = index_.At(record);
+      QString text = KindWord(entry.kind);
+      if (entry.mode == records::RecordMode::Binary) text += QStringLiteral(" (binary)");
+      return text;
+    }
+    case Path1Role:
+    case Path2Role: {
+      if (!index_.At(record).HasPaths()) return QString();
+      const auto& [path1, path2] = Paths(record);
+      const auto [short1, short2] = Shortened(path1, path2);
+      return ui::ToQt(role == Path1Role ? short1 : short2);
     }
     case Qt::ToolTipRole: {
       const auto& [path1, path2] = Paths(record);
@@ -127,36 +134,32 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-bool RecordListModel::Passes(records::RecordKind kind) const {
-  switch (kind) {
-    case RecordKind::Same:
-      return filter_.same;
-    case RecordKind::File1OpenError:
-    case RecordKind::File2OpenError:
-      return filter_.oneSided;
-    default:
-      return filter_.different;
-  }
-}
-
-void RecordListModel::Append(std::size_t from) {
-  std::vector<std::uint32_t> added;
-  if (filter_.name.empty()) {
-    // The kind alone: the paths of the records not shown are not divided.
-    for (std::size_t i = from; i < index_.Count(); ++i)
-      if (Passes(index_.KindOf(i))) added.push_back(static_cast<std::uint32_t>(i));
-  } else {
-    index_.ForEachPaths(from, index_.Count(), [&](std::size_t i, const std::string& path1, const std::string& path2) {
-      if (Passes(index_.KindOf(i)) && (Holds(path1, filter_.name) || Holds(path2, filter_.name)))
-        added.push_back(static_cast<std::uint32_t>(i));
-      return true;
-    });
-  }
+void RecordListModel::AppendRows(const std::vector<std::uint32_t>& added) {
   if (added.empty()) return;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
   rows_.insert(rows_.end(), added.begin(), added.end());
   endInsertRows();
+}
+
+void RecordListModel::Append(std::size_t from) {
+  std::vector<std::uint32_t> added;
+  records::FilterPass(filter_, from).Step(index_, 0, added);
+  AppendRows(added);
+}
+
+bool RecordListModel::FilterStep(std::size_t records) {
+  if (!pass_) return true;
+  std::vector<std::uint32_t> added;
+  const bool done = pass_->Step(index_, records, added);
+  AppendRows(added);
+  if (done) pass_.reset();
+  return done;
+}
+
+double RecordListModel::FilterProgress() const {
+  if (!pass_ || index_.Count() == 0) return 1;
+  return static_cast<double>(pass_->At()) / static_cast<double>(index_.Count());
 }
 
 void RecordListModel::Sync(std::size_t firstChanged) {
@@ -170,6 +173,11 @@ void RecordListModel::Sync(std::size_t firstChanged) {
     rows_.erase(keep, rows_.end());
     endRemoveRows();
   }
+  // A filter under way goes on over the records that changed in its turn.
+  if (pass_) {
+    pass_->RestartAt(firstChanged);
+    return;
+  }
   Append(firstChanged);
 }
 
@@ -178,12 +186,13 @@ void RecordListModel::ResetAll() {
   rows_.clear();
   paths_.clear();
   endResetModel();
-  Append(0);
+  pass_ = std::make_unique<records::FilterPass>(filter_, 0);
+  // A small index, or a filter by kind alone, at once.
+  if (index_.Count() <= kFilterStep || filter_.name.empty()) FilterStep(0);
 }
 
 void RecordListModel::SetFilter(const RecordFilter& filter) {
   filter_ = filter;
-  for (char& c : filter_.name) c = Lower(c);
   ResetAll();
 }
 
@@ -191,6 +200,55 @@ int RecordListModel::RowOf(std::size_t record) const {
   const auto found = std::lower_bound(rows_.begin(), rows_.end(), record);
   if (found == rows_.end() || *found != record) return -1;
   return static_cast<int>(found - rows_.begin());
+}
+
+const QString RecordRowDelegate::kBetween = QStringLiteral("  \u21d4  ");
+
+std::pair<QString, QString> RecordRowDelegate::Elided(const QFontMetrics& metrics, int width, const QString& path1,
+                                                      const QString& path2) {
+  const int between = metrics.horizontalAdvance(kBetween);
+  const int room = std::max(0, width - between);
+  const int wide1 = metrics.horizontalAdvance(path1), wide2 = metrics.horizontalAdvance(path2);
+  if (wide1 + wide2 <= room) return {path1, path2};
+  // The shorter one whole when it fits in its half; the other takes the rest.
+  int room1 = room / 2, room2 = room - room / 2;
+  if (wide1 < room1) room2 = room - wide1;
+  if (wide2 < room2) room1 = room - wide2;
+  return {metrics.elidedText(path1, Qt::ElideMiddle, room1), metrics.elidedText(path2, Qt::ElideMiddle, room2)};
+}
+
+QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The height of a row; its width is the list's (paths are shortened to it).
+  return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+}
+
+void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QString path1 = index.data(RecordListModel::Path1Role).toString();
+  const QString path2 = index.data(RecordListModel::Path2Role).toString();
+  const QString kind = index.data(RecordListModel::KindRole).toString();
+  // The background, the selection and the swatch as the style draws them.
+  item.text.clear();
+  QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+  QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+  // The row as wide as the list shows it, never wider: both paths in view.
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(item.widget))
+    text.setRight(std::min(text.right(), view->viewport()->width() - 4));
+  const QFontMetrics& metrics = item.fontMetrics;
+  QString shown = kind;
+  if (!path1.isEmpty() || !path2.isEmpty()) {
+    const QString head = kind + QStringLiteral("  ");
+    const auto [elided1, elided2] = Elided(metrics, text.width() - metrics.horizontalAdvance(head), path1, path2);
+    shown = head + elided1 + kBetween + elided2;
+  }
+  painter->save();
+  const bool selected = (item.state & QStyle::State_Selected) != 0;
+  painter->setPen(item.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setFont(item.font);
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  painter->restore();
 }
 
 }  // namespace veltrane::viewer

@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ui/common/QtMessageBox.h"
 #include "viewer/LinesView.h"
+#include "viewer/RecordListModel.h"
 #include "viewer/ViewerWindow.h"
 
 namespace veltrane::viewer {
@@ -18,9 +20,14 @@ namespace veltrane::viewer {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: veltrane-view [--pair PATH1 PATH2] [--] FILE\n"
+    "Usage: veltrane-view [--pair PATH1 PATH2] [--base DIR] [--options TEXT] [--] FILE\n"
     "Shows the records of a Veltrane output file (or any unified diff).\n"
     "      --pair PATH1 PATH2  open at the record of this pair\n"
+    "      --base DIR          read the records' relative paths from DIR, the folder\n"
+    "                          the run was started from (by default: the output\n"
+    "                          file's folder, else the current folder)\n"
+    "      --options TEXT      the run's option text (u: ignore case, s: ignore\n"
+    "                          blanks), for what counts as a changed word\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
     "      --                  end of the options: FILE follows, whatever its name\n";
@@ -60,6 +67,35 @@ bool DisplayAvailable() {
 #endif
 }
 
+// Filters the list by text, a timer beating meanwhile: prints how long the
+// filter took and the longest the event loop was kept from the timer, then
+// ends the program.
+void MeasureFilter(ViewerWindow& window, const QString& text) {
+  auto* clock = new QElapsedTimer;
+  auto* beat = new QTimer(&window);
+  auto* longest = new qint64(0);
+  auto* last = new qint64(0);
+  clock->start();
+  beat->setInterval(0);
+  QObject::connect(beat, &QTimer::timeout, &window, [&window, clock, beat, longest, last] {
+    const qint64 now = clock->nsecsElapsed();
+    *longest = std::max(*longest, now - *last);
+    *last = now;
+    if (window.Filtering()) return;
+    std::fprintf(stderr, "filtered after %.1f ms, %d rows, longest wait for events %.1f ms\n", now / 1e6,
+                 window.Model()->rowCount(), *longest / 1e6);
+    beat->stop();
+    delete clock;
+    delete longest;
+    delete last;
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+  });
+  window.SetNameFilter(text);
+  *last = clock->nsecsElapsed();
+  *longest = *last;  // the filter's first step, before the loop runs again
+  beat->start();
+}
+
 }  // namespace
 
 ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
@@ -77,6 +113,18 @@ ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
       parsed.pair = true;
       parsed.path1 = args[++i];
       parsed.path2 = args[++i];
+    } else if (options && arg == "--base") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        parsed.error = "--base needs a folder";
+        return parsed;
+      }
+      parsed.base = args[++i];
+    } else if (options && arg == "--options") {
+      if (i + 1 >= args.size()) {
+        parsed.error = "--options needs the run's option text";
+        return parsed;
+      }
+      parsed.options = args[++i];
     } else if (options && arg == "--help") {
       parsed.help = true;
     } else if (options && arg == "--version") {
@@ -85,6 +133,9 @@ ViewerArguments ParseViewerArguments(const std::vector<std::string>& args) {
       parsed.exitAfter = ViewerArguments::ExitAfter::FirstPaint;
     } else if (options && arg == "--exit-after=loaded") {
       parsed.exitAfter = ViewerArguments::ExitAfter::Loaded;
+    } else if (options && arg.starts_with("--measure-filter=")) {
+      parsed.exitAfter = ViewerArguments::ExitAfter::Loaded;
+      parsed.measureFilter = arg.substr(17);
     } else if (options && arg.starts_with("--grab=")) {
       parsed.exitAfter = ViewerArguments::ExitAfter::Loaded;
       parsed.grab = arg.substr(7);
@@ -133,6 +184,8 @@ int ViewerMain(int argc, char** argv) {
   ui::QtMessageBox messages;
   ViewerWindow window(messages);
   messages.setParent(&window);
+  if (!parsed.base.empty()) window.SetBase(parsed.base);
+  window.SetRunOptions(parsed.options);
   if (parsed.pair) window.GoToPair(parsed.path1, parsed.path2);
   if (!window.Open(parsed.file)) return 2;
 
@@ -146,6 +199,10 @@ int ViewerMain(int argc, char** argv) {
   } else if (parsed.exitAfter == ViewerArguments::ExitAfter::Loaded) {
     QObject::connect(&window, &ViewerWindow::loaded, &application, [&clock, &window, &parsed] {
       std::fprintf(stderr, "loaded after %lld ms\n", static_cast<long long>(clock.elapsed()));
+      if (!parsed.measureFilter.empty()) {
+        MeasureFilter(window, QString::fromLocal8Bit(parsed.measureFilter.c_str()));
+        return;
+      }
       if (!parsed.grab.empty()) window.grab().save(QString::fromLocal8Bit(parsed.grab.c_str()), "PNG");
       QTimer::singleShot(0, qApp, &QApplication::quit);
     });

@@ -8,6 +8,7 @@
 
 #include "TempTree.h"
 #include "forms/ViewerCommand.h"
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "settings/Startup.h"
@@ -68,10 +69,46 @@ TEST(DetailsViewerTest, PrefersTheOutputOfTheRunThatMadeTheReport) {
   Module1 module;
   module.Settings.ViewerPath = tree.Path("bin/" + own);
   module.Settings.OutputFileName = "Def1.txt";
+  const std::string here = platform::CurrentFolder();
   EXPECT_EQ(DetailsViewer(module, "/run/out.txt", Sep("+o+"), "", "/a", "/b").args,
-            (std::vector<std::string>{"--pair", "/a", "/b", "--", "/run/out.txt"}));
+            (std::vector<std::string>{"--pair", "/a", "/b", "--base", here, "--", "/run/out.txt"}));
   EXPECT_EQ(DetailsViewer(module, "", Sep("+o+"), "", "/a", "/b").args,
-            (std::vector<std::string>{"--pair", "/a", "/b", "--", Sep("+o+Def1.txt")}));
+            (std::vector<std::string>{"--pair", "/a", "/b", "--base", here, "--", Sep("+o+Def1.txt")}));
+}
+
+// The ignore letters of the run that made the report go to the viewer, for
+// what it marks as changed words.
+TEST(DetailsViewerTest, TellsTheViewerTheRunsIgnoreLetters) {
+  TempTree tree;
+  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
+  tree.Add("bin/" + own, "");
+  Module1 module;
+  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  EXPECT_EQ(DetailsViewer(module, "/run/out.txt", "", "", "/a", "/b", "us").args,
+            (std::vector<std::string>{"--pair", "/a", "/b", "--base", platform::CurrentFolder(), "--options", "us",
+                                      "--", "/run/out.txt"}));
+  compare::CompareInputs inputs;
+  EXPECT_EQ(WordOptionsOf(inputs), "");
+  inputs.ignoreCase = true;
+  inputs.ignoreComment = true;
+  inputs.commentMarker = "//";
+  EXPECT_EQ(WordOptionsOf(inputs), "u");
+  inputs.ignoreSpace = true;
+  EXPECT_EQ(WordOptionsOf(inputs), "us");
+}
+
+// The window's runs read relative paths from its current folder: its own
+// viewer is told that folder, so that side by side finds "A/f.txt" from
+// wherever the viewer looks; another viewer gets the file alone.
+TEST(OutputBoxViewerTest, TheOwnViewerIsToldTheRunsFolder) {
+  TempTree tree;
+  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
+  tree.Add("bin/" + own, "");
+  Module1 module;
+  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  module.Settings.OutputFileName = "Def1.txt";
+  EXPECT_EQ(OutputBoxViewer(module, Sep("+o+")).args,
+            (std::vector<std::string>{"--base", platform::CurrentFolder(), "--", Sep("+o+Def1.txt")}));
 }
 
 struct StartCase {

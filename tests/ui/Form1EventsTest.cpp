@@ -268,7 +268,8 @@ void Form1EventsTest::doubleClick_data() {
   QTest::newRow("this system's viewer takes the file after --")
       << 2 << "@veltrane-view"
       << "-r.out"
-      << "@veltrane-view" << QStringList{"--", "-r.out"} << "";
+      << "@veltrane-view" << QStringList{"--base", QString::fromStdString(platform::CurrentFolder()), "--", "-r.out"}
+      << "";
 }
 
 void Form1EventsTest::doubleClick() {

@@ -187,7 +187,8 @@ void Form1QuickRunTest::inputDuringTheRun() {
       const compare::ReportLine& line = run.Report().Newest(2);
       QCOMPARE(run.viewerCalls.size(), std::size_t{1});
       QCOMPARE(run.viewerCalls[0],
-               (std::vector<std::string>{"--pair", line.path1, line.path2, "--", run.tree.Path("out.txt")}));
+               (std::vector<std::string>{"--pair", line.path1, line.path2, "--base", platform::CurrentFolder(), "--",
+                                         run.tree.Path("out.txt")}));
     } else {
       run.Press("Command3");
     }

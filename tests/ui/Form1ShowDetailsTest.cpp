@@ -90,8 +90,9 @@ class Form1ShowDetailsTest : public QObject {
       QCOMPARE(f.calls.size(), std::size_t{1});
       QCOMPARE(f.calls[0].program, f.tree.Path("bin/veltrane-view"));
       const std::string name = prefix.startsWith(QStringLiteral("D")) ? "a b.txt" : "same.txt";
-      QCOMPARE(f.calls[0].args, (std::vector<std::string>{"--pair", f.tree.Path("old/" + name),
-                                                          f.tree.Path("new/" + name), "--", f.tree.Path("out.txt")}));
+      QCOMPARE(f.calls[0].args,
+               (std::vector<std::string>{"--pair", f.tree.Path("old/" + name), f.tree.Path("new/" + name), "--base",
+                                         platform::CurrentFolder(), "--", f.tree.Path("out.txt")}));
     }
   }
 
@@ -132,7 +133,7 @@ class Form1ShowDetailsTest : public QObject {
     const std::string beside = platform::ExecutableFolder() + "veltrane-view";
     if (platform::FileExists(beside)) {
       QCOMPARE(f.calls[0].program, beside);
-      QCOMPARE(f.calls[0].args.size(), std::size_t{5});
+      QCOMPARE(f.calls[0].args.size(), std::size_t{7});
       return;
     }
     QCOMPARE(f.calls[0].program, f.tree.Path("bin/other-viewer"));
@@ -171,7 +172,8 @@ class Form1ShowDetailsTest : public QObject {
     QVERIFY(f.messages.shown.empty());
     QTRY_VERIFY_WITH_TIMEOUT(platform::FileExists(status), 60000);
     const std::string got = testsupport::ReadFile(status);
-    QCOMPARE(got, "0 --pair old/-a.txt new/-a.txt -- -r.out\n");
+    // The viewer is told the folder the run read "old/" and "new/" from.
+    QCOMPARE(got, "0 --pair old/-a.txt new/-a.txt --base " + platform::CurrentFolder() + " -- -r.out\n");
   }
 };
 

@@ -2,15 +2,23 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
@@ -39,8 +47,9 @@ std::string Numbered(int count, int changeEvery = 0, const std::string& end = "\
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-int Compare(const std::string& a, const std::string& b, const std::string& output, int mode = 0) {
-  return MatchPair(a.c_str(), b.c_str(), output.c_str(), "", mode, 7);
+int Compare(const std::string& a, const std::string& b, const std::string& output, int mode = 0,
+            const std::string& options = "") {
+  return MatchPair(a.c_str(), b.c_str(), output.c_str(), options.c_str(), mode, 7);
 }
 
 // An output file of a folder run with every kind of record, names as given.
@@ -116,7 +125,19 @@ class ViewerTest : public QObject {
   void keysStepThroughRecordsAndHunks();
   void findInRecord();
   void searchInABigRecordRunsBetweenEvents();
+  void searchAcrossRecords();
   void lettersTypedInABoxAreText();
+  void changedWordsAndLineEnds_data();
+  void changedWordsAndLineEnds();
+  void changedWordsOfALongRunAndLongLines();
+  void folderTree();
+  void nameFilterOnALargeIndexRunsBetweenEvents();
+  void filterThatHidesTheShownRecordClearsThePane();
+  void sideBySideOpensAtTheFirstChangeAndKeepsTheHunk();
+  void listShowsBothPathsWhole();
+  void contextMenuOpensAndCopies();
+  void relativePaths_data();
+  void relativePaths();
   void commandLine_data();
   void commandLine();
   void programRuns();
@@ -693,6 +714,59 @@ void ViewerTest::searchInABigRecordRunsBetweenEvents() {
   QVERIFY(!find->isVisible());
 }
 
+// F3 and Shift+F3 go from match to match in the record shown and on to
+// the next record of the list that holds the text, round the list; the find
+// bar counts the record's lines that hold it and says "Not found" plainly.
+void ViewerTest::searchAcrossRecords() {
+  TempTree tree;
+  const std::string hit = "<script>x</script>";
+  tree.Add({{"a/1.txt", "a\n" + hit + " 1\nb\nc\nd\ne\nf\ng\nh\ni\n" + hit + " 2\n" + hit + hit + " 3\n"},
+            {"b/1.txt", "A\nB\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\n"},
+            {"a/2.txt", "nothing\n"},
+            {"b/2.txt", "here\n"},
+            {"a/3.txt", "p\n"},
+            {"b/3.txt", "q " + hit + "\n"}});
+  const std::string output = tree.Path("out.txt");
+  for (const char* name : {"1.txt", "2.txt", "3.txt"})
+    Compare(tree.Path(std::string("a/") + name), tree.Path(std::string("b/") + name), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QCOMPARE(w.window.Model()->rowCount(), 3);
+  const QString text = veltrane::ui::ToQt(hit);
+  const auto step = [&](bool forward, long long record, const QString& note) {
+    QVERIFY(w.window.Find(text, forward));
+    QCOMPARE(w.window.ShownRecord(), record);
+    QCOMPARE(w.window.FindNote(), note);
+    bool marked = false;
+    for (const QString& row : w.window.Lines()->VisibleTexts()) marked = marked || row.contains(text);
+    QVERIFY(marked);
+  };
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record"));
+  step(true, 0, QStringLiteral("2 of 3 lines holding it in this record"));
+  step(true, 0, QStringLiteral("3 of 3 lines holding it in this record"));
+  // On to the next record that holds it, past the one that does not.
+  step(true, 2, QStringLiteral("1 of 1 lines holding it in this record"));
+  // Round the list to the first.
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record"));
+  // Backward from the first match: the last record's last.
+  step(false, 2, QStringLiteral("1 of 1 lines holding it in this record"));
+  step(false, 0, QStringLiteral("3 of 3 lines holding it in this record"));
+  // Not there: said so, nothing else chosen.
+  QVERIFY(!w.window.Find(QStringLiteral("absent text"), true));
+  QCOMPARE(w.window.ShownRecord(), 0LL);
+  QCOMPARE(w.window.FindNote(), QStringLiteral("Not found"));
+  QCOMPARE(w.window.statusBar()->currentMessage(),
+           QStringLiteral("\u201cabsent text\u201d is not found in the records listed"));
+  // One record listed: round in it, and said so.
+  w.window.SetNameFilter(QStringLiteral("1.txt"));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.ShownRecord(), 0LL);
+  step(true, 0, QStringLiteral("1 of 3 lines holding it in this record (from the record's start again)"));
+  step(false, 0, QStringLiteral("3 of 3 lines holding it in this record (from the record's end again)"));
+}
+
 // n and p step through records, except in the name filter and the find box,
 // where they are letters of what is typed.
 void ViewerTest::lettersTypedInABoxAreText() {
@@ -716,6 +790,476 @@ void ViewerTest::lettersTypedInABoxAreText() {
   QTest::keyClicks(find, QStringLiteral("pn"));
   QCOMPARE(find->text(), QStringLiteral("pn"));
   QCOMPARE(w.window.ShownRecord(), shown);
+}
+
+void ViewerTest::changedWordsAndLineEnds_data() {
+  QTest::addColumn<QByteArray>("old");
+  QTest::addColumn<QByteArray>("now");
+  QTest::addColumn<QString>("options");
+  QTest::addColumn<QString>("removed");  // the removed line as painted
+  QTest::addColumn<QString>("added");
+  QTest::addColumn<bool>("lineEnds");  // the status bar says the line ends differ
+  QTest::newRow("one word") << QByteArray("the quick brown fox\n") << QByteArray("the quick red fox\n") << ""
+                            << "-the quick \u00abbrown\u00bb fox"
+                            << "+the quick \u00abred\u00bb fox" << false;
+  QTest::newRow("case counts") << QByteArray("Hello big World\n") << QByteArray("hello small world\n") << ""
+                               << "-\u00abHello big World\u00bb"
+                               << "+\u00abhello small world\u00bb" << false;
+  QTest::newRow("case ignored") << QByteArray("Hello big World\n") << QByteArray("hello small world\n") << "u"
+                                << "-Hello \u00abbig\u00bb World"
+                                << "+hello \u00absmall\u00bb world" << false;
+  QTest::newRow("markup and script are text")
+      << QByteArray("<b>x</b> <script>alert(1)</script>\n") << QByteArray("<b>y</b> <script>alert(1)</script>\n") << ""
+      << "-<b>\u00abx\u00bb</b> <script>alert(1)</script>"
+      << "+<b>\u00aby\u00bb</b> <script>alert(1)</script>" << false;
+  QTest::newRow("CR LF on both sides: plain line ends") << QByteArray("x y\r\n") << QByteArray("x z\r\n") << ""
+                                                        << "-x \u00aby\u00bb"
+                                                        << "+x \u00abz\u00bb" << false;
+  // A pair differing only in line ends is the same; a line of a pair that
+  // differs elsewhere too is changed when only its CR differs.
+  QTest::newRow("only the CR differs") << QByteArray("same text\r\nx\n") << QByteArray("same text\ny\n") << ""
+                                       << "-same text \u00b7 CR LF"
+                                       << "+same text \u00b7 LF" << true;
+}
+
+// Inside a changed line pair, what changed is marked, in the unified view
+// and side by side, as the run's ignore options count it; a CR LF line end
+// is a line end like any other (it was drawn as a box glyph), and a pair
+// that differs only in it gets a tag and a word in the status bar.
+void ViewerTest::changedWordsAndLineEnds() {
+  QFETCH(QByteArray, old);
+  QFETCH(QByteArray, now);
+  QFETCH(QString, options);
+  QFETCH(QString, removed);
+  QFETCH(QString, added);
+  QFETCH(bool, lineEnds);
+  TempTree tree;
+  tree.Add(
+      {{"a/x.txt", "first\n" + old.toStdString() + "last\n"}, {"b/x.txt", "first\n" + now.toStdString() + "last\n"}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output, 0, options.toStdString());
+  Window w;
+  w.window.SetRunOptions(options.toStdString());
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const auto painted = [&w] {
+    w.window.Lines()->viewport()->repaint();
+    return w.window.Lines()->PaintedRows();
+  };
+  QStringList rows = painted();
+  QVERIFY2(rows.contains(removed) && rows.contains(added), qPrintable(rows.join('\n')));
+  for (const QString& row : rows) QVERIFY2(!row.contains(QChar(0x240d)), qPrintable(row));
+  QCOMPARE(w.window.RecordNote().contains(QStringLiteral("Line ends differ")), lineEnds);
+  // Side by side: the same marks, file 1 left.
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  rows = painted();
+  const QString row = removed.mid(1) + QStringLiteral(" | ") + added.mid(1);
+  QVERIFY2(rows.contains(row), qPrintable(rows.join('\n') + "\nwanted: " + row));
+  for (const QString& painted : rows) QVERIFY2(!painted.contains(QChar(0x240d)), qPrintable(painted));
+  QCOMPARE(w.window.RecordNote().contains(QStringLiteral("Line ends differ")), lineEnds);
+}
+
+// Changed lines are paired on the screen inside a run of thousands of
+// changed lines (unified; side by side every row is a pair), and a line of
+// 100,000 bytes is marked as far as it is shown.
+void ViewerTest::changedWordsOfALongRunAndLongLines() {
+  TempTree tree;
+  std::string one, two;
+  for (int k = 0; k < 2000; ++k) {
+    one += "row " + std::to_string(k) + " old\n";
+    two += "row " + std::to_string(k) + " new\n";
+  }
+  const std::string longOld = std::string(50000, 'q') + " middle " + std::string(50000, 'r');
+  std::string longNew = longOld;
+  longNew.replace(5, 3, "XYZ");
+  one += longOld + "\n";
+  two += longNew + "\n";
+  tree.Add({{"a/x.txt", one}, {"b/x.txt", two}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.resize(900, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  // The screen inside the removed run, then inside the added run.
+  for (const std::uint64_t top : {std::uint64_t{1000}, std::uint64_t{3000}}) {
+    w.window.Lines()->ScrollToRow(top);
+    w.window.Lines()->viewport()->repaint();
+    const QStringList rows = w.window.Lines()->PaintedRows();
+    QVERIFY(!rows.isEmpty());
+    for (const QString& row : rows)
+      QVERIFY2(row.endsWith(top < 2000 ? QStringLiteral("\u00abold\u00bb") : QStringLiteral("\u00abnew\u00bb")),
+               qPrintable(row));
+  }
+  // The long pair at the end: its change marked, the line shown cut.
+  w.window.Lines()->ScrollToRow(w.window.Lines()->RowCount());
+  w.window.Lines()->viewport()->repaint();
+  bool marked = false;
+  for (const QString& row : w.window.Lines()->PaintedRows())
+    if (row.startsWith(QStringLiteral("+")) && row.contains(QStringLiteral("XYZ\u00bbqq")))
+      marked = row.endsWith(QStringLiteral("q \u2026"));
+  QVERIFY2(marked, qPrintable(w.window.Lines()->PaintedRows().join('\n').left(2000)));
+  // Side by side, in the middle of the run.
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  w.window.Lines()->ScrollToRow(1000);
+  w.window.Lines()->viewport()->repaint();
+  QVERIFY(
+      w.window.Lines()->PaintedRows().contains(QStringLiteral("row 1001 \u00abold\u00bb | row 1001 \u00abnew\u00bb")));
+}
+
+// The records by folder: each folder with its counts, its subfolders'
+// included, open only where something differs; choosing one filters the
+// list to it, the flat list staying as it was otherwise.
+void ViewerTest::folderTree() {
+  TempTree tree;
+  const std::string odd = "<script>x & y";
+  tree.Add({{"a/top.txt", "1\n"},
+            {"b/top.txt", "2\n"},
+            {"a/sub/deep.txt", "1\n"},
+            {"b/sub/deep.txt", "2\n"},
+            {"a/sub/deeper/d.txt", "1\n"},
+            {"b/sub/deeper/d.txt", "2\n"},
+            {"a/same/s1.txt", "s\n"},
+            {"b/same/s1.txt", "s\n"},
+            {"a/same/inner/s2.txt", "s\n"},
+            {"b/same/inner/s2.txt", "s\n"},
+            {"a/" + odd + "/only.txt", "o\n"}});
+  const std::string output = tree.Path("out.txt");
+  const std::vector<std::string> pairs{"top.txt",     "sub/deep.txt",      "sub/deeper/d.txt",
+                                       "same/s1.txt", "same/inner/s2.txt", odd + "/only.txt"};
+  for (const std::string& name : pairs) Compare(tree.Path("a/" + name), tree.Path("b/" + name), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  QVERIFY(w.window.Folders() != nullptr);
+  QTreeView* view = w.window.FolderView();
+  QVERIFY(view->isVisible() && w.List()->isVisible());
+  auto* model = static_cast<QStandardItemModel*>(view->model());
+  QCOMPARE(model->rowCount(), 1);
+  QStandardItem* root = model->item(0);
+  const auto counts = [model](QStandardItem* item) {
+    const QModelIndex index = item->index();
+    QStringList texts;
+    for (int column = 1; column <= 3; ++column) texts << model->data(index.siblingAtColumn(column)).toString();
+    return texts.join(' ');
+  };
+  QVERIFY2(root->text().endsWith(QStringLiteral("a/")), qPrintable(root->text()));
+  QCOMPARE(counts(root), QStringLiteral("3 1 2"));
+  QVERIFY(view->isExpanded(root->index()));
+  std::map<QString, QStandardItem*> children;
+  for (int row = 0; row < root->rowCount(); ++row) children[root->child(row)->text()] = root->child(row);
+  QStringList names;
+  for (const auto& [name, item] : children) names << name;
+  QVERIFY2(children.size() == 3, qPrintable(names.join('|')));
+  QVERIFY2(children.count(veltrane::ui::ToQt(odd)), qPrintable(names.join(QChar(0x7c))));
+  QCOMPARE(counts(children["sub"]), QStringLiteral("2 0 0"));
+  QCOMPARE(counts(children["same"]), QStringLiteral("0 0 2"));
+  QCOMPARE(counts(children[veltrane::ui::ToQt(odd)]), QStringLiteral("0 1 0"));
+  QVERIFY(view->isExpanded(children["sub"]->index()));
+  QVERIFY(!view->isExpanded(children["same"]->index()));
+  // Choosing "sub": its records and those below it, by the kind filters.
+  QCOMPARE(w.window.Model()->rowCount(), 4);
+  view->setCurrentIndex(children["sub"]->index());
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+  for (int row = 0; row < 2; ++row)
+    QVERIFY(w.window.Model()->data(w.window.Model()->index(row), Qt::ToolTipRole).toString().contains("/sub/"));
+  // With Same shown, "same" holds two; the name filter narrows within it.
+  w.window.SetFilters(true, true, true);
+  view->setCurrentIndex(children["same"]->index().siblingAtColumn(2));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+  w.window.SetNameFilter(QStringLiteral("INNER"));
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 1);
+  // The top: every record again.
+  w.window.SetNameFilter(QString());
+  view->setCurrentIndex(root->index());
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 6);
+  // F5 keeps the folder chosen.
+  view->setCurrentIndex(children["sub"]->index());
+  w.window.Reload();
+  w.window.FinishLoading();
+  QCOMPARE(w.window.Model()->rowCount(), 2);
+}
+
+// The name filter on 400,000 records goes on between events: a timer set
+// when it starts fires before it ends, and it keeps the rows a filter at
+// once keeps (paths compared here, ASCII letters without case).
+void ViewerTest::nameFilterOnALargeIndexRunsBetweenEvents() {
+  TempTree tree;
+  const std::string output = tree.Path("out.txt");
+  std::string bytes;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 400000; ++i) {
+    char rel[64];
+    std::snprintf(rel, sizeof rel, "D%04d/f%07d.txt", i % 200, i);
+    const std::string a = "/data/old/" + std::string(rel), b = "/data/new/" + std::string(rel);
+    bytes += (i % 10 == 0 ? "=== Different (binary): " : "=== Same (text): ") + a + " " + b + "\n";
+    if (i % 10 == 0) bytes += "sizes: 1 1\n";
+    paths.push_back(a);
+  }
+  Write(output, bytes);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.SetFilters(true, true, true);
+  QCOMPARE(w.window.Model()->rowCount(), 400000);
+  for (const QString& text : {QStringLiteral("d0042/F00"), QStringLiteral("no such name")}) {
+    bool fired = false, filteringWhenFired = false;
+    QTimer::singleShot(0, &w.window, [&] {
+      fired = true;
+      filteringWhenFired = w.window.Filtering();
+    });
+    w.window.SetNameFilter(text);
+    QVERIFY(w.window.Filtering());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window.Filtering(), 60000);
+    QVERIFY(fired && filteringWhenFired);
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (QString::fromStdString(paths[i]).contains(text, Qt::CaseInsensitive)) expected.push_back(i);
+    QCOMPARE(static_cast<std::size_t>(w.window.Model()->rowCount()), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+      QCOMPARE(w.window.Model()->RecordAt(static_cast<int>(row)), expected[row]);
+  }
+  // The file grows while a filter runs, and F5 reads on: the rows are those
+  // of the whole file.
+  std::string more;
+  for (int i = 400000; i < 400500; ++i) {
+    const std::string rel = "D0042/f" + std::to_string(i) + ".txt";
+    more += "=== Same (text): /data/old/" + rel + " /data/new/" + rel + "\n";
+    paths.push_back("/data/old/" + rel);
+  }
+  w.window.SetNameFilter(QStringLiteral("D0042/"));
+  QVERIFY(w.window.Filtering());
+  QCoreApplication::processEvents();
+  std::ofstream(output, std::ios::binary | std::ios::app) << more;
+  w.window.Reload();
+  w.window.FinishLoading();
+  QVERIFY(!w.window.Filtering());
+  QCOMPARE(w.window.Index()->Count(), paths.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (paths[i].find("D0042/") != std::string::npos) {
+      QVERIFY(kept < static_cast<std::size_t>(w.window.Model()->rowCount()));
+      QCOMPARE(w.window.Model()->RecordAt(static_cast<int>(kept++)), i);
+    }
+  QCOMPARE(static_cast<std::size_t>(w.window.Model()->rowCount()), kept);
+}
+
+// The right side shows the row chosen in the list as it is filtered now: a
+// name filter that hides the record shown leaves no record on the right,
+// and says so; choosing a row shows it again.
+void ViewerTest::filterThatHidesTheShownRecordClearsThePane() {
+  Run run;
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  w.Select(1);
+  QVERIFY(w.Texts().contains(QStringLiteral("+line 20 changed")));
+  w.window.SetNameFilter(QStringLiteral("bin"));
+  QCOMPARE(w.window.Model()->rowCount(), 1);
+  QCOMPARE(w.window.ShownRecord(), -1LL);
+  QVERIFY(!w.List()->currentIndex().isValid());
+  QVERIFY2(w.Header().isEmpty(), qPrintable(w.Header()));
+  QVERIFY2(w.window.MessageText().contains(QStringLiteral("filters hide the record")),
+           qPrintable(w.window.MessageText()));
+  QVERIFY(w.Texts().isEmpty());
+  // A kind filter does the same.
+  w.Select(0);
+  QCOMPARE(w.window.ShownRecord(), 3LL);
+  w.window.SetFilters(false, true, true);
+  QCOMPARE(w.window.ShownRecord(), -1LL);
+  QVERIFY(w.window.MessageText().contains(QStringLiteral("filters hide the record")));
+  // A filter the record shown passes keeps it.
+  w.window.SetFilters(true, true, true);
+  w.window.SetNameFilter(QString());
+  w.Select(1);
+  w.window.SetNameFilter(QStringLiteral("x.txt"));
+  QCOMPARE(w.window.ShownRecord(), 1LL);
+  QCOMPARE(w.List()->currentIndex().row(), 0);
+}
+
+// Side by side starts at the record's first change, not at line 1, and a
+// switch between the two views stays at the hunk in view.
+void ViewerTest::sideBySideOpensAtTheFirstChangeAndKeepsTheHunk() {
+  TempTree tree;
+  // Two hunks, the first longer than the screen.
+  std::string one = Numbered(3000), two;
+  for (int k = 1; k <= 3000; ++k)
+    two += "line " + std::to_string(k) + ((k >= 1500 && k < 1540) || k == 2500 ? " changed" : "") + "\n";
+  tree.Add({{"a/x.txt", one}, {"b/x.txt", two}});
+  const std::string output = tree.Path("out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  Window w;
+  QVERIFY(w.Open(output));
+  w.window.resize(1000, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const auto inView = [&w](const QString& text) {
+    for (const QString& row : w.window.Lines()->VisibleTexts())
+      if (row.contains(text)) return true;
+    return false;
+  };
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  QVERIFY2(inView(QStringLiteral("line 1500 | line 1500 changed")), qPrintable(w.Texts().join('\n')));
+  // The second hunk, back to unified: that hunk; side by side again: there.
+  w.window.NextHunk(true);
+  QVERIFY(inView(QStringLiteral("line 2500 | line 2500 changed")));
+  w.window.SetSideBySide(false);
+  QVERIFY(!w.window.Lines()->IsSideBySide());
+  QVERIFY2(inView(QStringLiteral("+line 2500 changed")), qPrintable(w.Texts().join('\n')));
+  QVERIFY(!inView(QStringLiteral("+line 1500 changed")));
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY2(inView(QStringLiteral("line 2500 | line 2500 changed")), qPrintable(w.Texts().join('\n')));
+  // From the first hunk in unified, side by side shows the first.
+  w.window.SetSideBySide(false);
+  w.window.NextHunk(false);
+  QVERIFY(inView(QStringLiteral("-line 1500")));
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  QVERIFY(inView(QStringLiteral("line 1500 | line 1500 changed")));
+}
+
+// Both paths of a row are in the width the list has: each shortened in its
+// middle when needed, its file name kept; the tooltip has them whole.
+void ViewerTest::listShowsBothPathsWhole() {
+  const QString deep1 = QStringLiteral("left/") + QString(60, QLatin1Char('d')) + QStringLiteral("/first-name.txt");
+  const QString deep2 = QStringLiteral("right/") + QString(80, QLatin1Char('e')) + QStringLiteral("/second-name.txt");
+  const QFontMetrics metrics(QApplication::font());
+  for (const int width : {200, 320, 2000}) {
+    const auto [shown1, shown2] = veltrane::viewer::RecordRowDelegate::Elided(metrics, width, deep1, deep2);
+    QVERIFY2(metrics.horizontalAdvance(shown1 + veltrane::viewer::RecordRowDelegate::kBetween + shown2) <= width,
+             qPrintable(shown1 + " / " + shown2));
+    QVERIFY2(shown1.endsWith(QStringLiteral("me.txt")) && shown2.endsWith(QStringLiteral("me.txt")),
+             qPrintable(shown1 + " / " + shown2));
+    QVERIFY(shown1.startsWith(QStringLiteral("le")) && shown2.startsWith(QStringLiteral("ri")));
+    if (width == 2000) QCOMPARE(shown2, deep2);
+  }
+  // A short first path stays whole; the second takes the rest.
+  const auto [short1, long2] =
+      veltrane::viewer::RecordRowDelegate::Elided(metrics, 300, QStringLiteral("a.txt"), deep2);
+  QCOMPARE(short1, QStringLiteral("a.txt"));
+  QVERIFY(long2.endsWith(QStringLiteral("name.txt")));
+  // The real list, narrow: its rows painted, tooltips whole.
+  Run run(std::string(120, 'n') + ".txt");
+  Window w;
+  QVERIFY(w.Open(run.output));
+  w.window.resize(500, 400);
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const QModelIndex row = w.window.Model()->index(0);
+  QVERIFY(w.window.Model()->data(row, Qt::ToolTipRole).toString().contains(veltrane::ui::ToQt(run.tree.Path("b/"))));
+  QVERIFY(!w.List()->grab().isNull());
+}
+
+// The list's context menu opens either file or its folder with the
+// desktop's program (here a stand-in that notes what it was given) and
+// copies either path, relative ones read from where the run was.
+void ViewerTest::contextMenuOpensAndCopies() {
+  Run run("a b; $(x) 'c'.txt");
+  Window w;
+  std::vector<std::string> opened;
+  w.window.SetOpener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  QVERIFY(w.Open(run.output));
+  w.window.SetFilters(true, true, true);
+  const auto action = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  const std::string name = "a b; $(x) 'c'.txt";
+  std::unique_ptr<QMenu> menu(w.window.RecordMenu(1, &w.window));
+  for (const char* text : {"Open File 1", "Open File 2", "Open Folder of File 1", "Open Folder of File 2"}) {
+    QVERIFY2(action(menu.get(), text) != nullptr, text);
+    QVERIFY(action(menu.get(), text)->isEnabled());
+    action(menu.get(), text)->trigger();
+  }
+  QCOMPARE(opened, (std::vector<std::string>{run.tree.Path("a/" + name), run.tree.Path("b/" + name),
+                                             run.tree.Path("a/"), run.tree.Path("b/")}));
+  action(menu.get(), QStringLiteral("Copy Path 2"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("b/" + name)));
+  action(menu.get(), QStringLiteral("Copy Path 1"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("a/" + name)));
+  // A one-sided record: the missing file cannot be opened, its path copied.
+  menu.reset(w.window.RecordMenu(2, &w.window));
+  QVERIFY(action(menu.get(), "Open File 1")->isEnabled());
+  QVERIFY(!action(menu.get(), "Open File 2")->isEnabled());
+  action(menu.get(), QStringLiteral("Copy Path 2"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), veltrane::ui::ToQt(run.tree.Path("b/only.txt")));
+  // A desktop that opens nothing: the status bar says so.
+  w.window.SetOpener([](const std::string&) { return false; });
+  menu.reset(w.window.RecordMenu(1, &w.window));
+  action(menu.get(), "Open File 1")->trigger();
+  QVERIFY2(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Nothing opens ")),
+           qPrintable(w.window.statusBar()->currentMessage()));
+}
+
+enum class Base { Given, OutputFolder, CurrentFolder, Nowhere };
+
+void ViewerTest::relativePaths_data() {
+  QTest::addColumn<Base>("base");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("the run's folder handed over") << Base::Given << "Relative paths read from the run's folder ";
+  QTest::newRow("the output file beside the files")
+      << Base::OutputFolder << "Relative paths read from the output file's folder ";
+  QTest::newRow("the viewer started in the run's folder")
+      << Base::CurrentFolder << "Relative paths read from the current folder ";
+  QTest::newRow("nowhere") << Base::Nowhere
+                           << "Relative paths found neither in the output file's folder nor in the current folder";
+}
+
+// A run given relative paths writes them so; side by side and the menu
+// read them from the run's folder (--base), or else from the output file's
+// folder or the current folder, whichever holds the files, and the status
+// bar says which. Before, a viewer started elsewhere could not open them.
+void ViewerTest::relativePaths() {
+  QFETCH(Base, base);
+  QFETCH(QString, note);
+  TempTree runFolder, elsewhere, viewFrom;
+  runFolder.Add({{"A/f 0.txt", "a\nb\nc\n"}, {"B/f 0.txt", "a\nB\nc\n"}});
+  const std::string output = (base == Base::OutputFolder ? runFolder : elsewhere).Path("out.txt");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(runFolder.Root());
+  Compare("A/f 0.txt", "B/f 0.txt", output);
+  std::filesystem::current_path(base == Base::CurrentFolder ? runFolder.Root() : viewFrom.Root());
+  Window w;
+  if (base == Base::Given) w.window.SetBase(runFolder.Root());
+  std::vector<std::string> opened;
+  w.window.SetOpener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  const bool viewed = w.Open(output);
+  w.window.SetSideBySide(true);
+  w.window.FinishLoading();
+  const QString message = w.window.MessageText(), recordNote = w.window.RecordNote();
+  std::unique_ptr<QMenu> menu(w.window.RecordMenu(0, &w.window));
+  menu->actions().first()->trigger();
+  std::filesystem::current_path(before);
+  QVERIFY(viewed);
+  QVERIFY2(w.Header().contains(QStringLiteral("1: A/f 0.txt")), qPrintable(w.Header()));
+  QVERIFY2(recordNote.startsWith(note), qPrintable(recordNote));
+  if (base == Base::Nowhere) {
+    QVERIFY2(message.contains(QStringLiteral("cannot be opened")), qPrintable(message));
+    return;
+  }
+  QVERIFY2(message.isEmpty(), qPrintable(message));
+  QVERIFY(w.window.Lines()->IsSideBySide());
+  QVERIFY(w.Texts().contains(QStringLiteral("b | B")));
+  QCOMPARE(opened, std::vector<std::string>{runFolder.Path("A/f 0.txt")});
 }
 
 void ViewerTest::commandLine_data() {
@@ -747,6 +1291,12 @@ void ViewerTest::commandLine_data() {
   QTest::newRow("dash file") << QStringList{"--", "-x"} << ""
                              << "-x"
                              << "";
+  QTest::newRow("base") << QStringList{"--base", "/run dir", "--", "out.txt"} << ""
+                        << "out.txt"
+                        << "";
+  QTest::newRow("base without its folder") << QStringList{"out.txt", "--base"} << "--base needs a folder"
+                                           << ""
+                                           << "";
 }
 
 void ViewerTest::commandLine() {
@@ -761,6 +1311,7 @@ void ViewerTest::commandLine() {
   if (!error.isEmpty()) return;
   QCOMPARE(QString::fromStdString(parsed.file), file);
   QCOMPARE(QString::fromStdString(parsed.path1), pair1);
+  QCOMPARE(QString::fromStdString(parsed.base), args.contains("--base") ? QStringLiteral("/run dir") : QString());
 }
 
 void ViewerTest::programRuns() {

@@ -292,8 +292,9 @@ void Form1::Text1DblClick(int index) {
 }
 
 void Form1::ShowDetails(const std::string& path1, const std::string& path2) {
+  // The run's ignore letters go with the run's own output file only.
   StartViewer(forms::DetailsViewer(module_, lastOutputPath_, ToBytes(text1_[2]->text()), platform::ExecutableFolder(),
-                                   path1, path2));
+                                   path1, path2, lastOutputPath_.empty() ? std::string() : lastWordOptions_));
 }
 
 void Form1::StartViewer(const forms::ViewerCommand& command) {
@@ -389,7 +390,10 @@ void Form1::Command1Click() {
   running_ = true;
   const forms::RunResult result = forms::RunFromControls(controls, module_, *host_, *host_);
   running_ = false;
-  if (result.outcome.kind == compare::CompareOutcome::Kind::Completed) lastOutputPath_ = result.outcome.outputPath;
+  if (result.outcome.kind == compare::CompareOutcome::Kind::Completed) {
+    lastOutputPath_ = result.outcome.outputPath;
+    lastWordOptions_ = forms::WordOptionsOf(forms::RunInputs(controls));
+  }
   for (const std::string& message : result.messages) messages_.Show(message, forms::kCompareTitle);
   if (closeAfterRun_) {
     closeAfterRun_ = false;

@@ -148,7 +148,8 @@ class Form1 : public QWidget {
   std::array<QStringListModel*, 3> suggestionModels_{};
   forms::PlaceSuggester suggester_;
 
-  std::string lastOutputPath_;  // the output file of the last run
+  std::string lastOutputPath_;   // the output file of the last run
+  std::string lastWordOptions_;  // its ignore letters, for the viewer's changed words
   bool running_ = false;
   bool closeAfterRun_ = false;  // Exit or the close box came during a run
 };
