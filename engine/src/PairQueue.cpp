@@ -262,6 +262,11 @@ class Pipeline {
   }
 
   void Work() {
+    // Workers open and close thousands of files a second; on the process's
+    // one descriptor table they would spend most of it waiting for its lock.
+    // A worker's descriptors never leave it: it opens, reads and closes a
+    // pair's files itself, and hands over only verdicts and records.
+    TakeOwnDescriptorTable();
     // A thread's first allocation sets up its memory arena, and the C
     // library reads files under /proc and /sys to size the arenas: done
     // here, while the worker counts as busy, those brief descriptors are

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <poll.h>
 #include <unistd.h>
 #else
 #include <io.h>
@@ -283,6 +284,41 @@ TEST(QueuedPair, WriteGatheredRecordsPutsEveryRecordTakenSoFarInTheFileMidRun) {
 #endif
   EXPECT_EQ(ReadFile(out), expected);
 }
+
+#if !defined(_WIN32)
+// The workers start with the first announcement and live as long as the
+// process, each with a descriptor table of its own. Had they kept copies of
+// the descriptors open when they started (here the bound output, a pipe),
+// the reader would never see the pipe's end, and an output file would stay
+// open, and locked, after its run.
+TEST(QueuedPair, WorkersKeepNoCopyOfTheCallersDescriptors) {
+  TempDir dir;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string out = dir.Path("out");
+  const std::string one = dir.Write("1", "same\n"), two = dir.Write("2", "same\n");
+  ASSERT_EQ(BindOutput(out.c_str(), ends[1]), 0);
+  for (int i = 0; i < 64; ++i) QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7), 0);
+  EXPECT_EQ(ReleaseOutput(out.c_str()), 0);
+  ::close(ends[1]);
+  // The records fit the pipe's buffer; then the end, once no one holds the
+  // writing side. A minute without it is a hang, not slowness.
+  std::string got;
+  char buffer[4096];
+  pollfd readable{ends[0], POLLIN, 0};
+  bool ended = false;
+  while (!ended && ::poll(&readable, 1, 60000) == 1) {
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    ended = n <= 0;
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_TRUE(ended) << "the writing end is held open somewhere";
+  ::close(ends[0]);
+  const std::string record = "=== Same (binary): " + one + " " + two + "\n";
+  EXPECT_EQ(got.size(), 64 * record.size());
+}
+#endif
 
 }  // namespace
 }  // namespace engine_test
