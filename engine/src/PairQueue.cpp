@@ -26,10 +26,10 @@ constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
 // few pairs at a time: one lock for many pairs.
 constexpr std::size_t kPublishBatch = 64;
 constexpr std::size_t kClaimBatch = 4;
-// A worker pool sized to the machine, at least two even on one core (the
-// reads of one pair wait on the disk while another is compared), and no more
-// than a disk's queue usefully takes.
-constexpr unsigned kMinWorkers = 2;
+// A worker pool sized to the machine: one core is the caller's, which
+// compares pairs too while it waits for one (Take), so that on two cores two
+// threads share them, not three. At least one, and no more than a disk's
+// queue usefully takes.
 constexpr unsigned kMaxWorkers = 16;
 
 // kWorkingWaited: a worker has the slot and the caller waits for it; only
@@ -55,6 +55,8 @@ SlotState AwaitWorker(std::atomic<SlotState>& state) {
 // A worker's end of a slot: the last touch, after which the caller may take
 // and reuse it. (A late wake-up of a reused slot only wakes a waiter that
 // looks again: slots are never freed.)
+bool IsWorking(SlotState state) { return state == SlotState::kWorking || state == SlotState::kWorkingWaited; }
+
 void EndSlot(std::atomic<SlotState>& state, SlotState end) {
   if (state.exchange(end, std::memory_order_acq_rel) == SlotState::kWorkingWaited) WakeOneSleeper(state);
 }
@@ -133,6 +135,18 @@ class Pipeline {
       Recycle(slot);
       return false;
     }
+    // While its worker is at it, the caller compares the next pair no one
+    // has claimed, as one more worker: on few cores a caller that slept
+    // here for every pair would spend the run handing pairs over.
+    while (IsWorking(slot->state.load(std::memory_order_acquire)) && CanClaim()) {
+      Slot* next = queue_[claimed_++];
+      next->state.store(SlotState::kWorking, std::memory_order_relaxed);
+      ++busy_;
+      lock.unlock();
+      CompareClaimed(next);
+      lock.lock();
+      EndBusy();
+    }
     lock.unlock();
     // Out of the queue, the slot is this caller's and its worker's alone.
     const bool done = AwaitWorker(slot->state) == SlotState::kDone;
@@ -169,8 +183,9 @@ class Pipeline {
   bool StartWorkers() {
     if (workersStarted_) return workers_ > 0;
     workersStarted_ = true;
-    unsigned wanted = UsableCores();
-    wanted = wanted < kMinWorkers ? kMinWorkers : wanted > kMaxWorkers ? kMaxWorkers : wanted;
+    const unsigned cores = UsableCores();
+    unsigned wanted = cores > 1 ? cores - 1 : 1;
+    if (wanted > kMaxWorkers) wanted = kMaxWorkers;
     // Under an address-space limit the workers' stacks take a small part of
     // it at most, fewer workers or none: what a run one pair at a time can
     // do within the limit, this one can do too.
@@ -275,7 +290,7 @@ class Pipeline {
     std::free(first);
     Slot* mine[kClaimBatch];
     std::unique_lock<std::mutex> lock(mutex_);
-    if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
+    EndBusy();
     for (;;) {
       while (!CanClaim()) {
         ++sleeping_;
@@ -289,21 +304,28 @@ class Pipeline {
       } while (++count < kClaimBatch && CanClaim());
       ++busy_;
       lock.unlock();
-      for (std::size_t i = 0; i < count; ++i) {
-        Slot* slot = mine[i];
-        bool compared = false;
-        try {
-          compared = slot->work(slot->Arguments(), slot->ahead);
-        } catch (...) {
-          // No memory here: the caller compares the pair and meets it itself.
-        }
-        if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
-        // The last touch of the slot: the caller may take and reuse it now.
-        EndSlot(slot->state, compared ? SlotState::kDone : SlotState::kLeftToCaller);
-      }
+      for (std::size_t i = 0; i < count; ++i) CompareClaimed(mine[i]);
       lock.lock();
-      if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
+      EndBusy();
     }
+  }
+
+  // Compares a claimed slot, on a worker or on a caller waiting for another.
+  void CompareClaimed(Slot* slot) {
+    bool compared = false;
+    try {
+      compared = slot->work(slot->Arguments(), slot->ahead);
+    } catch (...) {
+      // No memory here: the caller compares the pair and meets it itself.
+    }
+    if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
+    // The last touch of the slot: the caller may take and reuse it now.
+    EndSlot(slot->state, compared ? SlotState::kDone : SlotState::kLeftToCaller);
+  }
+
+  // Called with mutex_ held.
+  void EndBusy() {
+    if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
   }
 
   std::mutex stageMutex_;  // the announcing side: staged_, spare_, owned_
