@@ -25,7 +25,7 @@ constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
 // Announcements are handed to the workers in groups, and a worker claims a
 // few pairs at a time: one lock for many pairs.
 constexpr std::size_t kPublishBatch = 64;
-constexpr std::size_t kClaimBatch = 4;
+constexpr std::size_t kClaimBatch = 16;
 // A worker pool sized to the machine: one core is the caller's, which
 // compares pairs too while it waits for one (Take), so that on two cores two
 // threads share them, not three. At least one, and no more than a disk's
@@ -65,6 +65,7 @@ struct Slot {
   std::string file1, file2, output, options;
   int32_t mode = 0;
   int32_t sameLines = 0;
+  FolderSeen folder1, folder2;
   PairWork work = nullptr;
   // Set to kWorking under the pipeline's lock; a worker sets kDone or
   // kLeftToCaller without it, and then never touches the slot again.
@@ -81,6 +82,8 @@ struct Slot {
     mode = pair.mode;
     sameLines = pair.sameLines;
     work = with;
+    folder1 = pair.folder1;
+    folder2 = pair.folder2;
     state.store(SlotState::kWaiting, std::memory_order_relaxed);
     ahead.result = 0;
     ahead.record.clear();
@@ -90,7 +93,7 @@ struct Slot {
            output == pair.output && options == pair.options;
   }
   PairArguments Arguments() const {
-    return {file1.c_str(), file2.c_str(), output.c_str(), options.c_str(), mode, sameLines};
+    return {file1.c_str(), file2.c_str(), output.c_str(), options.c_str(), mode, sameLines, folder1, folder2};
   }
 };
 
@@ -113,12 +116,17 @@ class Pipeline {
     // allocation that fails on the way leaves no half-filled slot behind.
     Slot* slot = spare_.back();
     slot->Fill(pair, work);
+    // Each side's folder as it stands now, right after the listing: looked
+    // at once for the pairs of a folder within a group of announcements.
+    slot->folder1 = SeeFolderOf(slot->file1.c_str(), seenFolder1_, seen1_);
+    slot->folder2 = SeeFolderOf(slot->file2.c_str(), seenFolder2_, seen2_);
     staged_.push_back(slot);
     spare_.pop_back();
     if (staged_.size() >= kPublishBatch) Publish();
   }
 
   bool Take(const PairArguments& pair, PairAhead& ahead) {
+    ahead.folder1 = ahead.folder2 = {};
     std::lock_guard<std::mutex> stageLock(stageMutex_);
     if (!staged_.empty()) Publish();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -129,6 +137,8 @@ class Pipeline {
     Slot* slot = queue_.front();
     const bool claimed = slot->state.load(std::memory_order_relaxed) != SlotState::kWaiting;
     PopFront();
+    ahead.folder1 = slot->folder1;
+    ahead.folder2 = slot->folder2;
     if (!claimed) {
       // No worker has come to it yet: comparing it here is quicker than
       // waiting for one.
@@ -138,16 +148,20 @@ class Pipeline {
     // While its worker is at it, the caller compares the next pair no one
     // has claimed, as one more worker: on few cores a caller that slept
     // here for every pair would spend the run handing pairs over.
+    bool compared = false;
     while (IsWorking(slot->state.load(std::memory_order_acquire)) && CanClaim()) {
       Slot* next = queue_[claimed_++];
       next->state.store(SlotState::kWorking, std::memory_order_relaxed);
       ++busy_;
       lock.unlock();
       CompareClaimed(next);
+      compared = true;
       lock.lock();
       EndBusy();
     }
     lock.unlock();
+    // The caller's thread holds no folder between its calls.
+    if (compared) ReleaseHeldFolders();
     // Out of the queue, the slot is this caller's and its worker's alone.
     const bool done = AwaitWorker(slot->state) == SlotState::kDone;
     if (done) {
@@ -159,6 +173,27 @@ class Pipeline {
     Recycle(slot);
     Unthrottle();
     return done;
+  }
+
+  bool RunOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead) {
+    // The thread's own slot: a worker's last touch of it may come after the
+    // caller has seen it done.
+    thread_local Slot slot;
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      if (!StartWorkers()) return false;
+      slot.Fill(pair, work);
+      slot.state.store(SlotState::kWorking, std::memory_order_relaxed);
+      std::lock_guard<std::mutex> lock(mutex_);
+      urgent_.push_back(&slot);
+      if (sleeping_ > 0) workReady_.notify_all();
+    }
+    const bool done = AwaitWorker(slot.state) == SlotState::kDone;
+    if (!done) return false;
+    heldBytes_.fetch_sub(slot.ahead.record.size(), std::memory_order_relaxed);
+    ahead.result = slot.ahead.result;
+    ahead.record.swap(slot.ahead.record);
+    return true;
   }
 
   void Pause() {
@@ -212,6 +247,10 @@ class Pipeline {
 
   // Hands the staged announcements to the workers. Called with stageMutex_.
   void Publish() {
+    // A folder is looked at again for the next group: the same path may
+    // name another folder by the next run, or later in this one.
+    seenFolder1_.clear();
+    seenFolder2_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot* slot : staged_) queue_.push_back(slot);
     staged_.clear();
@@ -289,13 +328,34 @@ class Pipeline {
     void* volatile first = std::malloc(64);
     std::free(first);
     Slot* mine[kClaimBatch];
+    bool holdsFolders = false;
     std::unique_lock<std::mutex> lock(mutex_);
     EndBusy();
     for (;;) {
-      while (!CanClaim()) {
+      while (urgent_.empty() && !CanClaim()) {
+        // No folder stays held while there is nothing to do: it would keep
+        // a removed folder, or a mount, in use.
+        if (holdsFolders) {
+          lock.unlock();
+          ReleaseHeldFolders();
+          holdsFolders = false;
+          lock.lock();
+          continue;
+        }
         ++sleeping_;
         workReady_.wait(lock);
         --sleeping_;
+      }
+      if (!urgent_.empty()) {
+        Slot* slot = urgent_.back();
+        urgent_.pop_back();
+        ++busy_;
+        lock.unlock();
+        CompareClaimed(slot);
+        holdsFolders = true;
+        lock.lock();
+        EndBusy();
+        continue;
       }
       std::size_t count = 0;
       do {
@@ -305,6 +365,7 @@ class Pipeline {
       ++busy_;
       lock.unlock();
       for (std::size_t i = 0; i < count; ++i) CompareClaimed(mine[i]);
+      holdsFolders = true;
       lock.lock();
       EndBusy();
     }
@@ -332,6 +393,8 @@ class Pipeline {
   std::vector<Slot*> staged_;
   std::vector<Slot*> spare_;
   std::vector<std::unique_ptr<Slot>> owned_;
+  std::string seenFolder1_, seenFolder2_;  // the folders of the last staged pair
+  FolderSeen seen1_, seen2_;
   bool workersStarted_ = false;
   unsigned workers_ = 0;
 
@@ -339,6 +402,7 @@ class Pipeline {
   std::condition_variable workReady_;
   std::condition_variable idle_;  // busy_ came down to 0
   std::deque<Slot*> queue_;       // announced, oldest first
+  std::vector<Slot*> urgent_;     // pairs a caller waits for (RunOnWorker)
   std::size_t claimed_ = 0;       // queue_[0, claimed_) went to workers
   std::atomic<std::size_t> heldBytes_{0};
   std::vector<Slot*> recycled_;
@@ -356,6 +420,14 @@ void AnnouncePair(const PairArguments& pair, PairWork work) {
     Pipeline::Instance().Announce(pair, work);
   } catch (...) {
     // No memory for the announcement: the pair is compared when its turn comes.
+  }
+}
+
+bool CompareOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead) {
+  try {
+    return Pipeline::Instance().RunOnWorker(pair, work, ahead);
+  } catch (...) {
+    return false;
   }
 }
 

@@ -318,6 +318,46 @@ TEST(QueuedPair, WorkersKeepNoCopyOfTheCallersDescriptors) {
   const std::string record = "=== Same (binary): " + one + " " + two + "\n";
   EXPECT_EQ(got.size(), 64 * record.size());
 }
+
+// The walk lists a folder and announces its pairs; then the folder is
+// swapped for a link to another one with files of the same names. Every
+// pair is compared in the folder that was listed (a worker that held it
+// already) or is an open error of its side: the other folder's files are
+// never read for the listed ones. The large pair is left to the caller,
+// which opens it after the swap, so each run meets the swap at least once.
+TEST(QueuedPair, AFolderSwappedForALinkAfterTheListingIsNeverReadForIt) {
+  TempDir dir;
+  const std::string big(std::size_t{3} << 20, 'x');
+  for (const char* folder : {"a", "b", "elsewhere"}) std::filesystem::create_directory(dir.Path(folder));
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("f" + std::to_string(i));
+  names.push_back("big");
+  for (const std::string& name : names) {
+    const std::string listed = name == "big" ? big : "listed " + name + "\n";
+    dir.Write("a/" + name, listed);
+    dir.Write("b/" + name, listed);
+    dir.Write("elsewhere/" + name, "not listed " + name + "\n");
+  }
+  const std::string out = dir.Path("out");
+  for (const std::string& name : names)
+    QueuePair(dir.Path("a/" + name).c_str(), dir.Path("b/" + name).c_str(), out.c_str(), "", 1, 7);
+  ASSERT_EQ(::rename(dir.Path("a").c_str(), dir.Path("a.listed").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("elsewhere").c_str(), dir.Path("a").c_str()), 0);
+  int replaced = 0;
+  for (const std::string& name : names) {
+    const int32_t result =
+        MatchPair(dir.Path("a/" + name).c_str(), dir.Path("b/" + name).c_str(), out.c_str(), "", 1, 7);
+    EXPECT_TRUE(result == 0 || result == 1) << name << ": " << result;
+    replaced += result == 1;
+  }
+  EXPECT_GE(replaced, 1);
+  const std::string records = OutputAs(dir, dir);
+  EXPECT_EQ(records.find("Different"), std::string::npos) << records.substr(0, 2000);
+  EXPECT_NE(records.find("=== File1 Open Err. (binary): " + dir.Path("a/big") + " " + dir.Path("b/big") +
+                         "\nfile 1: folder replaced since it was listed\n"),
+            std::string::npos)
+      << records.substr(records.size() > 2000 ? records.size() - 2000 : 0);
+}
 #endif
 
 }  // namespace
