@@ -342,8 +342,7 @@ extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* o
   int32_t result = 0;
   if (MatchAhead(pair, result)) return result;
   result = MatchHere(pair);
-  // The caller's thread holds no folder between its calls.
-  if (pair.folder1.known || pair.folder2.known) ReleaseHeldFolders();
+  if (pair.folder1.known || pair.folder2.known) ReleaseFoldersIfNoPairWaits();
   return result;
 }
 
@@ -426,6 +425,7 @@ extern "C" int32_t BindOutput(const char* output, int32_t fd) {
 extern "C" int32_t ReleaseOutput(const char* output) {
   if (output == nullptr) return -1;
   veltrane::engine::DrainRecords();
+  veltrane::engine::ReleaseHeldFolders();  // the run is over: no folder stays in use
   try {
     return veltrane::engine::ReleaseOutputPath(output) ? 0 : -1;
   } catch (...) {

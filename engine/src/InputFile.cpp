@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -82,16 +83,28 @@ struct HeldFolder {
   }
 };
 
+// A worker's own folders, or the one pair of folders the callers' threads
+// share (they share a descriptor table too), so that the end of a run can
+// let go of them whichever thread took them.
 struct HeldFolders {
+  std::mutex inUse;
   HeldFolder side[2];
+
+  void Release() noexcept {
+    std::lock_guard<std::mutex> lock(inUse);
+    for (HeldFolder& held : side) held.Release();
+  }
   ~HeldFolders() {
     for (HeldFolder& held : side) held.Release();
   }
 };
 
-HeldFolders& ThreadFolders() {
-  thread_local HeldFolders folders;
-  return folders;
+thread_local bool t_foldersOfItsOwn = false;
+
+HeldFolders& FoldersHere() {
+  thread_local HeldFolders own;
+  static HeldFolders* const shared = new HeldFolders;  // never destroyed: threads may outlive it
+  return t_foldersOfItsOwn ? own : *shared;
 }
 
 bool ShortOfDescriptors(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
@@ -134,9 +147,15 @@ FolderSeen SeeFolderOf(const char* path, std::string& lastFolder, FolderSeen& la
 #endif
 }
 
+void HoldFoldersOfItsOwn() noexcept {
+#if !defined(_WIN32)
+  t_foldersOfItsOwn = true;
+#endif
+}
+
 void ReleaseHeldFolders() noexcept {
 #if !defined(_WIN32)
-  for (HeldFolder& held : ThreadFolders().side) held.Release();
+  FoldersHere().Release();
 #endif
 }
 
@@ -238,7 +257,16 @@ bool InputFile::OpenListed(const char* path, const FolderSeen& folder, int side,
   const char* name = nullptr;
   const std::string_view folderPath = FolderPartOf(path, name);
   if (*name == '\0') return Open(path, reason);
-  HeldFolder& held = ThreadFolders().side[side];
+  HeldFolders& folders = FoldersHere();
+  std::unique_lock<std::mutex> inUse(folders.inUse);
+  HeldFolder& held = folders.side[side];
+  // No descriptor to spare: the held folders go, and the path open needs
+  // none of its own.
+  const auto byPath = [&] {
+    for (HeldFolder& each : folders.side) each.Release();
+    inUse.unlock();
+    return Open(path, reason);
+  };
   if (held.fd < 0 || held.path != folderPath || held.seen.device != folder.device || held.seen.inode != folder.inode) {
     held.Release();
     held.path.assign(folderPath);
@@ -248,11 +276,7 @@ bool InputFile::OpenListed(const char* path, const FolderSeen& folder, int side,
       const int error = errno;
       if (fd >= 0) ::close(fd);
       held.path.clear();
-      if (ShortOfDescriptors(error)) {
-        // No descriptor to spare for the folder: the path open needs none.
-        ReleaseHeldFolders();
-        return Open(path, reason);
-      }
+      if (ShortOfDescriptors(error)) return byPath();
       // Gone, or no folder now: so is the file, for whatever may be at its
       // path by the time of a second look.
       openErrno_ = error;
@@ -283,11 +307,7 @@ bool InputFile::OpenListed(const char* path, const FolderSeen& folder, int side,
   }
   if (fd < 0) {
     const int error = errno;
-    if (ShortOfDescriptors(error)) {
-      // The held folders take descriptors a path open does without.
-      ReleaseHeldFolders();
-      return Open(path, reason);
-    }
+    if (ShortOfDescriptors(error)) return byPath();
     openErrno_ = error;
     missing_ = error == ENOENT;
     reason = std::strerror(error);

@@ -26,8 +26,11 @@ FolderSeen SeeFolderOf(const char* path, std::string& lastFolder, FolderSeen& la
 // holds, one for each side, instead of by path: one name looked up, not
 // the whole path. Opening a folder compares it with the one announced, so
 // a folder swapped (for a link, or another folder) after the listing is
-// never taken for it. Closes the folders the calling thread holds; a
-// thread holds them only while it works through a batch of pairs.
+// never taken for it. A worker holds folders of its own, while it works
+// through a batch of pairs (HoldFoldersOfItsOwn, once when it starts); the
+// callers' threads share one pair of folders, until the run lets go of them.
+// ReleaseHeldFolders closes the folders the calling thread uses.
+void HoldFoldersOfItsOwn() noexcept;
 void ReleaseHeldFolders() noexcept;
 
 // What an Open relative to a held folder gives when the folder at the

@@ -148,20 +148,19 @@ class Pipeline {
     // While its worker is at it, the caller compares the next pair no one
     // has claimed, as one more worker: on few cores a caller that slept
     // here for every pair would spend the run handing pairs over.
-    bool compared = false;
     while (IsWorking(slot->state.load(std::memory_order_acquire)) && CanClaim()) {
       Slot* next = queue_[claimed_++];
       next->state.store(SlotState::kWorking, std::memory_order_relaxed);
       ++busy_;
       lock.unlock();
       CompareClaimed(next);
-      compared = true;
       lock.lock();
       EndBusy();
     }
+    const bool lastOne = queue_.empty();
     lock.unlock();
-    // The caller's thread holds no folder between its calls.
-    if (compared) ReleaseHeldFolders();
+    // The callers' folders are let go of when the announced pairs run out.
+    if (lastOne) ReleaseHeldFolders();
     // Out of the queue, the slot is this caller's and its worker's alone.
     const bool done = AwaitWorker(slot->state) == SlotState::kDone;
     if (done) {
@@ -208,10 +207,23 @@ class Pipeline {
   }
 
   void Forget() {
-    std::lock_guard<std::mutex> stageLock(stageMutex_);
-    if (!staged_.empty()) Publish();
-    std::lock_guard<std::mutex> lock(mutex_);
-    DropFront(queue_.size());
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      if (!staged_.empty()) Publish();
+      std::lock_guard<std::mutex> lock(mutex_);
+      DropFront(queue_.size());
+    }
+    ReleaseHeldFolders();
+  }
+
+  void ReleaseFoldersIfNoneWaits() {
+    bool none = false;
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      none = staged_.empty() && queue_.empty();
+    }
+    if (none) ReleaseHeldFolders();
   }
 
  private:
@@ -321,6 +333,7 @@ class Pipeline {
     // A worker's descriptors never leave it: it opens, reads and closes a
     // pair's files itself, and hands over only verdicts and records.
     TakeOwnDescriptorTable();
+    HoldFoldersOfItsOwn();
     // A thread's first allocation sets up its memory arena, and the C
     // library reads files under /proc and /sys to size the arenas: done
     // here, while the worker counts as busy, those brief descriptors are
@@ -452,6 +465,13 @@ WorkersPaused::~WorkersPaused() {
   if (!paused_) return;
   try {
     Pipeline::Instance().Resume();
+  } catch (...) {
+  }
+}
+
+void ReleaseFoldersIfNoPairWaits() {
+  try {
+    Pipeline::Instance().ReleaseFoldersIfNoneWaits();
   } catch (...) {
   }
 }

@@ -64,7 +64,12 @@ bool TakeAnnouncedPair(const PairArguments& pair, PairAhead& ahead);
 // table holds none of the caller's. False when no worker could do it.
 bool CompareOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead);
 
-// Drops every announcement not taken yet (a run that stopped early).
+// Lets go of the folders the callers' threads hold (ReleaseHeldFolders)
+// when no announced pair waits: the run's pairs are done.
+void ReleaseFoldersIfNoPairWaits();
+
+// Drops every announcement not taken yet (a run that stopped early), and
+// lets go of the folders the callers' threads hold.
 void ForgetAnnouncedPairs();
 
 // While one lives, no worker compares anything (it waits until those at
