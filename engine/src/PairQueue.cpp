@@ -32,9 +32,11 @@ constexpr std::size_t kClaimBatch = 16;
 // queue usefully takes.
 constexpr unsigned kMaxWorkers = 16;
 
+// kClaimed: in a worker's batch, not begun; the worker and the caller may
+// each take it from there (kWorking), whoever comes first.
 // kWorkingWaited: a worker has the slot and the caller waits for it; only
 // then does the worker's end cost a wake-up (a system call).
-enum class SlotState : std::uint32_t { kWaiting, kWorking, kWorkingWaited, kDone, kLeftToCaller };
+enum class SlotState : std::uint32_t { kWaiting, kClaimed, kWorking, kWorkingWaited, kDone, kLeftToCaller };
 
 // The caller waits for a worker to finish a slot: it marks the slot
 // waited (kWorkingWaited) and sleeps on the word, and the worker's end wakes
@@ -67,8 +69,11 @@ struct Slot {
   int32_t sameLines = 0;
   FolderSeen folder1, folder2;
   PairWork work = nullptr;
-  // Set to kWorking under the pipeline's lock; a worker sets kDone or
-  // kLeftToCaller without it, and then never touches the slot again.
+  // Set to kClaimed (or, by a caller, kWorking) under the pipeline's lock;
+  // kClaimed becomes kWorking by one exchange, the worker's or the caller's,
+  // and whoever won sets kDone or kLeftToCaller without the lock, and then
+  // never touches the slot again. (A worker that lost looks at a reused slot
+  // at most, whose exchange fails or takes a pair as good as another.)
   std::atomic<SlotState> state{SlotState::kWaiting};
   PairAhead ahead;
 
@@ -144,6 +149,17 @@ class Pipeline {
       // waiting for one.
       Recycle(slot);
       return false;
+    }
+    // Claimed in a worker's batch but not begun: compared here at once,
+    // rather than waited for (at a folder's end the worker's last batch
+    // holds every pair left).
+    SlotState notBegun = SlotState::kClaimed;
+    if (slot->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel)) {
+      ++busy_;
+      lock.unlock();
+      CompareClaimed(slot);
+      lock.lock();
+      EndBusy();
     }
     // While its worker is at it, the caller compares the next pair no one
     // has claimed, as one more worker: on few cores a caller that slept
@@ -315,7 +331,7 @@ class Pipeline {
   // a worker still has it (false). Called with mutex_ held.
   bool RecycleUnlessWorking(Slot* slot) {
     const SlotState state = slot->state.load(std::memory_order_acquire);
-    if (state == SlotState::kWorking) return false;
+    if (state == SlotState::kWorking || state == SlotState::kClaimed) return false;
     if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
     Recycle(slot);
     return true;
@@ -373,11 +389,16 @@ class Pipeline {
       std::size_t count = 0;
       do {
         mine[count] = queue_[claimed_++];
-        mine[count]->state.store(SlotState::kWorking, std::memory_order_relaxed);
+        mine[count]->state.store(SlotState::kClaimed, std::memory_order_relaxed);
       } while (++count < kClaimBatch && CanClaim());
       ++busy_;
       lock.unlock();
-      for (std::size_t i = 0; i < count; ++i) CompareClaimed(mine[i]);
+      for (std::size_t i = 0; i < count; ++i) {
+        // A caller that came to the pair first compares it itself.
+        SlotState notBegun = SlotState::kClaimed;
+        if (mine[i]->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel))
+          CompareClaimed(mine[i]);
+      }
       holdsFolders = true;
       lock.lock();
       EndBusy();
