@@ -14,7 +14,7 @@
 # /work/shared/yardsticks/tree_floor.c) into $BENCH_DIR, run with -u (a
 # descriptor table a thread) warm and -U (io_uring) cold, in the same
 # hyperfine calls as the tools. $BENCH_CORES (say 10-14) pins the warm runs
-# of a shared machine to cores others leave alone (the cold runs, bound by
+# and the window's of a shared machine to cores others leave alone (the cold runs, bound by
 # the disk, use every core); PIN_CORES the two-core runs.
 # Needs hyperfine, taskset, /usr/bin/time, python3, cc (and liburing-dev for
 # the floor).
@@ -39,8 +39,11 @@ pin_note=""
 [[ $pin != 0,1 ]] && pin_note=" (cores $pin rather than 0,1, which other programs kept busy during the run)"
 cold=0
 [[ -w /proc/sys/vm/drop_caches ]] && cold=1
-on=""
-[[ -n "${BENCH_CORES:-}" ]] && on="taskset -c $BENCH_CORES "
+on="" pin_all=()
+if [[ -n "${BENCH_CORES:-}" ]]; then
+  on="taskset -c $BENCH_CORES "
+  pin_all=(taskset -c "$BENCH_CORES")
+fi
 floor="$work/tree_floor"
 floor_source="${FLOOR_SOURCE:-/work/shared/yardsticks/tree_floor.c}"
 if [[ -f "$floor_source" ]] && cc -O2 -pthread -o "$floor" "$floor_source" -luring 2>/dev/null; then
@@ -60,7 +63,7 @@ peak_rss_mb() {  # peak RSS of one run, in MB; both tools exit 1 when pairs diff
   (/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null || true) | tail -1 | awk '{printf "%d", $1 / 1024}'
 }
 window_time() {  # the middle of 3 window runs, in seconds
-  for i in 1 2 3; do "$window" a/ b/ "$work/outw.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p'; done |
+  for i in 1 2 3; do "${pin_all[@]}" "$window" a/ b/ "$work/outw.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p'; done |
     sort -n | sed -n 2p
 }
 
@@ -97,7 +100,7 @@ for n in "${sizes[@]}"; do
     wr=$(ratio "$w" "$c")
     win_t[$n]=$w
     for at in 50 200 400; do
-      ms=$("$window" a/ b/ "$work/outw.txt" --stop-after "$at" 2>/dev/null |
+      ms=$("${pin_all[@]}" "$window" a/ b/ "$work/outw.txt" --stop-after "$at" 2>/dev/null |
         sed -n 's/^stop took effect after \([0-9.]*\) ms/\1/p')
       stop_rows+="| $n | $at ms | ${ms:-run ended first} ms |"$'\n'
     done
@@ -157,7 +160,7 @@ load average $load at the end; trees from \`bench/gen_tree.py\` (1-8 KB files in
 pairs differing in one byte, 1% one-sided; binary mode, the output file written). Medians of 7 runs after
 two warm-ups (hyperfine, warm page cache), the tools of a table run in the same hyperfine call; cold: 3
 runs each, the page cache dropped before every run; the window's time is the middle of 3 offscreen runs
-of \`window_bench\` (Compare clicked, Sub Folder set).${on:+ The warm runs on cores $BENCH_CORES (\`taskset\`), which other programs left alone; the cold runs, bound by the disk, on all cores.}
+of \`window_bench\` (Compare clicked, Sub Folder set).${on:+ The warm runs and the window on cores $BENCH_CORES (\`taskset\`), which other programs left alone; the cold runs, bound by the disk, on all cores.}
 The floor (\`tree_floor\`, a yardstick outside the project) walks both trees and reads and compares
 every pair as fast as the machine allows, writing nothing: warm with a descriptor table a thread
 (\`-u\`), cold with io_uring (\`-U\`).
