@@ -72,9 +72,12 @@ struct Slot {
   // Set to kClaimed (or, by a caller, kWorking) under the pipeline's lock;
   // kClaimed becomes kWorking by one exchange, the worker's or the caller's,
   // and whoever won sets kDone or kLeftToCaller without the lock, and then
-  // never touches the slot again. (A worker that lost looks at a reused slot
-  // at most, whose exchange fails or takes a pair as good as another.)
+  // never touches the state again.
   std::atomic<SlotState> state{SlotState::kWaiting};
+  // Set with kClaimed, cleared by the worker once it is past the slot
+  // (compared it, or lost it to a caller): until then the slot is not
+  // reused, so that the worker's exchange never meets another pair.
+  std::atomic<bool> claimPending{false};
   PairAhead ahead;
 
   void Fill(const PairArguments& pair, PairWork with) {
@@ -185,7 +188,14 @@ class Pipeline {
       ahead.record.swap(slot->ahead.record);
     }
     lock.lock();
-    Recycle(slot);
+    if (slot->claimPending.load(std::memory_order_acquire)) {
+      // Its worker is not past it yet: reused once it is. Its record is
+      // taken, so nothing of it counts any more.
+      slot->state.store(SlotState::kLeftToCaller, std::memory_order_relaxed);
+      dropped_.push_back(slot);
+    } else {
+      Recycle(slot);
+    }
     Unthrottle();
     return done;
   }
@@ -331,7 +341,9 @@ class Pipeline {
   // a worker still has it (false). Called with mutex_ held.
   bool RecycleUnlessWorking(Slot* slot) {
     const SlotState state = slot->state.load(std::memory_order_acquire);
-    if (state == SlotState::kWorking || state == SlotState::kClaimed) return false;
+    if (state == SlotState::kWorking || state == SlotState::kClaimed ||
+        slot->claimPending.load(std::memory_order_acquire))
+      return false;
     if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
     Recycle(slot);
     return true;
@@ -390,14 +402,17 @@ class Pipeline {
       do {
         mine[count] = queue_[claimed_++];
         mine[count]->state.store(SlotState::kClaimed, std::memory_order_relaxed);
+        mine[count]->claimPending.store(true, std::memory_order_relaxed);
       } while (++count < kClaimBatch && CanClaim());
       ++busy_;
       lock.unlock();
       for (std::size_t i = 0; i < count; ++i) {
         // A caller that came to the pair first compares it itself.
         SlotState notBegun = SlotState::kClaimed;
-        if (mine[i]->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel))
-          CompareClaimed(mine[i]);
+        Slot* slot = mine[i];
+        const bool won = slot->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel);
+        if (won) CompareClaimed(slot);
+        slot->claimPending.store(false, std::memory_order_release);
       }
       holdsFolders = true;
       lock.lock();
