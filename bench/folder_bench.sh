@@ -9,7 +9,16 @@
 # one byte, 1% one-sided) under $BENCH_DIR (default /tmp/veltrane-bench). The
 # cold runs drop the page cache before every run (echo 3 >
 # /proc/sys/vm/drop_caches), so they need root; without it they are left out.
-# Needs hyperfine, taskset, /usr/bin/time, xargs, python3.
+# The floor is a program that only walks both trees and reads and compares
+# every pair (no records, no order): built from $FLOOR_SOURCE (default
+# /work/shared/yardsticks/tree_floor.c) into $BENCH_DIR, run with -u (a
+# descriptor table a thread) warm and -U (io_uring) cold, in the same
+# hyperfine calls as the tools. $BENCH_CORES (say 10-14) pins the warm runs
+# and the window's of a shared machine to cores others leave alone (the cold runs, bound by
+# the disk, use every core); PIN_CORES the two-core runs.
+# Needs hyperfine, taskset, /usr/bin/time, python3, cc (and liburing-dev for
+# the floor).
+
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -30,6 +39,19 @@ pin_note=""
 [[ $pin != 0,1 ]] && pin_note=" (cores $pin rather than 0,1, which other programs kept busy during the run)"
 cold=0
 [[ -w /proc/sys/vm/drop_caches ]] && cold=1
+on="" pin_all=()
+if [[ -n "${BENCH_CORES:-}" ]]; then
+  on="taskset -c $BENCH_CORES "
+  pin_all=(taskset -c "$BENCH_CORES")
+fi
+floor="$work/tree_floor"
+floor_source="${FLOOR_SOURCE:-/work/shared/yardsticks/tree_floor.c}"
+if [[ -f "$floor_source" ]] && cc -O2 -pthread -o "$floor" "$floor_source" -luring 2>/dev/null; then
+  have_floor=1
+else
+  have_floor=0
+  echo "no floor program (needs $floor_source and liburing-dev): its columns are left empty"
+fi
 drop='sync; echo 3 > /proc/sys/vm/drop_caches'
 
 median() {  # hyperfine's median of a JSON export, in seconds
@@ -41,7 +63,7 @@ peak_rss_mb() {  # peak RSS of one run, in MB; both tools exit 1 when pairs diff
   (/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null || true) | tail -1 | awk '{printf "%d", $1 / 1024}'
 }
 window_time() {  # the middle of 3 window runs, in seconds
-  for i in 1 2 3; do "$window" a/ b/ "$work/outw.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p'; done |
+  for i in 1 2 3; do "${pin_all[@]}" "$window" a/ b/ "$work/outw.txt" 2>/dev/null | sed -n 's/^run: \([0-9.]*\) s.*/\1/p'; done |
     sort -n | sed -n 2p
 }
 
@@ -52,10 +74,22 @@ for n in "${sizes[@]}"; do
   [[ -d "$tree/a" ]] || python3 bench/gen_tree.py "$tree" "$n" 200
   cd "$tree"
   run_cli="$cli --sub --quiet --output $work/out-$n.txt a/ b/"
-  # Warm: both tools in one hyperfine call, so they share the machine's state.
-  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/warm-$n.json" "$run_cli" "diff -r a b" "diff -rq a b" \
-    >/dev/null
+  # Warm: the tools and the floor in one hyperfine call, so they share the
+  # machine's state.
+  floor_warm=() floor_cold=() floor_pinned=()
+  if [[ $have_floor == 1 ]]; then
+    floor_warm=("$on$floor -u a b")
+    floor_cold=(-n floor "$floor -U a b")
+    floor_pinned=("taskset -c $pin $floor -u a b")
+  fi
+  hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/warm-$n.json" "$on$run_cli" "${on}diff -r a b" \
+    "${on}diff -rq a b" "${floor_warm[@]}" >/dev/null
   c=$(median "$work/warm-$n.json" 0) r=$(median "$work/warm-$n.json" 1) rq=$(median "$work/warm-$n.json" 2)
+  f="–" fr="–"
+  if [[ $have_floor == 1 ]]; then
+    f=$(median "$work/warm-$n.json" 3)
+    fr=$(ratio "$c" "$f")
+  fi
   cli_t[$n]=$c
   per_pair[$n]=$(python3 -c "print('%.2f' % ($c / $n * 1e6))")
   cli_rss=$(peak_rss_mb $run_cli)
@@ -66,30 +100,38 @@ for n in "${sizes[@]}"; do
     wr=$(ratio "$w" "$c")
     win_t[$n]=$w
     for at in 50 200 400; do
-      ms=$("$window" a/ b/ "$work/outw.txt" --stop-after "$at" 2>/dev/null |
+      ms=$("${pin_all[@]}" "$window" a/ b/ "$work/outw.txt" --stop-after "$at" 2>/dev/null |
         sed -n 's/^stop took effect after \([0-9.]*\) ms/\1/p')
       stop_rows+="| $n | $at ms | ${ms:-run ended first} ms |"$'\n'
     done
   fi
-  warm_rows+="| $n | $c s | $cli_rss MB | $r s | $diff_rss MB | $rq s | $(ratio "$r" "$c")x | ${per_pair[$n]} us | ${w:-–} s | ${wr}x |"$'\n'
+  warm_rows+="| $n | $c s | $cli_rss MB | $r s | $diff_rss MB | $rq s | $(ratio "$rq" "$c")x | $f s | ${fr}x | ${per_pair[$n]} us | ${w:-–} s | ${wr}x |"$'\n'
   if [[ $n == 50000 ]]; then
-    speed=$(ratio "$r" "$c")
-    goal_rows+="| 50,000 pairs warm: >= 2.5x \`diff -r\` | ${speed}x | $(verdict "$speed >= 2.5") |"$'\n'
+    speed=$(ratio "$rq" "$c")
+    goal_rows+="| 50,000 pairs warm: >= 5x \`diff -rq\` | ${speed}x | $(verdict "$speed >= 5") |"$'\n'
+    if [[ $have_floor == 1 ]]; then
+      goal_rows+="| 50,000 pairs warm: within 3x of the floor (\`tree_floor -u\`) | ${fr}x | $(verdict "$fr <= 3") |"$'\n'
+    fi
     if [[ $cold == 1 ]]; then
-      # The floor: every file of both trees read by 16 readers at once.
-      floor="find a b -type f -print0 | xargs -0 -P 16 -n 64 cat > /dev/null"
       hyperfine --runs 3 -i --prepare "$drop" --export-json "$work/cold-$n.json" \
-        -n veltrane-cli "$run_cli" -n "diff -r" "diff -r a b" -n floor "$floor" >/dev/null
-      cc=$(median "$work/cold-$n.json" 0) cr=$(median "$work/cold-$n.json" 1) cf=$(median "$work/cold-$n.json" 2)
-      cold_rows+="| $n | $cc s | $cr s | $cf s | $(ratio "$cr" "$cc")x | $(ratio "$cc" "$cf")x |"$'\n'
-      goal_rows+="| 50,000 pairs cold: >= 2.5x \`diff -r\` | $(ratio "$cr" "$cc")x | $(verdict "$cr / $cc >= 2.5") |"$'\n'
-      goal_rows+="| 50,000 pairs cold: within 1.5x of the parallel-read floor | $(ratio "$cc" "$cf")x | $(verdict "$cc / $cf <= 1.5") |"$'\n'
+        -n veltrane-cli "$run_cli" -n "diff -rq" "diff -rq a b" "${floor_cold[@]}" >/dev/null
+      cc=$(median "$work/cold-$n.json" 0) cr=$(median "$work/cold-$n.json" 1) cf="–" cfr="–"
+      if [[ $have_floor == 1 ]]; then
+        cf=$(median "$work/cold-$n.json" 2)
+        cfr=$(ratio "$cc" "$cf")
+      fi
+      cold_rows+="| $n | $cc s | $cr s | $cf s | $(ratio "$cr" "$cc")x | ${cfr}x |"$'\n'
+      goal_rows+="| 50,000 pairs cold: >= 4x \`diff -rq\` | $(ratio "$cr" "$cc")x | $(verdict "$cr / $cc >= 4") |"$'\n'
+      if [[ $have_floor == 1 ]]; then
+        goal_rows+="| 50,000 pairs cold: within 1.3x of the floor (\`tree_floor -U\`) | ${cfr}x | $(verdict "$cfr <= 1.3") |"$'\n'
+      fi
     fi
     hyperfine -N --warmup 2 --runs 7 -i --export-json "$work/pinned-$n.json" \
-      "taskset -c $pin $run_cli" "taskset -c $pin diff -r a b" >/dev/null
-    pc=$(median "$work/pinned-$n.json" 0) pr=$(median "$work/pinned-$n.json" 1)
-    pinned_rows+="| $n | $pc s | $pr s | $(ratio "$pr" "$pc")x |"$'\n'
-    goal_rows+="| 50,000 pairs warm, \`taskset -c $pin\`: >= 1.5x \`diff -r\` | $(ratio "$pr" "$pc")x | $(verdict "$pr / $pc >= 1.5") |"$'\n'
+      "taskset -c $pin $run_cli" "taskset -c $pin diff -rq a b" "${floor_pinned[@]}" >/dev/null
+    pc=$(median "$work/pinned-$n.json" 0) pr=$(median "$work/pinned-$n.json" 1) pf="–"
+    [[ $have_floor == 1 ]] && pf=$(median "$work/pinned-$n.json" 2)
+    pinned_rows+="| $n | $pc s | $pr s | $pf s | $(ratio "$pr" "$pc")x |"$'\n'
+    goal_rows+="| 50,000 pairs warm, \`taskset -c $pin\`: >= 2x \`diff -rq\` | $(ratio "$pr" "$pc")x | $(verdict "$pr / $pc >= 2") |"$'\n'
   fi
   if [[ $n == 200000 ]]; then
     if [[ -n "${per_pair[50000]:-}" ]]; then
@@ -118,38 +160,43 @@ load average $load at the end; trees from \`bench/gen_tree.py\` (1-8 KB files in
 pairs differing in one byte, 1% one-sided; binary mode, the output file written). Medians of 7 runs after
 two warm-ups (hyperfine, warm page cache), the tools of a table run in the same hyperfine call; cold: 3
 runs each, the page cache dropped before every run; the window's time is the middle of 3 offscreen runs
-of \`window_bench\` (Compare clicked, Sub Folder set).
+of \`window_bench\` (Compare clicked, Sub Folder set).${on:+ The warm runs and the window on cores $BENCH_CORES (\`taskset\`), which other programs left alone; the cold runs, bound by the disk, on all cores.}
+The floor (\`tree_floor\`, a yardstick outside the project) walks both trees and reads and compares
+every pair as fast as the machine allows, writing nothing: warm with a descriptor table a thread
+(\`-u\`), cold with io_uring (\`-U\`).
 
 | goal | measured | |
 |---|---|---|
 ${goal_rows}
 Warm page cache:
 
-| pairs | veltrane-cli | RSS | diff -r | RSS | diff -rq | speed-up vs diff -r | time a pair | window | window / cli |
-|---|---|---|---|---|---|---|---|---|---|
+| pairs | veltrane-cli | RSS | diff -r | RSS | diff -rq | speed-up vs diff -rq | floor | against the floor | time a pair | window | window / cli |
+|---|---|---|---|---|---|---|---|---|---|---|---|
 ${warm_rows}
-Cold page cache (the floor: every file of both trees read with \`cat\` by 16 parallel \`xargs -P 16\` readers):
+Cold page cache:
 
-| pairs | veltrane-cli | diff -r | floor | speed-up vs diff -r | against the floor |
+| pairs | veltrane-cli | diff -rq | floor | speed-up vs diff -rq | against the floor |
 |---|---|---|---|---|---|
 ${cold_rows}
-Pinned to two cores (\`taskset -c $pin\` for both tools), warm$pin_note:
+Pinned to two cores (\`taskset -c $pin\` for every program), warm$pin_note:
 
-| pairs | veltrane-cli | diff -r | speed-up |
-|---|---|---|---|
+| pairs | veltrane-cli | diff -rq | floor | speed-up vs diff -rq |
+|---|---|---|---|---|
 ${pinned_rows}
 Stop in the window, pressed that long after Compare:
 
 | pairs | pressed after | run ended after the press |
 |---|---|---|
 ${stop_rows}
-How a run goes: the walk lists a folder and announces all its pairs to the engine (\`QueuePair\`); worker
-threads, one per usable core, open, read and compare them whole, up to 256 pairs ahead, and keep verdict
-and record; the walk's \`MatchPair\` takes them in order, and the records go out in batches of 256 KiB.
-The walking thread makes no system call for a pair; each worker makes ten (stat, open, fstat, read and
-close for each file), wakes the walk only when it waits for that very pair, and reuses its buffers from
-pair to pair. In the window the walk's event pass after a pair is left out while the last one found
-nothing to do and less than 1 ms has gone by. The report box's document takes a line as a
+How a run goes: the walk lists a folder and announces all its pairs to the engine (\`QueuePair\`),
+which notes each side's folder (one \`stat\` a folder); worker threads, one fewer than the usable
+cores, each with a descriptor table of its own, claim 16 pairs at a time, open each file by name in
+the folder they hold (\`openat\`, \`fstat\`, \`read\`, \`close\`: eight calls a pair), compare the pair
+whole, up to 256 pairs ahead, and keep verdict and record; the walk's \`MatchPair\` takes them in
+order, compares unclaimed pairs itself while its own is still at a worker, and the records go out in
+batches of 256 KiB. A worker wakes the walk only when it waits for that very pair, and reuses its
+buffers from pair to pair. In the window the walk's event pass after a pair is left out while the last
+one found nothing to do and less than 1 ms has gone by. The report box's document takes a line as a
 \`QTextDocument\` block in about 2.8 us, as long as the rest of a small pair's work: in a quick run
 (2,048 lines waiting within one 50 ms sync) a thread of its own builds it, 512 lines at a time, while
 the box shows the newest lines, and the window's thread puts it in place once at the end

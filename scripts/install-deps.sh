@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Veltrane needs to build, test and run.
+# Installs the Debian 12 packages Veltrane needs to build, test and run
+# (with --test also those of the tests and benchmarks: liburing-dev builds
+# the folder bench's floor program).
 # Does nothing when they are all present; uses sudo when not run as root.
 set -euo pipefail
 
@@ -12,7 +14,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
-    lintian devscripts chromium)
+    lintian devscripts chromium liburing-dev)
 fi
 
 missing=()

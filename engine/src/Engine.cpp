@@ -133,8 +133,11 @@ enum class OnShortage { kOpenError, kLeaveToCaller };
 // and PairVerdict (a delete waits for its answer) no.
 enum class OnStop { kIgnore, kHeed };
 
+// folder1 and folder2: where an announced pair's files were listed (else
+// unknown, and the files are opened by path).
 int32_t Match(const char* path1, const char* path2, const char* optionText, bool binary, int32_t sameLines,
-              OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage, OnStop onStop) {
+              OutputRecord& record, uint64_t bothUpTo, OnShortage onShortage, OnStop onStop,
+              const FolderSeen& folder1 = {}, const FolderSeen& folder2 = {}) {
   const bool leave = onShortage == OnShortage::kLeaveToCaller;
   const CompareOptions options = ParseOptions(optionText);
   InputFile file1, file2;
@@ -142,13 +145,13 @@ int32_t Match(const char* path1, const char* path2, const char* optionText, bool
   // With N, the one side of a pair that does not exist stands for an empty
   // file; the pair keeps that side's open error as its result.
   int32_t absentSide = 0;
-  if (!file1.Open(path1, reason1)) {
+  if (!file1.OpenListed(path1, folder1, 0, reason1)) {
     if (leave && ShortOfResources(file1.OpenErrno())) return kLeftToCaller;
     if (!options.absentIsEmpty || !file1.Missing())
       return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason1, binary, path1, path2, record);
     absentSide = VELTRANE_FILE1_OPEN_ERR;
   }
-  if (!file2.Open(path2, reason2)) {
+  if (!file2.OpenListed(path2, folder2, 1, reason2)) {
     if (leave && ShortOfResources(file2.OpenErrno())) return kLeftToCaller;
     if (absentSide != 0)  // both missing: nothing to add or remove
       return OpenError(VELTRANE_FILE1_OPEN_ERR, "file 1: ", reason1, binary, path1, path2, record);
@@ -222,6 +225,19 @@ namespace {
 // caller's MatchPair, which compares them on helper threads.
 constexpr uint64_t kAheadUpTo = uint64_t{4} << 20;
 
+// MatchPair's whole work, for a worker asked to compare a pair its caller
+// could not open (CompareOnWorker): any size, a stop heeded, the record
+// kept for the caller to write.
+bool CompareOnWorkerNow(const PairArguments& pair, PairAhead& ahead) {
+  OutputRecord record(OutputRecord::HoldIn{ahead.record});
+  const int32_t result = Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, UINT64_MAX,
+                               OnShortage::kOpenError, OnStop::kHeed, pair.folder1, pair.folder2);
+  ahead.record.swap(record.HeldBytes());
+  if (result == VELTRANE_STOPPED) ahead.record.clear();
+  ahead.result = result;
+  return true;
+}
+
 // MatchPair's work on the caller's thread, its record written at once.
 int32_t MatchHere(const PairArguments& pair) {
   const bool binary = pair.mode == 1;
@@ -229,14 +245,28 @@ int32_t MatchHere(const PairArguments& pair) {
     OutputRecord record(pair.output);
     try {
       int32_t result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
-                             OnShortage::kLeaveToCaller, OnStop::kHeed);
+                             OnShortage::kLeaveToCaller, OnStop::kHeed, pair.folder1, pair.folder2);
       if (result == kLeftToCaller) {
-        // Short of descriptors: the workers' open files may be what is
-        // missing, and a run one pair at a time would not have met that.
-        // Once they are all idle, the failure is the pair's own.
-        const WorkersPaused paused;
-        result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
-                       OnShortage::kOpenError, OnStop::kHeed);
+        // Short of descriptors or memory: what the workers hold may be what
+        // is missing, and a run one pair at a time would not have met that.
+        // Once they are all idle, try again; a worker, whose descriptor
+        // table holds none of this thread's (the output file, a listing),
+        // has the last try; then the failure is the pair's own.
+        {
+          const WorkersPaused paused;
+          result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
+                         OnShortage::kLeaveToCaller, OnStop::kHeed, pair.folder1, pair.folder2);
+        }
+        thread_local PairAhead fromWorker;
+        if (result == kLeftToCaller && CompareOnWorker(pair, CompareOnWorkerNow, fromWorker)) {
+          record.Abandon();
+          if (fromWorker.result == VELTRANE_STOPPED) return VELTRANE_STOPPED;
+          QueueRecord(pair.output, fromWorker.record);
+          return fromWorker.result;
+        }
+        if (result == kLeftToCaller)
+          result = Match(pair.file1, pair.file2, pair.options, binary, pair.sameLines, record, UINT64_MAX,
+                         OnShortage::kOpenError, OnStop::kHeed, pair.folder1, pair.folder2);
       }
       if (result == VELTRANE_STOPPED) {
         record.Abandon();
@@ -263,7 +293,7 @@ int32_t MatchHere(const PairArguments& pair) {
 bool CompareAhead(const PairArguments& pair, PairAhead& ahead) {
   OutputRecord record(OutputRecord::HoldIn{ahead.record});
   const int32_t result = Match(pair.file1, pair.file2, pair.options, pair.mode == 1, pair.sameLines, record, kAheadUpTo,
-                               OnShortage::kLeaveToCaller, OnStop::kIgnore);
+                               OnShortage::kLeaveToCaller, OnStop::kIgnore, pair.folder1, pair.folder2);
   ahead.record.swap(record.HeldBytes());
   if (result == kLeftToCaller) {
     ahead.record.clear();
@@ -285,12 +315,18 @@ namespace veltrane::engine {
 namespace {
 
 // The result of a pair a worker compared ahead, its record queued; false
-// when the pair is the caller's to compare.
-bool MatchAhead(const PairArguments& pair, int32_t& result) {
+// when the pair is the caller's to compare, and then,
+// when the pair was announced, pair gets the folders its files were listed
+// in.
+bool MatchAhead(PairArguments& pair, int32_t& result) {
   if (!Usable(pair)) return false;
   // A record taken from a worker; its buffer is kept for the next one.
   thread_local PairAhead ahead;
-  if (!TakeAnnouncedPair(pair, ahead)) return false;
+  if (!TakeAnnouncedPair(pair, ahead)) {
+    pair.folder1 = ahead.folder1;
+    pair.folder2 = ahead.folder2;
+    return false;
+  }
   QueueRecord(pair.output, ahead.record);
   result = ahead.result;
   return true;
@@ -302,17 +338,20 @@ bool MatchAhead(const PairArguments& pair, int32_t& result) {
 extern "C" int32_t MatchPair(const char* file1, const char* file2, const char* output, const char* options,
                              int32_t mode, int32_t same_lines) {
   using namespace veltrane::engine;
-  const PairArguments pair{file1, file2, output, options, mode, same_lines};
+  PairArguments pair{file1, file2, output, options, mode, same_lines};
   int32_t result = 0;
   if (MatchAhead(pair, result)) return result;
-  return MatchHere(pair);
+  result = MatchHere(pair);
+  if (pair.folder1.known || pair.folder2.known) ReleaseFoldersIfNoPairWaits();
+  return result;
 }
 
 extern "C" int32_t MatchQueuedPair(const char* file1, const char* file2, const char* output, const char* options,
                                    int32_t mode, int32_t same_lines) {
   using namespace veltrane::engine;
   int32_t result = 0;
-  return MatchAhead({file1, file2, output, options, mode, same_lines}, result) ? result : -1;
+  PairArguments pair{file1, file2, output, options, mode, same_lines};
+  return MatchAhead(pair, result) ? result : -1;
 }
 
 extern "C" int32_t QueuePair(const char* file1, const char* file2, const char* output, const char* options,
@@ -386,6 +425,7 @@ extern "C" int32_t BindOutput(const char* output, int32_t fd) {
 extern "C" int32_t ReleaseOutput(const char* output) {
   if (output == nullptr) return -1;
   veltrane::engine::DrainRecords();
+  veltrane::engine::ReleaseHeldFolders();  // the run is over: no folder stays in use
   try {
     return veltrane::engine::ReleaseOutputPath(output) ? 0 : -1;
   } catch (...) {

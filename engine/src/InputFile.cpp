@@ -7,6 +7,7 @@
 #include "WindowsFile.h"
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace veltrane::engine {
@@ -64,6 +67,57 @@ class PreloadBuffers {
   std::vector<std::string*> free_;
 };
 
+#if !defined(_WIN32)
+// A folder a thread holds to open the files of announced pairs in.
+struct HeldFolder {
+  std::string path;  // the folder part of the pairs' paths, as given
+  int fd = -1;
+  FolderSeen seen;
+  bool accessTimeRefused = false;  // O_NOATIME refused here: another user's files
+
+  void Release() noexcept {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    path.clear();
+    accessTimeRefused = false;
+  }
+};
+
+// A worker's own folders, or the one pair of folders the callers' threads
+// share (they share a descriptor table too), so that the end of a run can
+// let go of them whichever thread took them.
+struct HeldFolders {
+  std::mutex inUse;
+  HeldFolder side[2];
+
+  void Release() noexcept {
+    std::lock_guard<std::mutex> lock(inUse);
+    for (HeldFolder& held : side) held.Release();
+  }
+  ~HeldFolders() {
+    for (HeldFolder& held : side) held.Release();
+  }
+};
+
+thread_local bool t_foldersOfItsOwn = false;
+
+HeldFolders& FoldersHere() {
+  thread_local HeldFolders own;
+  static HeldFolders* const shared = new HeldFolders;  // never destroyed: threads may outlive it
+  return t_foldersOfItsOwn ? own : *shared;
+}
+
+bool ShortOfDescriptors(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// The folder part of path, separator kept ("." for a bare name), and where
+// the name starts.
+std::string_view FolderPartOf(const char* path, const char*& name) {
+  const char* slash = std::strrchr(path, '/');
+  name = slash != nullptr ? slash + 1 : path;
+  return slash != nullptr ? std::string_view(path, static_cast<size_t>(slash - path + 1)) : std::string_view(".");
+}
+#endif
+
 std::atomic<bool> g_stopAsked{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "StopPairs is called from signal handlers");
 
@@ -73,6 +127,37 @@ PreloadBuffers& ThreadBuffers() {
 }
 
 }  // namespace
+
+FolderSeen SeeFolderOf(const char* path, std::string& lastFolder, FolderSeen& last) {
+#if defined(_WIN32)
+  (void)path;
+  (void)lastFolder;
+  (void)last;
+  return {};
+#else
+  const char* name = nullptr;
+  const std::string_view folder = FolderPartOf(path, name);
+  if (!lastFolder.empty() && folder == lastFolder) return last;
+  lastFolder.assign(folder);
+  last = {};
+  struct stat info {};
+  if (::stat(lastFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    last = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), true};
+  return last;
+#endif
+}
+
+void HoldFoldersOfItsOwn() noexcept {
+#if !defined(_WIN32)
+  t_foldersOfItsOwn = true;
+#endif
+}
+
+void ReleaseHeldFolders() noexcept {
+#if !defined(_WIN32)
+  FoldersHere().Release();
+#endif
+}
 
 void AskStop() noexcept { g_stopAsked.store(true, std::memory_order_relaxed); }
 void ClearStop() noexcept { g_stopAsked.store(false, std::memory_order_relaxed); }
@@ -149,6 +234,90 @@ bool InputFile::Open(const char* path, std::string& reason) {
   if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
     ::close(fd);
     reason = "not a regular file";
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(after.st_size);
+  device_ = static_cast<uint64_t>(after.st_dev);
+  inode_ = static_cast<uint64_t>(after.st_ino);
+  return true;
+#endif
+}
+
+bool InputFile::OpenListed(const char* path, const FolderSeen& folder, int side, std::string& reason) {
+#if defined(_WIN32)
+  (void)folder;
+  (void)side;
+  return Open(path, reason);
+#else
+  // A path too long to open stays one: the result is the path's, not the
+  // folder's.
+  if (!folder.known || path == nullptr || *path == '\0' || side < 0 || side > 1 || std::strlen(path) >= PATH_MAX)
+    return Open(path, reason);
+  const char* name = nullptr;
+  const std::string_view folderPath = FolderPartOf(path, name);
+  if (*name == '\0') return Open(path, reason);
+  HeldFolders& folders = FoldersHere();
+  std::unique_lock<std::mutex> inUse(folders.inUse);
+  HeldFolder& held = folders.side[side];
+  // No descriptor to spare: the held folders go, and the path open needs
+  // none of its own.
+  const auto byPath = [&] {
+    for (HeldFolder& each : folders.side) each.Release();
+    inUse.unlock();
+    return Open(path, reason);
+  };
+  if (held.fd < 0 || held.path != folderPath || held.seen.device != folder.device || held.seen.inode != folder.inode) {
+    held.Release();
+    held.path.assign(folderPath);
+    const int fd = ::open(held.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      held.path.clear();
+      if (ShortOfDescriptors(error)) return byPath();
+      // Gone, or no folder now: so is the file, for whatever may be at its
+      // path by the time of a second look.
+      openErrno_ = error;
+      missing_ = error == ENOENT;
+      reason = std::strerror(error);
+      return false;
+    }
+    if (static_cast<uint64_t>(info.st_dev) != folder.device || static_cast<uint64_t>(info.st_ino) != folder.inode) {
+      // Another folder at the path (a link put in its place): its files
+      // are not the ones listed, and are never read for them.
+      ::close(fd);
+      held.path.clear();
+      reason = kFolderReplaced;
+      return false;
+    }
+    held.fd = fd;
+    held.seen = folder;
+  }
+  // O_NONBLOCK: should a FIFO have been put in the listed file's place,
+  // the open still returns at once, and the check below refuses it.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = ::openat(held.fd, name, flags | (held.accessTimeRefused ? 0 : O_NOATIME));
+  if (fd < 0 && errno == EPERM && !held.accessTimeRefused) {
+    // Not the owner: O_NOATIME is refused, here and most likely for the
+    // folder's other files.
+    held.accessTimeRefused = true;
+    fd = ::openat(held.fd, name, flags);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (ShortOfDescriptors(error)) return byPath();
+    openErrno_ = error;
+    missing_ = error == ENOENT;
+    reason = std::strerror(error);
+    return false;
+  }
+  struct stat after {};
+  if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
+    const bool isFolder = S_ISDIR(after.st_mode);
+    ::close(fd);
+    reason = isFolder ? "is a folder" : "not a regular file";
     return false;
   }
   fd_ = fd;

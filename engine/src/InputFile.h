@@ -9,6 +9,34 @@
 
 namespace veltrane::engine {
 
+// The folder a file of an announced pair lies in, as it stood when the pair
+// was announced, right after the walk listed it: its device and inode.
+struct FolderSeen {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool known = false;
+};
+
+// The folder part of path ("." for a bare name) and its identity now: one
+// stat, or none when the folder is the one of the last call with the same
+// `last` (the announcements of one folder come one after another).
+FolderSeen SeeFolderOf(const char* path, std::string& lastFolder, FolderSeen& last);
+
+// A thread opens the files of announced pairs relative to the folders it
+// holds, one for each side, instead of by path: one name looked up, not
+// the whole path. Opening a folder compares it with the one announced, so
+// a folder swapped (for a link, or another folder) after the listing is
+// never taken for it. A worker holds folders of its own, while it works
+// through a batch of pairs (HoldFoldersOfItsOwn, once when it starts); the
+// callers' threads share one pair of folders, until the run lets go of them.
+// ReleaseHeldFolders closes the folders the calling thread uses.
+void HoldFoldersOfItsOwn() noexcept;
+void ReleaseHeldFolders() noexcept;
+
+// What an Open relative to a held folder gives when the folder at the
+// path is no longer the one the walk listed.
+inline constexpr char kFolderReplaced[] = "folder replaced since it was listed";
+
 // An open regular file. Opening never blocks: the type is checked before the
 // file is opened and again on the open descriptor, so a FIFO, a device or a
 // folder is refused without being read.
@@ -27,6 +55,15 @@ class InputFile {
   // Opens path; on failure returns false and sets reason to a short text
   // ("No such file or directory", "not a regular file", ...).
   bool Open(const char* path, std::string& reason);
+  // Opens path, a file of an announced pair whose folder was seen as
+  // `folder`, relative to the thread's held folder for that side (0 or 1):
+  // one open by name, with the type checked on the descriptor alone, since
+  // the listing found a regular file there (a link to one is followed, as
+  // the listing followed it). An unknown folder, or one that cannot be held
+  // for want of descriptors, is opened by path as Open does; the results
+  // are Open's, but for a folder replaced since it was listed, which gives
+  // false with reason kFolderReplaced.
+  bool OpenListed(const char* path, const FolderSeen& folder, int side, std::string& reason);
   // The errno of a failed Open (0 when it failed for another reason).
   int OpenErrno() const { return openErrno_; }
   // Whether a failed Open found nothing at all at the path.

@@ -25,16 +25,18 @@ constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
 // Announcements are handed to the workers in groups, and a worker claims a
 // few pairs at a time: one lock for many pairs.
 constexpr std::size_t kPublishBatch = 64;
-constexpr std::size_t kClaimBatch = 4;
-// A worker pool sized to the machine, at least two even on one core (the
-// reads of one pair wait on the disk while another is compared), and no more
-// than a disk's queue usefully takes.
-constexpr unsigned kMinWorkers = 2;
+constexpr std::size_t kClaimBatch = 16;
+// A worker pool sized to the machine: one core is the caller's, which
+// compares pairs too while it waits for one (Take), so that on two cores two
+// threads share them, not three. At least one, and no more than a disk's
+// queue usefully takes.
 constexpr unsigned kMaxWorkers = 16;
 
+// kClaimed: in a worker's batch, not begun; the worker and the caller may
+// each take it from there (kWorking), whoever comes first.
 // kWorkingWaited: a worker has the slot and the caller waits for it; only
 // then does the worker's end cost a wake-up (a system call).
-enum class SlotState : std::uint32_t { kWaiting, kWorking, kWorkingWaited, kDone, kLeftToCaller };
+enum class SlotState : std::uint32_t { kWaiting, kClaimed, kWorking, kWorkingWaited, kDone, kLeftToCaller };
 
 // The caller waits for a worker to finish a slot: it marks the slot
 // waited (kWorkingWaited) and sleeps on the word, and the worker's end wakes
@@ -55,6 +57,8 @@ SlotState AwaitWorker(std::atomic<SlotState>& state) {
 // A worker's end of a slot: the last touch, after which the caller may take
 // and reuse it. (A late wake-up of a reused slot only wakes a waiter that
 // looks again: slots are never freed.)
+bool IsWorking(SlotState state) { return state == SlotState::kWorking || state == SlotState::kWorkingWaited; }
+
 void EndSlot(std::atomic<SlotState>& state, SlotState end) {
   if (state.exchange(end, std::memory_order_acq_rel) == SlotState::kWorkingWaited) WakeOneSleeper(state);
 }
@@ -63,10 +67,17 @@ struct Slot {
   std::string file1, file2, output, options;
   int32_t mode = 0;
   int32_t sameLines = 0;
+  FolderSeen folder1, folder2;
   PairWork work = nullptr;
-  // Set to kWorking under the pipeline's lock; a worker sets kDone or
-  // kLeftToCaller without it, and then never touches the slot again.
+  // Set to kClaimed (or, by a caller, kWorking) under the pipeline's lock;
+  // kClaimed becomes kWorking by one exchange, the worker's or the caller's,
+  // and whoever won sets kDone or kLeftToCaller without the lock, and then
+  // never touches the state again.
   std::atomic<SlotState> state{SlotState::kWaiting};
+  // Set with kClaimed, cleared by the worker once it is past the slot
+  // (compared it, or lost it to a caller): until then the slot is not
+  // reused, so that the worker's exchange never meets another pair.
+  std::atomic<bool> claimPending{false};
   PairAhead ahead;
 
   void Fill(const PairArguments& pair, PairWork with) {
@@ -79,6 +90,8 @@ struct Slot {
     mode = pair.mode;
     sameLines = pair.sameLines;
     work = with;
+    folder1 = pair.folder1;
+    folder2 = pair.folder2;
     state.store(SlotState::kWaiting, std::memory_order_relaxed);
     ahead.result = 0;
     ahead.record.clear();
@@ -88,7 +101,7 @@ struct Slot {
            output == pair.output && options == pair.options;
   }
   PairArguments Arguments() const {
-    return {file1.c_str(), file2.c_str(), output.c_str(), options.c_str(), mode, sameLines};
+    return {file1.c_str(), file2.c_str(), output.c_str(), options.c_str(), mode, sameLines, folder1, folder2};
   }
 };
 
@@ -111,12 +124,17 @@ class Pipeline {
     // allocation that fails on the way leaves no half-filled slot behind.
     Slot* slot = spare_.back();
     slot->Fill(pair, work);
+    // Each side's folder as it stands now, right after the listing: looked
+    // at once for the pairs of a folder within a group of announcements.
+    slot->folder1 = SeeFolderOf(slot->file1.c_str(), seenFolder1_, seen1_);
+    slot->folder2 = SeeFolderOf(slot->file2.c_str(), seenFolder2_, seen2_);
     staged_.push_back(slot);
     spare_.pop_back();
     if (staged_.size() >= kPublishBatch) Publish();
   }
 
   bool Take(const PairArguments& pair, PairAhead& ahead) {
+    ahead.folder1 = ahead.folder2 = {};
     std::lock_guard<std::mutex> stageLock(stageMutex_);
     if (!staged_.empty()) Publish();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -127,13 +145,41 @@ class Pipeline {
     Slot* slot = queue_.front();
     const bool claimed = slot->state.load(std::memory_order_relaxed) != SlotState::kWaiting;
     PopFront();
+    ahead.folder1 = slot->folder1;
+    ahead.folder2 = slot->folder2;
     if (!claimed) {
       // No worker has come to it yet: comparing it here is quicker than
       // waiting for one.
       Recycle(slot);
       return false;
     }
+    // Claimed in a worker's batch but not begun: compared here at once,
+    // rather than waited for (at a folder's end the worker's last batch
+    // holds every pair left).
+    SlotState notBegun = SlotState::kClaimed;
+    if (slot->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel)) {
+      ++busy_;
+      lock.unlock();
+      CompareClaimed(slot);
+      lock.lock();
+      EndBusy();
+    }
+    // While its worker is at it, the caller compares the next pair no one
+    // has claimed, as one more worker: on few cores a caller that slept
+    // here for every pair would spend the run handing pairs over.
+    while (IsWorking(slot->state.load(std::memory_order_acquire)) && CanClaim()) {
+      Slot* next = queue_[claimed_++];
+      next->state.store(SlotState::kWorking, std::memory_order_relaxed);
+      ++busy_;
+      lock.unlock();
+      CompareClaimed(next);
+      lock.lock();
+      EndBusy();
+    }
+    const bool lastOne = queue_.empty();
     lock.unlock();
+    // The callers' folders are let go of when the announced pairs run out.
+    if (lastOne) ReleaseHeldFolders();
     // Out of the queue, the slot is this caller's and its worker's alone.
     const bool done = AwaitWorker(slot->state) == SlotState::kDone;
     if (done) {
@@ -142,9 +188,37 @@ class Pipeline {
       ahead.record.swap(slot->ahead.record);
     }
     lock.lock();
-    Recycle(slot);
+    if (slot->claimPending.load(std::memory_order_acquire)) {
+      // Its worker is not past it yet: reused once it is. Its record is
+      // taken, so nothing of it counts any more.
+      slot->state.store(SlotState::kLeftToCaller, std::memory_order_relaxed);
+      dropped_.push_back(slot);
+    } else {
+      Recycle(slot);
+    }
     Unthrottle();
     return done;
+  }
+
+  bool RunOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead) {
+    // The thread's own slot: a worker's last touch of it may come after the
+    // caller has seen it done.
+    thread_local Slot slot;
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      if (!StartWorkers()) return false;
+      slot.Fill(pair, work);
+      slot.state.store(SlotState::kWorking, std::memory_order_relaxed);
+      std::lock_guard<std::mutex> lock(mutex_);
+      urgent_.push_back(&slot);
+      if (sleeping_ > 0) workReady_.notify_all();
+    }
+    const bool done = AwaitWorker(slot.state) == SlotState::kDone;
+    if (!done) return false;
+    heldBytes_.fetch_sub(slot.ahead.record.size(), std::memory_order_relaxed);
+    ahead.result = slot.ahead.result;
+    ahead.record.swap(slot.ahead.record);
+    return true;
   }
 
   void Pause() {
@@ -159,18 +233,32 @@ class Pipeline {
   }
 
   void Forget() {
-    std::lock_guard<std::mutex> stageLock(stageMutex_);
-    if (!staged_.empty()) Publish();
-    std::lock_guard<std::mutex> lock(mutex_);
-    DropFront(queue_.size());
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      if (!staged_.empty()) Publish();
+      std::lock_guard<std::mutex> lock(mutex_);
+      DropFront(queue_.size());
+    }
+    ReleaseHeldFolders();
+  }
+
+  void ReleaseFoldersIfNoneWaits() {
+    bool none = false;
+    {
+      std::lock_guard<std::mutex> stageLock(stageMutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      none = staged_.empty() && queue_.empty();
+    }
+    if (none) ReleaseHeldFolders();
   }
 
  private:
   bool StartWorkers() {
     if (workersStarted_) return workers_ > 0;
     workersStarted_ = true;
-    unsigned wanted = UsableCores();
-    wanted = wanted < kMinWorkers ? kMinWorkers : wanted > kMaxWorkers ? kMaxWorkers : wanted;
+    const unsigned cores = UsableCores();
+    unsigned wanted = cores > 1 ? cores - 1 : 1;
+    if (wanted > kMaxWorkers) wanted = kMaxWorkers;
     // Under an address-space limit the workers' stacks take a small part of
     // it at most, fewer workers or none: what a run one pair at a time can
     // do within the limit, this one can do too.
@@ -197,6 +285,10 @@ class Pipeline {
 
   // Hands the staged announcements to the workers. Called with stageMutex_.
   void Publish() {
+    // A folder is looked at again for the next group: the same path may
+    // name another folder by the next run, or later in this one.
+    seenFolder1_.clear();
+    seenFolder2_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot* slot : staged_) queue_.push_back(slot);
     staged_.clear();
@@ -249,7 +341,9 @@ class Pipeline {
   // a worker still has it (false). Called with mutex_ held.
   bool RecycleUnlessWorking(Slot* slot) {
     const SlotState state = slot->state.load(std::memory_order_acquire);
-    if (state == SlotState::kWorking) return false;
+    if (state == SlotState::kWorking || state == SlotState::kClaimed ||
+        slot->claimPending.load(std::memory_order_acquire))
+      return false;
     if (state == SlotState::kDone) heldBytes_.fetch_sub(slot->ahead.record.size(), std::memory_order_relaxed);
     Recycle(slot);
     return true;
@@ -262,6 +356,12 @@ class Pipeline {
   }
 
   void Work() {
+    // Workers open and close thousands of files a second; on the process's
+    // one descriptor table they would spend most of it waiting for its lock.
+    // A worker's descriptors never leave it: it opens, reads and closes a
+    // pair's files itself, and hands over only verdicts and records.
+    TakeOwnDescriptorTable();
+    HoldFoldersOfItsOwn();
     // A thread's first allocation sets up its memory arena, and the C
     // library reads files under /proc and /sys to size the arenas: done
     // here, while the worker counts as busy, those brief descriptors are
@@ -269,42 +369,81 @@ class Pipeline {
     void* volatile first = std::malloc(64);
     std::free(first);
     Slot* mine[kClaimBatch];
+    bool holdsFolders = false;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
+    EndBusy();
     for (;;) {
-      while (!CanClaim()) {
+      while (urgent_.empty() && !CanClaim()) {
+        // No folder stays held while there is nothing to do: it would keep
+        // a removed folder, or a mount, in use.
+        if (holdsFolders) {
+          lock.unlock();
+          ReleaseHeldFolders();
+          holdsFolders = false;
+          lock.lock();
+          continue;
+        }
         ++sleeping_;
         workReady_.wait(lock);
         --sleeping_;
       }
+      if (!urgent_.empty()) {
+        Slot* slot = urgent_.back();
+        urgent_.pop_back();
+        ++busy_;
+        lock.unlock();
+        CompareClaimed(slot);
+        holdsFolders = true;
+        lock.lock();
+        EndBusy();
+        continue;
+      }
       std::size_t count = 0;
       do {
         mine[count] = queue_[claimed_++];
-        mine[count]->state.store(SlotState::kWorking, std::memory_order_relaxed);
+        mine[count]->state.store(SlotState::kClaimed, std::memory_order_relaxed);
+        mine[count]->claimPending.store(true, std::memory_order_relaxed);
       } while (++count < kClaimBatch && CanClaim());
       ++busy_;
       lock.unlock();
       for (std::size_t i = 0; i < count; ++i) {
+        // A caller that came to the pair first compares it itself.
+        SlotState notBegun = SlotState::kClaimed;
         Slot* slot = mine[i];
-        bool compared = false;
-        try {
-          compared = slot->work(slot->Arguments(), slot->ahead);
-        } catch (...) {
-          // No memory here: the caller compares the pair and meets it itself.
-        }
-        if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
-        // The last touch of the slot: the caller may take and reuse it now.
-        EndSlot(slot->state, compared ? SlotState::kDone : SlotState::kLeftToCaller);
+        const bool won = slot->state.compare_exchange_strong(notBegun, SlotState::kWorking, std::memory_order_acq_rel);
+        if (won) CompareClaimed(slot);
+        slot->claimPending.store(false, std::memory_order_release);
       }
+      holdsFolders = true;
       lock.lock();
-      if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
+      EndBusy();
     }
+  }
+
+  // Compares a claimed slot, on a worker or on a caller waiting for another.
+  void CompareClaimed(Slot* slot) {
+    bool compared = false;
+    try {
+      compared = slot->work(slot->Arguments(), slot->ahead);
+    } catch (...) {
+      // No memory here: the caller compares the pair and meets it itself.
+    }
+    if (compared) heldBytes_.fetch_add(slot->ahead.record.size(), std::memory_order_relaxed);
+    // The last touch of the slot: the caller may take and reuse it now.
+    EndSlot(slot->state, compared ? SlotState::kDone : SlotState::kLeftToCaller);
+  }
+
+  // Called with mutex_ held.
+  void EndBusy() {
+    if (--busy_ == 0 && paused_ > 0) idle_.notify_all();
   }
 
   std::mutex stageMutex_;  // the announcing side: staged_, spare_, owned_
   std::vector<Slot*> staged_;
   std::vector<Slot*> spare_;
   std::vector<std::unique_ptr<Slot>> owned_;
+  std::string seenFolder1_, seenFolder2_;  // the folders of the last staged pair
+  FolderSeen seen1_, seen2_;
   bool workersStarted_ = false;
   unsigned workers_ = 0;
 
@@ -312,6 +451,7 @@ class Pipeline {
   std::condition_variable workReady_;
   std::condition_variable idle_;  // busy_ came down to 0
   std::deque<Slot*> queue_;       // announced, oldest first
+  std::vector<Slot*> urgent_;     // pairs a caller waits for (RunOnWorker)
   std::size_t claimed_ = 0;       // queue_[0, claimed_) went to workers
   std::atomic<std::size_t> heldBytes_{0};
   std::vector<Slot*> recycled_;
@@ -329,6 +469,14 @@ void AnnouncePair(const PairArguments& pair, PairWork work) {
     Pipeline::Instance().Announce(pair, work);
   } catch (...) {
     // No memory for the announcement: the pair is compared when its turn comes.
+  }
+}
+
+bool CompareOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead) {
+  try {
+    return Pipeline::Instance().RunOnWorker(pair, work, ahead);
+  } catch (...) {
+    return false;
   }
 }
 
@@ -353,6 +501,13 @@ WorkersPaused::~WorkersPaused() {
   if (!paused_) return;
   try {
     Pipeline::Instance().Resume();
+  } catch (...) {
+  }
+}
+
+void ReleaseFoldersIfNoPairWaits() {
+  try {
+    Pipeline::Instance().ReleaseFoldersIfNoneWaits();
   } catch (...) {
   }
 }

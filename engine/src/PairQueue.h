@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "InputFile.h"
+
 namespace veltrane::engine {
 
 // The arguments of one MatchPair call.
@@ -26,12 +28,18 @@ struct PairArguments {
   const char* options;
   int32_t mode;
   int32_t sameLines;
+  // The folders of the two files as seen when the pair was announced;
+  // unknown for a call that was not announced.
+  FolderSeen folder1 = {};
+  FolderSeen folder2 = {};
 };
 
 // What a worker made of a pair: the verdict and the whole record.
 struct PairAhead {
   int32_t result = 0;
   std::string record;
+  // Set also when the pair is left to the caller: where it was announced.
+  FolderSeen folder1, folder2;
 };
 
 // Compares a pair on a worker: MatchPair's work, its record kept in record
@@ -47,10 +55,21 @@ void AnnouncePair(const PairArguments& pair, PairWork work);
 // When an announced pair has exactly these arguments (announcements before
 // it are dropped: the caller skipped them) and a worker compared it, waits
 // until the worker is done and moves its verdict and record into ahead.
-// False otherwise: the caller compares the pair itself.
+// False otherwise: the caller compares the pair itself, with the folders
+// set in ahead when the pair was announced (else unknown).
 bool TakeAnnouncedPair(const PairArguments& pair, PairAhead& ahead);
 
-// Drops every announcement not taken yet (a run that stopped early).
+// Has a worker compare the pair with work now and waits for it: for a pair
+// the caller could not open for want of descriptors, since a worker's own
+// table holds none of the caller's. False when no worker could do it.
+bool CompareOnWorker(const PairArguments& pair, PairWork work, PairAhead& ahead);
+
+// Lets go of the folders the callers' threads hold (ReleaseHeldFolders)
+// when no announced pair waits: the run's pairs are done.
+void ReleaseFoldersIfNoPairWaits();
+
+// Drops every announcement not taken yet (a run that stopped early), and
+// lets go of the folders the callers' threads hold.
 void ForgetAnnouncedPairs();
 
 // While one lives, no worker compares anything (it waits until those at

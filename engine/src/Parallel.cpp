@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #endif
 #if defined(__linux__)
+#include <linux/close_range.h>
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -67,6 +68,17 @@ void HelperThread::Detach() noexcept {
   if (handle_ == nullptr) return;
   pthread_detach(handle_->thread);
   handle_.reset();
+}
+
+bool TakeOwnDescriptorTable() noexcept {
+#if defined(__linux__)
+  // One call unshares the table and leaves every descriptor from 3 up out
+  // of the copy: the output file or a pipe the caller holds must not live
+  // on in a thread that never closes it.
+  return ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+#else
+  return false;
+#endif
 }
 
 unsigned HelperThreads(unsigned wanted) {

@@ -39,6 +39,15 @@ class HelperThread {
   std::unique_ptr<Handle> handle_;
 };
 
+// Gives the calling thread a descriptor table of its own, holding only
+// copies of the three standard descriptors: its opens and closes then never
+// wait on the lock of the one table the process's other threads share.
+// From then on a descriptor opened on this thread is usable only here, and
+// one opened elsewhere is not usable here at all; threads this one starts
+// share its table. False, with nothing changed, where the system has no such
+// thing (Windows) or refuses it (an old kernel).
+bool TakeOwnDescriptorTable() noexcept;
+
 // How many threads a job that scales with the input may use (at least 1).
 unsigned HelperThreads(unsigned wanted);
 

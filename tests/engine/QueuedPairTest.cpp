@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <poll.h>
 #include <unistd.h>
 #else
 #include <io.h>
@@ -283,6 +284,81 @@ TEST(QueuedPair, WriteGatheredRecordsPutsEveryRecordTakenSoFarInTheFileMidRun) {
 #endif
   EXPECT_EQ(ReadFile(out), expected);
 }
+
+#if !defined(_WIN32)
+// The workers start with the first announcement and live as long as the
+// process, each with a descriptor table of its own. Had they kept copies of
+// the descriptors open when they started (here the bound output, a pipe),
+// the reader would never see the pipe's end, and an output file would stay
+// open, and locked, after its run.
+TEST(QueuedPair, WorkersKeepNoCopyOfTheCallersDescriptors) {
+  TempDir dir;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string out = dir.Path("out");
+  const std::string one = dir.Write("1", "same\n"), two = dir.Write("2", "same\n");
+  ASSERT_EQ(BindOutput(out.c_str(), ends[1]), 0);
+  for (int i = 0; i < 64; ++i) QueuePair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(MatchPair(one.c_str(), two.c_str(), out.c_str(), "", 1, 7), 0);
+  EXPECT_EQ(ReleaseOutput(out.c_str()), 0);
+  ::close(ends[1]);
+  // The records fit the pipe's buffer; then the end, once no one holds the
+  // writing side. A minute without it is a hang, not slowness.
+  std::string got;
+  char buffer[4096];
+  pollfd readable{ends[0], POLLIN, 0};
+  bool ended = false;
+  while (!ended && ::poll(&readable, 1, 60000) == 1) {
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    ended = n <= 0;
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_TRUE(ended) << "the writing end is held open somewhere";
+  ::close(ends[0]);
+  const std::string record = "=== Same (binary): " + one + " " + two + "\n";
+  EXPECT_EQ(got.size(), 64 * record.size());
+}
+
+// The walk lists a folder and announces its pairs; then the folder is
+// swapped for a link to another one with files of the same names. Every
+// pair is compared in the folder that was listed (a worker that held it
+// already) or is an open error of its side: the other folder's files are
+// never read for the listed ones. The large pair is left to the caller,
+// which opens it after the swap, so each run meets the swap at least once.
+TEST(QueuedPair, AFolderSwappedForALinkAfterTheListingIsNeverReadForIt) {
+  TempDir dir;
+  const std::string big(std::size_t{3} << 20, 'x');
+  for (const char* folder : {"a", "b", "elsewhere"}) std::filesystem::create_directory(dir.Path(folder));
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("f" + std::to_string(i));
+  names.push_back("big");
+  for (const std::string& name : names) {
+    const std::string listed = name == "big" ? big : "listed " + name + "\n";
+    dir.Write("a/" + name, listed);
+    dir.Write("b/" + name, listed);
+    dir.Write("elsewhere/" + name, "not listed " + name + "\n");
+  }
+  const std::string out = dir.Path("out");
+  for (const std::string& name : names)
+    QueuePair(dir.Path("a/" + name).c_str(), dir.Path("b/" + name).c_str(), out.c_str(), "", 1, 7);
+  ASSERT_EQ(::rename(dir.Path("a").c_str(), dir.Path("a.listed").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("elsewhere").c_str(), dir.Path("a").c_str()), 0);
+  int replaced = 0;
+  for (const std::string& name : names) {
+    const int32_t result =
+        MatchPair(dir.Path("a/" + name).c_str(), dir.Path("b/" + name).c_str(), out.c_str(), "", 1, 7);
+    EXPECT_TRUE(result == 0 || result == 1) << name << ": " << result;
+    replaced += result == 1;
+  }
+  EXPECT_GE(replaced, 1);
+  const std::string records = OutputAs(dir, dir);
+  EXPECT_EQ(records.find("Different"), std::string::npos) << records.substr(0, 2000);
+  EXPECT_NE(records.find("=== File1 Open Err. (binary): " + dir.Path("a/big") + " " + dir.Path("b/big") +
+                         "\nfile 1: folder replaced since it was listed\n"),
+            std::string::npos)
+      << records.substr(records.size() > 2000 ? records.size() - 2000 : 0);
+}
+#endif
 
 }  // namespace
 }  // namespace engine_test

@@ -172,9 +172,11 @@ constexpr bool kSanitized = false;
 #endif
 
 // The workers hold files open at once that a run one pair at a time never
-// does. Under a descriptor limit that leaves room for one pair, a run of many
-// pairs must still open every file: a worker's want of descriptors is no
-// open error of the pair.
+// does, each in a descriptor table of its own, and the caller compares
+// pairs too. Under a descriptor limit that leaves room for one pair compared
+// on its own (two files given, no worker at all), a run of many pairs must
+// still open every file: a worker's want of descriptors is no open error of
+// the pair.
 TEST(PipelineDescriptors, ALimitThatFitsOnePairFitsAWholeRun) {
   VELTRANE_SKIP_ON_WINDOWS("the descriptor limit is set with prlimit, which Windows lacks");
   if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
@@ -184,18 +186,21 @@ TEST(PipelineDescriptors, ALimitThatFitsOnePairFitsAWholeRun) {
     const std::string name = "f" + std::to_string(i);
     many.Add({{"a/" + name, name + "\n"}, {"b/" + name, name + "\n"}});
   }
-  auto run = [](const TempTree& tree, int limit) {
+  auto run = [](const TempTree& tree, int limit, const char* place1, const char* place2) {
     return testsupport::RunProgram(
-        "/usr/bin/prlimit", {"--nofile=" + std::to_string(limit), VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"},
-        tree.Root());
+        "/usr/bin/prlimit",
+        {"--nofile=" + std::to_string(limit), VELTRANE_CLI_PATH, "--output", "out.txt", place1, place2}, tree.Root());
   };
   int fits = 4;
-  while (fits < 32 && run(one, fits).exitStatus != 0) ++fits;
+  while (fits < 32 && run(one, fits, "a/f", "b/f").exitStatus != 0) ++fits;
   ASSERT_LT(fits, 32) << "no limit let one pair be compared";
   for (int limit = fits; limit < fits + 4; ++limit) {
-    const auto result = run(many, limit);
-    EXPECT_EQ(result.exitStatus, 0) << "--nofile=" << limit << "\n" << result.err;
-    EXPECT_EQ(result.out.find("Open Err."), std::string::npos) << "--nofile=" << limit;
+    // Again and again: which thread compares which pair varies from run to run.
+    for (int again = 0; again < 5; ++again) {
+      const auto result = run(many, limit, "a/", "b/");
+      EXPECT_EQ(result.exitStatus, 0) << "--nofile=" << limit << "\n" << result.err;
+      EXPECT_EQ(result.out.find("Open Err."), std::string::npos) << "--nofile=" << limit;
+    }
   }
 }
 

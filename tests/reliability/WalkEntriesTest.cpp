@@ -302,14 +302,18 @@ TEST_F(WalkEntriesTest, TooFewDescriptorsIsTroubleNotADifference) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own under the limit";
   VELTRANE_SKIP_ON_WINDOWS("the descriptor limit is set with prlimit, which Windows lacks");
   // Under a small descriptor limit some files cannot be opened; every
-  // partner is there and the same, so each open error is trouble.
+  // partner is there and the same, so each open error is trouble. A worker
+  // thread, whose descriptor table holds none of the caller's, would open
+  // them still: the address-space limit leaves the engine none, so the
+  // caller's want of descriptors is the pair's.
   constexpr int kFiles = 6;
   for (int i = 0; i < kFiles; ++i)
     tree.Add({{"a/f" + std::to_string(i), "same\n"}, {"b/f" + std::to_string(i), "same\n"}});
   bool someFailed = false;
   for (const char* limit : {"--nofile=5", "--nofile=6", "--nofile=7"}) {
     const auto result = testsupport::RunProgram(
-        "/usr/bin/prlimit", {limit, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"}, tree.Root());
+        "/usr/bin/prlimit", {"--as=50000000", limit, VELTRANE_CLI_PATH, "--output", "out.txt", "a/", "b/"},
+        tree.Root());
     const auto lines = Lines(result.out);
     const long errors = std::count_if(lines.begin(), lines.end(),
                                       [](const std::string& l) { return l.find(" Open Err.") != std::string::npos; });

@@ -10,7 +10,9 @@
  *
  * read, pread, pread64, readv and preadv are affected; mmap of such a file
  * is refused (ENODEV), so a program that maps files must read them too. The
- * path of a descriptor is looked up in /proc/self/fd at every call. */
+ * path of a descriptor is looked up at every call in the calling thread's
+ * own /proc/thread-self/fd: a thread may have a descriptor table of its
+ * own, where /proc/self/fd shows the main thread's. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -57,7 +59,7 @@ static int Chosen(int fd) {
   const char* wanted = getenv("VELTRANE_FAULT_PATH");
   if (wanted == NULL || *wanted == '\0' || fd < 0) return 0;
   char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  snprintf(link, sizeof link, "/proc/thread-self/fd/%d", fd);
   const ssize_t length = readlink(link, path, sizeof path - 1);
   if (length <= 0) return 0;
   path[length] = '\0';
