@@ -61,11 +61,19 @@ if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
   cmake --install "$build_dir/googletest-build" >/dev/null
 fi
 
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
-  -DVELTRANE_BUILD_GUI=OFF >/dev/null
+# Qt for Windows, cross-built from Debian's source once and reused after.
+qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
+
+# The whole product: Qt's toolchain file finds Qt for Windows and loads ours
+# for the compiler; moc, rcc and uic are the host's.
+qt_configure=(-G Ninja
+  -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DCMAKE_FIND_ROOT_PATH="$gtest_prefix"
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
+  -DVELTRANE_BUILD_GUI=ON)
+cmake -S . -B "$build_dir" "${qt_configure[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 # A test that hangs fails after this many seconds instead of holding CI
 # (the slowest, the 5 GiB sparse pair, takes a few minutes on two cores).

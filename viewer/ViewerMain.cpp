@@ -146,7 +146,7 @@ int ViewerMain(int argc, char** argv) {
   } else if (parsed.exitAfter == ViewerArguments::ExitAfter::Loaded) {
     QObject::connect(&window, &ViewerWindow::loaded, &application, [&clock, &window, &parsed] {
       std::fprintf(stderr, "loaded after %lld ms\n", static_cast<long long>(clock.elapsed()));
-      if (!parsed.grab.empty()) window.grab().save(QString::fromLocal8Bit(parsed.grab.c_str()), "PNG");
+      if (!parsed.grab.empty()) window.grab().save(QString::fromUtf8(parsed.grab.c_str()), "PNG");
       QTimer::singleShot(0, qApp, &QApplication::quit);
     });
   }
