@@ -112,13 +112,20 @@ fi
 # file(s), the QtTest functions from the result files their wrapper keeps.
 echo "Skipped under Wine:"
 awk '
-    match($0, /<testcase name="[^"]*"/) { name = substr($0, RSTART + 16, RLENGTH - 17); skipped = /status="notrun"/ }
-    skipped && /Skipped/ {
-      line = $0
-      sub(/.*Skipped[^A-Za-z0-9%]*/, "", line)
-      gsub(/&quot;/, "\"", line); gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&amp;/, "\\&", line)
-      reason[name] = line
+    match($0, /<testcase name="[^"]*"/) {
+      name = substr($0, RSTART + 16, RLENGTH - 17)
+      skipped = /status="notrun"/
+      want = 0
     }
+    # GoogleTest writes its reason on the line after "file:line: Skipped".
+    skipped && want {
+      line = $0
+      gsub(/&quot;/, "\"", line); gsub(/&apos;/, "'"'"'", line); gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line)
+      gsub(/&amp;/, "\\&", line)
+      reason[name] = line
+      want = 0
+    }
+    skipped && /: Skipped$/ { want = 1 }
     skipped && /<\/testcase>/ { seen[name] = 1 }
     END { for (n in seen) print "  " n ": " (n in reason && reason[n] != "" ? reason[n] : "(no reason given)") }
   ' "$build_dir"/ctest-results.xml | sort

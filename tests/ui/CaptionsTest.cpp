@@ -255,11 +255,12 @@ bool Condensed(const QFont& font) { return font.stretch() != QFont::AnyStretch &
 }  // namespace
 
 // Under the offscreen platform of Qt for Windows (its bundled FreeType, no
-// fontconfig) the fitter measures the ink of some captions a step taller than
-// what is drawn, so they come out a step smaller than needed, never cut; the
-// windows on Windows draw with the system's own font engine.
+// fontconfig) the fitter measures the ink of many captions taller than what
+// is drawn, so they come out smaller than needed, though never cut (that is
+// still checked); the windows on Windows draw with the system's own font
+// engine.
 constexpr const char* kWindowsOffscreenMeasure =
-    "Qt for Windows' offscreen fonts measure some captions a step taller than drawn: a step smaller, never cut";
+    "Qt for Windows' offscreen fonts measure captions taller than drawn: smaller than needed, never cut";
 
 class CaptionsTest : public QObject {
   Q_OBJECT
