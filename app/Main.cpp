@@ -10,6 +10,7 @@
 #include "app/DialogWiring.h"
 #include "forms/WindowMemory.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "settings/Startup.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/QtMessageBox.h"
@@ -65,6 +66,8 @@ bool DisplayAvailable(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  // Lines end in LF on every system, as the command line's do.
+  platform::UseBinaryStandardStreams();
   // Help needs no display.
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -124,8 +124,9 @@ Status CacheFolder(std::string& folder);
 
 // The program's own folder for what it remembers of the user's choices, with
 // a trailing separator: "veltrane" in $XDG_CONFIG_HOME when that is an
-// absolute path, else in ~/.config; on Windows in the roaming application
-// data folder (%APPDATA%). Made and checked as CacheFolder's.
+// absolute path, else in ~/.config; on Windows in the local application
+// data folder (%LOCALAPPDATA%), beside the scratch files. Made and checked as
+// CacheFolder's.
 Status ConfigFolder(std::string& folder);
 
 // The user's home folder with a trailing separator ($HOME, %USERPROFILE% on

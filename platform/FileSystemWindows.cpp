@@ -312,6 +312,8 @@ Status ProgramFolderOfUser(const wchar_t* variable, std::string& folder) {
 
 Status CacheFolder(std::string& folder) { return ProgramFolderOfUser(L"LOCALAPPDATA", folder); }
 
-Status ConfigFolder(std::string& folder) { return ProgramFolderOfUser(L"APPDATA", folder); }
+// Local, not roaming: what the window remembers (its places and drives, its
+// size on this screen) is of this machine.
+Status ConfigFolder(std::string& folder) { return ProgramFolderOfUser(L"LOCALAPPDATA", folder); }
 
 }  // namespace veltrane::platform

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #else
 #include <windows.h>
+
+#include "platform/WindowsApi.h"
 #endif
 
 namespace veltrane::platform {
@@ -33,8 +35,11 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 Status ReadOnlyFile::Open(const std::string& path) {
   Close();
 #if defined(_WIN32)
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The path is UTF-8, as everywhere in the core: opened in UTF-16, never
+  // through the ANSI code page.
+  HANDLE handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {static_cast<int>(GetLastError()), "the file cannot be opened"};
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||

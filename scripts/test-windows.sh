@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, the core, the command line and the core tests for
+# Cross-builds the whole product (engine, core, command line, the windows and
+# the viewer) and its tests for
 # 64-bit Windows with mingw-w64 into build-windows/ (or $VELTRANE_WINDOWS_BUILD_DIR)
 # and runs the tests under Wine, in a Wine prefix of their own inside the build
 # folder, then packs the release zip with cpack and checks what it holds. The
-# window program needs Qt for Windows, which Debian does not ship, so it is
-# left out. Jobs: $VELTRANE_JOBS (default: one per core).
+# windows and the viewer are built against Qt for Windows, which
+# scripts/build-qt-windows.sh cross-builds from Debian's source once (a later
+# run reuses it); their tests run on the offscreen platform. Jobs:
+# $VELTRANE_JOBS (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -61,11 +64,19 @@ if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
   cmake --install "$build_dir/googletest-build" >/dev/null
 fi
 
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
-  -DVELTRANE_BUILD_GUI=OFF >/dev/null
+# Qt for Windows, cross-built from Debian's source once and reused after.
+qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
+
+# The whole product: Qt's toolchain file finds Qt for Windows and loads ours
+# for the compiler; moc, rcc and uic are the host's.
+qt_configure=(-G Ninja
+  -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DCMAKE_FIND_ROOT_PATH="$gtest_prefix"
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
+  -DVELTRANE_BUILD_GUI=ON)
+cmake -S . -B "$build_dir" "${qt_configure[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 # A test that hangs fails after this many seconds instead of holding CI
 # (the slowest, the 5 GiB sparse pair, takes a few minutes on two cores).
@@ -97,14 +108,56 @@ if ! ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout "$ti
   scripts/test-summary.sh Windows="$build_dir"
 fi
 
-# The release: cpack's zip holds the command line, the engine library with
-# its import library and header, the README and the licence.
+# What was skipped under Wine, and why: the GoogleTest tests from the JUnit
+# file(s), the QtTest functions from the result files their wrapper keeps.
+echo "Skipped under Wine:"
+awk '
+    match($0, /<testcase name="[^"]*"/) {
+      name = substr($0, RSTART + 16, RLENGTH - 17)
+      skipped = /status="notrun"/
+      want = 0
+    }
+    # GoogleTest writes its reason on the line after "file:line: Skipped".
+    skipped && want {
+      line = $0
+      gsub(/&quot;/, "\"", line); gsub(/&apos;/, "'"'"'", line); gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line)
+      gsub(/&amp;/, "\\&", line)
+      reason[name] = line
+      want = 0
+    }
+    skipped && /: Skipped$/ { want = 1 }
+    skipped && /<\/testcase>/ { seen[name] = 1 }
+    END { for (n in seen) print "  " n ": " (n in reason && reason[n] != "" ? reason[n] : "(no reason given)") }
+  ' "$build_dir"/ctest-results.xml | sort
+find "$build_dir/tests" -name '*.result.txt' -print0 | xargs -0 grep -h '^SKIP' | sed 's/^SKIP *: */  /' | sort
+
+# The standard edition: the same sources with another version text, built
+# once to show that they compile as that edition too (its behaviour is
+# tested on Linux by scripts/test-standard.sh).
+cmake -S . -B "$build_dir/standard" "${qt_configure[@]}" -DVELTRANE_BUILD_TESTS=OFF \
+  -DVELTRANE_VERSION_TEXT="Ver 1.00" >/dev/null
+cmake --build "$build_dir/standard" -j "$jobs" --target veltrane_app >/dev/null
+echo "Standard edition for Windows: $build_dir/standard/bin/veltrane.exe"
+
+# The release: cpack's zip holds the programs with Qt's DLLs and the plugins
+# the window needs (no compiler DLLs: the run-time is linked in), the engine
+# library with its import library and header, the README and the licence.
 (cd "$build_dir" && rm -f veltrane-*-windows-x86_64.zip && cpack -G ZIP >/dev/null)
-listing=$(cd "$build_dir" && cmake -E tar tf veltrane-*-windows-x86_64.zip)
-for f in bin/veltrane-cli.exe bin/veltrane.dll lib/libveltrane.dll.a include/veltrane/engine.h README.md LICENSE; do
+zip_file=$(cd "$build_dir" && ls veltrane-*-windows-x86_64.zip)
+listing=$(cd "$build_dir" && cmake -E tar tf "$zip_file")
+for f in bin/veltrane.exe bin/veltrane-view.exe bin/veltrane-cli.exe bin/veltrane.dll bin/Qt6Core.dll bin/Qt6Gui.dll \
+         bin/Qt6Widgets.dll bin/platforms/qwindows.dll bin/styles/qwindowsvistastyle.dll lib/libveltrane.dll.a \
+         include/veltrane/engine.h README.md LICENSE; do
   if ! grep -q "/$f\$" <<<"$listing"; then
     echo "The Windows zip lacks $f" >&2
     exit 1
   fi
 done
-echo "Windows zip: $(cd "$build_dir" && ls veltrane-*-windows-x86_64.zip)"
+# What only the tests use stays out.
+for f in bin/Qt6Test.dll bin/platforms/qoffscreen.dll; do
+  if grep -q "/$f\$" <<<"$listing"; then
+    echo "The Windows zip holds $f, which only the tests use" >&2
+    exit 1
+  fi
+done
+echo "Windows zip: $zip_file, $(stat -c %s "$build_dir/$zip_file") bytes"

@@ -200,10 +200,10 @@ int ViewerMain(int argc, char** argv) {
     QObject::connect(&window, &ViewerWindow::loaded, &application, [&clock, &window, &parsed] {
       std::fprintf(stderr, "loaded after %lld ms\n", static_cast<long long>(clock.elapsed()));
       if (!parsed.measureFilter.empty()) {
-        MeasureFilter(window, QString::fromLocal8Bit(parsed.measureFilter.c_str()));
+        MeasureFilter(window, QString::fromUtf8(parsed.measureFilter.c_str()));
         return;
       }
-      if (!parsed.grab.empty()) window.grab().save(QString::fromLocal8Bit(parsed.grab.c_str()), "PNG");
+      if (!parsed.grab.empty()) window.grab().save(QString::fromUtf8(parsed.grab.c_str()), "PNG");
       QTimer::singleShot(0, qApp, &QApplication::quit);
     });
   }

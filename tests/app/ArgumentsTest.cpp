@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "CacheHome.h"
+#include "PosixCalls.h"
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -34,7 +36,7 @@ class ArgumentsTest : public QObject {
  private slots:
   void initTestCase() {
     ui::InstallFontSubstitutes();
-    ::setenv("XDG_CONFIG_HOME", configHome_.Root().c_str(), 1);
+    ::setenv(testsupport::kConfigHomeVariable, configHome_.Root().c_str(), 1);
   }
 
   void placesFillTheBoxesAndCompareRuns() {

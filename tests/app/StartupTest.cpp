@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "CacheHome.h"
+#include "PosixCalls.h"
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -105,7 +107,9 @@ std::vector<std::string> Entries(const settings::TextExtensions& list) {
 }
 
 const std::string kComment = std::string(settings::kConfigCommentLine) + "\r\n";
-std::string Home() { return platform::HomeFolder(); }
+// The default output drive: the home folder on Linux, the profile's drive
+// root on Windows.
+std::string Home() { return settings::DefaultOutputDrive(); }
 
 // Sets or removes an environment variable for as long as it lives.
 class EnvSetting {
@@ -144,7 +148,7 @@ class StartupTest : public QObject {
     ui::InstallFontSubstitutes();
     // What the window remembers goes to a folder of this test's own, never
     // to the user's.
-    ::setenv("XDG_CONFIG_HOME", configHome_.Root().c_str(), 1);
+    ::setenv(testsupport::kConfigHomeVariable, configHome_.Root().c_str(), 1);
   }
 
   void unreadableFileOpensTheDialogFirst_data() {
@@ -208,7 +212,7 @@ class StartupTest : public QObject {
 
   void readableFileFillsIn_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("drive");  // "~/" stands for the home folder
+    QTest::addColumn<QString>("drive");  // "~/" stands for the default drive (Home())
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("viewer");
     QTest::addColumn<QStringList>("extensions");
@@ -267,6 +271,8 @@ class StartupTest : public QObject {
   // started in, never into the program's own folder.
   void withoutHomeTheCurrentFolder() {
     QFETCH(bool, unset);
+    if (testsupport::kOnWindows)
+      QSKIP("the default output drive is the profile's drive root there, whatever HOME holds");
     WorkingFolder folder;
     folder.tree().Add(settings::kConfigFileName, kComment + "\r\n\r\nless\r\ntxt\r\n");
     const std::string here = platform::CurrentFolder();
@@ -366,6 +372,7 @@ class StartupTest : public QObject {
     QFETCH(QString, platform);
     QFETCH(QString, argument);
     QFETCH(bool, available);
+    if (testsupport::kOnWindows) available = true;  // a Windows program always has its desktop
     const auto value = [](const QString& v) { return v == "-" ? std::optional<QByteArray>() : v.toUtf8(); };
     const auto d = value(display), w = value(wayland), p = value(platform);
     EnvSetting envDisplay("DISPLAY", d ? d->constData() : nullptr);
@@ -378,6 +385,7 @@ class StartupTest : public QObject {
   }
 
   void programWithoutDisplayExits2() {
+    if (testsupport::kOnWindows) QSKIP("a Windows program always has its desktop");
     EnvSetting envDisplay("DISPLAY", nullptr);
     EnvSetting envWayland("WAYLAND_DISPLAY", nullptr);
     EnvSetting envPlatform("QT_QPA_PLATFORM", nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheHome.h"
 #include "PosixOnWindows.h"
 #include "TempTree.h"
 #include "forms/WindowMemory.h"
@@ -162,18 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"LastLineWins", "place1=/a/\nplace1=/b/\n", "/b/", false, 0}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
-// XDG_CONFIG_HOME set for as long as it lives (tests never use the user's).
+// The configuration folder's parent set for as long as it lives (tests never
+// use the user's).
 class ConfigHome {
  public:
   explicit ConfigHome(const std::string& path) {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old, hadOld_ = true;
-    ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    if (const char* old = std::getenv(testsupport::kConfigHomeVariable)) old_ = old, hadOld_ = true;
+    ::setenv(testsupport::kConfigHomeVariable, path.c_str(), 1);
   }
   ~ConfigHome() {
     if (hadOld_)
-      ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+      ::setenv(testsupport::kConfigHomeVariable, old_.c_str(), 1);
     else
-      ::unsetenv("XDG_CONFIG_HOME");
+      ::unsetenv(testsupport::kConfigHomeVariable);
   }
 
  private:
@@ -182,7 +184,7 @@ class ConfigHome {
 };
 
 TEST(WindowMemoryFileTest, LivesInTheUsersConfigurationFolder) {
-  VELTRANE_SKIP_ON_WINDOWS("the folder is in %APPDATA% there, with no mode bits");
+  VELTRANE_SKIP_ON_WINDOWS("the folder is in %LOCALAPPDATA% there, with no mode bits");
   TempTree tree;
   const ConfigHome home(tree.Root() + "config");
   const std::string path = WindowMemoryPath();
@@ -194,8 +196,16 @@ TEST(WindowMemoryFileTest, LivesInTheUsersConfigurationFolder) {
   EXPECT_NE(std::string(kWindowMemoryFileName), "veltrane.cfg");
 }
 
+// On Windows the folder is the one of the scratch files: in the local
+// application data, of this machine, not in the roaming profile.
+TEST(WindowMemoryFileTest, IsInTheProgramsFolderOfTheConfigurationHome) {
+  TempTree tree;
+  const ConfigHome home(tree.Root());
+  EXPECT_EQ(WindowMemoryPath(), tree.Path("veltrane/") + kWindowMemoryFileName);
+}
+
 TEST(WindowMemoryFileTest, AFolderThatIsALinkIsRefused) {
-  VELTRANE_SKIP_ON_WINDOWS("the folder is in %APPDATA% there");
+  VELTRANE_SKIP_ON_WINDOWS("the folder is in %LOCALAPPDATA% there");
   TempTree tree;
   tree.Add("elsewhere/");
   tree.Add("config/");

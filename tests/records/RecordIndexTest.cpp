@@ -607,6 +607,20 @@ TEST(RecordIndex, EmptyFile) {
   EXPECT_TRUE(IndexWhole(tree.Path("out.txt")).empty());
 }
 
+// An output file whose path is not ASCII opens on every system: on Windows
+// in UTF-16, never through the ANSI code page.
+TEST(RecordIndex, OutputFileOfANonAsciiName) {
+  testsupport::TempTree tree;
+  const std::string folder = "Ergebnis \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC/";
+  tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}, {folder, ""}});
+  const std::string output = tree.Path(folder + "out.txt");
+  Compare(tree.Path("a/x.txt"), tree.Path("b/x.txt"), output);
+  const std::vector<Indexed> got = IndexWhole(output);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, RecordKind::Different);
+  EXPECT_EQ(got[0].path1, tree.Path("a/x.txt"));
+}
+
 TEST(RecordIndex, DiffsOfOtherPrograms) {
   VELTRANE_SKIP_ON_WINDOWS("GNU diff, which writes the records here, is not a Windows program");
   testsupport::TempTree tree;

@@ -25,6 +25,11 @@ using uitest::Find;
 
 namespace {
 
+// What Windows cannot hold; the dialogs' own tests (tests/ui) run there on
+// trees of names it can.
+constexpr const char* kHostileTreeNeedsPosix =
+    "the hostile tree needs POSIX names (line breaks, <, >, *, ?, bytes that are not UTF-8), FIFOs and links";
+
 // Same pairs with hostile names (one of them a link out of the tree), a
 // different pair, first-side files without partner (one a ".frm" with its
 // ".frx"), special entries and a subfolder.
@@ -81,6 +86,7 @@ class NothingLostDialogsTest : public QObject {
 };
 
 void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
@@ -98,6 +104,7 @@ void NothingLostDialogsTest::deleteSameFilesRemovesOnlyTheOfferedSide() {
 }
 
 void NothingLostDialogsTest::deleteSameFilesOneByOneOnTheSecondSide() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
@@ -126,6 +133,7 @@ void NothingLostDialogsTest::deleteSameFilesOneByOneOnTheSecondSide() {
 }
 
 void NothingLostDialogsTest::deletingBothSidesKeepsOneCopy() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
@@ -154,6 +162,7 @@ void NothingLostDialogsTest::deletingBothSidesKeepsOneCopy() {
 }
 
 void NothingLostDialogsTest::deleteNonExistFilesRemovesOnlyFilesWithoutPartner() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
@@ -171,6 +180,7 @@ void NothingLostDialogsTest::deleteNonExistFilesRemovesOnlyFilesWithoutPartner()
 }
 
 void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);
@@ -212,6 +222,7 @@ void NothingLostDialogsTest::copyDifferentFilesWritesOnlyIntoItsDestination() {
 // write-protected. Delete All in both dialogs, with the ".frx" companions,
 // then removes exactly the files that still may go.
 void NothingLostDialogsTest::changesAfterTheRunLoseNothing() {
+  if (testsupport::kOnWindows) QSKIP(kHostileTreeNeedsPosix);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddHostileTree(f.tree);

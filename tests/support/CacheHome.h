@@ -9,6 +9,16 @@
 
 namespace veltrane::testsupport {
 
+// The variables that name the parents of the program's scratch folder and of
+// its configuration folder (one folder on Windows).
+#if defined(_WIN32)
+inline constexpr const char* kCacheHomeVariable = "LOCALAPPDATA";
+inline constexpr const char* kConfigHomeVariable = "LOCALAPPDATA";
+#else
+inline constexpr const char* kCacheHomeVariable = "XDG_CACHE_HOME";
+inline constexpr const char* kConfigHomeVariable = "XDG_CONFIG_HOME";
+#endif
+
 class CacheHome {
  public:
   CacheHome();

@@ -28,20 +28,6 @@ fs::path FsPath(const std::string& utf8) {
 }
 }  // namespace
 
-#if !defined(_WIN32)
-namespace {
-// Every test process gets a data home of its own, made before any test
-// runs and removed at its exit, so that the files its deletes put in the
-// trash land there and never in the trash of the user who runs the tests.
-// Tests of the trash itself point XDG_DATA_HOME elsewhere as they need.
-struct PrivateDataHome {
-  PrivateDataHome() { ::setenv("XDG_DATA_HOME", (tree.Root() + "data").c_str(), 1); }
-  TempTree tree;
-};
-const PrivateDataHome privateDataHome;
-}  // namespace
-#endif
-
 TempTree::TempTree() {
   std::string pattern = (fs::temp_directory_path() / "veltrane-test-XXXXXX").string();
 #if defined(_WIN32)

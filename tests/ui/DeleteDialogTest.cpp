@@ -22,6 +22,7 @@
 
 #include "DeleteDialogTestSupport.h"
 #include "FollowUpTestSupport.h"
+#include "PosixCalls.h"
 #include "ui/common/Twips.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/Form3.h"
@@ -848,6 +849,7 @@ void DeleteDialogTest::deleteOneFileKeepsTheFocus() {
 
 void DeleteDialogTest::hostileNames() {
   QFETCH(QString, form);
+  if (testsupport::kOnWindows) QSKIP("Windows names hold no <, > or line break");
   const DeleteForm& d = FormNamed(form);
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
@@ -910,6 +912,13 @@ void DeleteDialogTest::checkedAgainRightBeforeTheDelete() {
   QFETCH(int, row);
   const DeleteForm& d = FormNamed(form);
   const LateChange& change = d.lateChanges[static_cast<std::size_t>(row)];
+  const std::string_view changeName = change.name;
+  if ((changeName.ends_with("turned into a link") || changeName == "companion is its own counterpart" ||
+       changeName == "counterpart's folder cannot be searched") &&
+      !testsupport::SymbolicLinksWork())
+    QSKIP("symbolic links cannot be made here (Wine makes none)");
+  if (changeName == "counterpart is there but cannot be opened" && testsupport::kOnWindows)
+    QSKIP("Windows has no FIFOs");
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   d.lateTree(f.tree);
@@ -989,12 +998,14 @@ void DeleteDialogTest::deleteAllCancelledBetweenFiles() {
   QVERIFY(shown.contains(QString("Moving 0 of %1 to the trash").arg(kFiles)));
   QVERIFY2(shown.back().startsWith("Moving ") && shown.back().endsWith(QString(" of %1 to the trash").arg(kFiles)),
            qPrintable(shown.back()));
-  // Each candidate is either still there or in the trash.
-  const std::vector<std::string> trash = PathsInTrash();
+  // Each candidate is either still there or in the trash. Windows' Recycle
+  // Bin is not looked into: there a candidate gone counts as moved.
+  const std::vector<std::string> trash = testsupport::kOnWindows ? std::vector<std::string>{} : PathsInTrash();
   int moved = 0;
   for (int i = 1; i <= kFiles; ++i) {
     const std::string path = f.tree.Path(Candidate(d, i));
-    const bool inTrash = std::find(trash.begin(), trash.end(), path) != trash.end();
+    const bool inTrash = testsupport::kOnWindows ? !Exists(f.tree, Candidate(d, i))
+                                                 : std::find(trash.begin(), trash.end(), path) != trash.end();
     QVERIFY2(inTrash != Exists(f.tree, Candidate(d, i)), path.c_str());
     moved += inTrash ? 1 : 0;
   }

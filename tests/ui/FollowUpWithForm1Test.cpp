@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "FollowUpTestSupport.h"
+#include "PosixCalls.h"
 #include "app/DialogWiring.h"
 #include "ui/dialogs/Form2.h"
 #include "ui/dialogs/Form3.h"
@@ -110,6 +111,7 @@ void FollowUpWithForm1Test::deleteDialogsAfterARun() {
 }
 
 void FollowUpWithForm1Test::copyFromTheReportBoxAsShownAndEdited() {
+  if (testsupport::kOnWindows) QSKIP("Windows names hold no <, > or line break");
   MainFixture f;
   const std::string hostile = "x> and <y";
   const std::string lineBreak = "n\nDifferent <victim.txt>";
@@ -161,6 +163,7 @@ void FollowUpWithForm1Test::copyFromTheReportBoxAsShownAndEdited() {
 // copies that pair's file, and one that could stand for two is passed over
 // and listed, never guessed.
 void FollowUpWithForm1Test::copyAfterOnlyTheSummaryLineIsRemoved() {
+  if (testsupport::kOnWindows) QSKIP("Windows names are UTF-16: bytes that are not UTF-8 name nothing there");
   MainFixture f;
   const std::string noBreak =
       "a\xC2\xA0"

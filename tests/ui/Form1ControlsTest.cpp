@@ -11,6 +11,7 @@
 
 #include "Form1TestSupport.h"
 #include "forms/FeatureLevel.h"
+#include "platform/Path.h"
 #include "settings/Startup.h"
 #include "ui/common/Twips.h"
 
@@ -166,8 +167,8 @@ void Form1ControlsTest::initialState() {
   uitest::Form1Fixture fixture;
   QCOMPARE(fixture.form->size(), QSize(ui::TwipsToPixels(9195), ui::TwipsToPixels(5085 + uitest::BothSidesRowTwips())));
   QCOMPARE(fixture.form->text1Text(2),
-           QString::fromLocal8Bit(settings::DefaultOutputDrive() + settings::kDefaultOutputFileName));
-  QVERIFY(fixture.form->text1Text(2).endsWith(QStringLiteral("/Def1.txt")));
+           QString::fromUtf8(settings::DefaultOutputDrive() + settings::kDefaultOutputFileName));
+  QVERIFY(fixture.form->text1Text(2).endsWith(QString::fromUtf8(platform::NativeSeparators("/Def1.txt"))));
   for (const char* name : {"Check4(0)", "Check4(1)", "Check4(2)", "Check4(3)", "Check4(4)", "Check4(5)", "Check5"}) {
     auto* box = fixture.Find<QCheckBox>(name);
     QVERIFY2(!box->isChecked(), name);

@@ -11,9 +11,12 @@
 #include <QUrl>
 
 #include "Form1TestSupport.h"
+#include "PosixCalls.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/Process.h"
 #include "ui/common/Twips.h"
 
 using namespace veltrane;
@@ -38,6 +41,9 @@ bool Drop(QWidget* widget, QMimeData* data) {
   QApplication::sendEvent(widget, &drop);
   return enter.isAccepted();
 }
+
+// text with the system's separator for "/".
+QString Native(const QString& text) { return QString::fromUtf8(platform::NativeSeparators(text.toStdString())); }
 
 QMimeData* FileUrls(const QStringList& paths) {
   auto* data = new QMimeData;
@@ -178,7 +184,7 @@ void Form1EventsTest::drop() {
   std::unique_ptr<QMimeData> data(FileUrls(paths));
   QVERIFY(Drop(box(index), data.get()));
 
-  QCOMPARE(box(index)->text(), root + shown);
+  QCOMPARE(box(index)->text(), root + Native(shown));
   std::array<std::string, 4> expected{};
   expected[static_cast<std::size_t>(index)] = (root + dropped.first()).toStdString();
   QCOMPARE(fixture.module.DroppedPaths, expected);
@@ -232,6 +238,11 @@ void Form1EventsTest::doubleClick_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("message");  // the box shown instead, "@folder" as above
   const QString missing = QStringLiteral(" Viewer/Veltrane|Cannot start the viewer %1: there is no such program");
+  // This system's fallback viewer, and a program found on PATH.
+  const QString opener = QString::fromUtf8(platform::kDefaultViewer);
+  const QString onPath = testsupport::kOnWindows ? QStringLiteral("cmd.exe") : QStringLiteral("sh");
+  // The file the viewer gets: the box's text with this system's separator.
+  const auto file = [](const char* text) { return Native(QString::fromUtf8(text)); };
   QTest::newRow("Compare File 1 box") << 0 << ""
                                       << "/o/Def1.txt"
                                       << "" << QStringList{} << "";
@@ -239,8 +250,7 @@ void Form1EventsTest::doubleClick_data() {
                                       << "/o/Def1.txt"
                                       << "" << QStringList{} << "";
   QTest::newRow("no viewer set") << 2 << ""
-                                 << "/o/Def1.txt"
-                                 << "xdg-open" << QStringList{"/o/Def1.txt"} << "";
+                                 << "/o/Def1.txt" << opener << QStringList{file("/o/Def1.txt")} << "";
   QTest::newRow("viewer is a folder") << 2 << "@folder"
                                       << "/o/Def1.txt"
                                       << "" << QStringList{} << missing.arg("@folder");
@@ -249,22 +259,17 @@ void Form1EventsTest::doubleClick_data() {
                                         << "" << QStringList{} << missing.arg("/no/such/viewer");
   QTest::newRow("viewer file") << 2 << "@file"
                                << "/o/Def1.txt"
-                               << "@file" << QStringList{"/o/Def1.txt"} << "";
-  QTest::newRow("viewer on PATH") << 2 << "sh"
-                                  << "/o/Def1.txt"
-                                  << "sh" << QStringList{"/o/Def1.txt"} << "";
-  QTest::newRow("blanks stay one argument") << 2 << "sh"
-                                            << "/o/my out; rm x.txt"
-                                            << "sh" << QStringList{"/o/my out; rm x.txt"} << "";
+                               << "@file" << QStringList{file("/o/Def1.txt")} << "";
+  QTest::newRow("viewer on PATH") << 2 << onPath << "/o/Def1.txt" << onPath << QStringList{file("/o/Def1.txt")} << "";
+  QTest::newRow("blanks stay one argument")
+      << 2 << onPath << "/o/my out; rm x.txt" << onPath << QStringList{file("/o/my out; rm x.txt")} << "";
   QTest::newRow("empty box: the configured file name") << 2 << ""
-                                                       << ""
-                                                       << "xdg-open" << QStringList{"Def1.txt"} << "";
-  QTest::newRow("folder box: the configured file name appended") << 2 << ""
-                                                                 << "/o/"
-                                                                 << "xdg-open" << QStringList{"/o/Def1.txt"} << "";
-  QTest::newRow("a name that reads as an option") << 2 << "sh"
-                                                  << "-r.out"
-                                                  << "sh" << QStringList{"./-r.out"} << "";
+                                                       << "" << opener << QStringList{"Def1.txt"} << "";
+  QTest::newRow("folder box: the configured file name appended")
+      << 2 << ""
+      << "/o/" << opener << QStringList{file("/o/Def1.txt")} << "";
+  QTest::newRow("a name that reads as an option")
+      << 2 << onPath << "-r.out" << onPath << QStringList{file("./-r.out")} << "";
   QTest::newRow("this system's viewer takes the file after --")
       << 2 << "@veltrane-view"
       << "-r.out"
@@ -281,10 +286,11 @@ void Form1EventsTest::doubleClick() {
   QFETCH(QString, message);
   testsupport::TempTree tree;
   tree.Add("viewer", "#!/bin/sh\n");
-  tree.Add("bin/veltrane-view", "#!/bin/sh\n");
+  const std::string ownViewer = "bin/" + platform::ProgramFileName("veltrane-view");
+  tree.Add(ownViewer, "#!/bin/sh\n");
   const auto resolve = [&](QString text) {
     if (text == "@file") return tree.Path("viewer");
-    if (text == "@veltrane-view") return tree.Path("bin/veltrane-view");
+    if (text == "@veltrane-view") return tree.Path(ownViewer);
     return text.replace("@folder", QString::fromStdString(tree.Root())).toStdString();
   };
   uitest::Form1Fixture fixture;
@@ -322,8 +328,8 @@ void Form1EventsTest::viewerThatCannotStart() {
   fixture.form->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
   QTest::mouseDClick(fixture.Find<QLineEdit>("Text1(2)"), Qt::LeftButton);
-  QCOMPARE(fixture.messages.shown,
-           std::vector<std::string>{" Viewer/Veltrane|Cannot start the viewer xdg-open: No such file or directory"});
+  QCOMPARE(fixture.messages.shown, std::vector<std::string>{std::string(" Viewer/Veltrane|Cannot start the viewer ") +
+                                                            platform::kDefaultViewer + ": No such file or directory"});
 }
 
 void Form1EventsTest::realViewerShowsTheResolvedFile_data() {
@@ -354,6 +360,7 @@ void Form1EventsTest::realViewerShowsTheResolvedFile() {
   QFETCH(QString, boxText);
   QFETCH(QString, fileName);
   QFETCH(QString, shown);
+  if (testsupport::kOnWindows) QSKIP("the viewer stand-in that reports what it got is a POSIX shell script");
   testsupport::WorkingFolder folder;
   testsupport::TempTree& tree = folder.tree();
   tree.Add({{"a/x.txt", "1\n"}, {"b/x.txt", "2\n"}, {"out/", ""}, {"-o/", ""}});

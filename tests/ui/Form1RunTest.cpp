@@ -13,9 +13,11 @@
 #include <functional>
 
 #include "Form1RunSupport.h"
+#include "PosixCalls.h"
 #include "SparseFile.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "ui/main/ReportBox.h"
 
 using namespace veltrane;
@@ -70,8 +72,8 @@ void Form1RunTest::wholeRun() {
   fixture.Press("Command1");
 
   const std::string report = Lines({
-      "  Same <" + old + "sub/d.bin> and <" + now + "sub/d.bin>",
-      "No Files " + old + "empty/",
+      "  Same <" + tree.Path("old/sub/d.bin") + "> and <" + tree.Path("new/sub/d.bin") + ">",
+      "No Files " + tree.Path("old/empty/"),
       "File2 Open Err.<" + old + "c.txt> and <" + now + "c.txt>",
       "Different <" + old + "b.txt> and <" + now + "b.txt>",
       "  Same <" + old + "a.txt> and <" + now + "a.txt>",
@@ -296,6 +298,7 @@ void Form1RunTest::outputNotWritable() {
 void Form1RunTest::namesKeepTheirBytesInTheBox() {
   // The command line and the output file quote a name that holds a line
   // break; the report box shows the report's own text, the name's bytes.
+  if (testsupport::kOnWindows) QSKIP("Windows names hold no line break");
   testsupport::TempTree tree;
   const std::string name = "x\ny.txt";
   tree.Add({{"old/" + name, "1\n"}, {"new/" + name, "2\n"}});
@@ -325,6 +328,7 @@ void Form1RunTest::outputThatIsACompareFileIsRefused() {
 void Form1RunTest::outputSwappedDuringTheRun() {
   // A link put in the output file's place in the middle of a run gets none
   // of its records, and one box tells the user after the run.
+  if (testsupport::kOnWindows) QSKIP("Windows holds the output file open against renames: nothing takes its place");
   testsupport::TempTree tree;
   AddSamePairs(tree, 40);
   tree.Add("victim.txt", "victim\n");
@@ -406,7 +410,8 @@ void Form1RunTest::missingPlaceIsNamedBeforeTheRun() {
   fixture.Box()->setPlainText(QStringLiteral("left over"));
   fixture.SetPlaces(tree.Path(first.toStdString()), tree.Path(second.toStdString()), tree.Path("out.txt"));
   fixture.Press("Command1");
-  const std::string wanted = message.toStdString().replace(message.indexOf("{root}"), 6, tree.Path(""));
+  const std::string wanted =
+      platform::NativeSeparators(message.toStdString().replace(message.indexOf("{root}"), 6, tree.Path("")));
   QCOMPARE(fixture.messages.shown, std::vector<std::string>{" Compare/Veltrane|" + wanted});
   QCOMPARE(fixture.form->reportBoxText(), std::string("left over"));
   QCOMPARE(testsupport::ReadFile(tree.Path("out.txt")), std::string("last run\n"));

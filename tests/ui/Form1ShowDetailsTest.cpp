@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "Form1TestSupport.h"
+#include "PosixCalls.h"
 #include "TempTree.h"
 #include "WorkingFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "ui/main/ReportBox.h"
 
 using namespace veltrane;
@@ -34,7 +36,7 @@ struct DetailsFixture : uitest::Form1Fixture {
               {"new/a b.txt", "2\n"},
               {"old/same.txt", "s\n"},
               {"new/same.txt", "s\n"},
-              {"bin/veltrane-view", ""},
+              {"bin/" + platform::ProgramFileName("veltrane-view"), ""},
               {"bin/other-viewer", ""}});
     form->setProgramStarter([this](const std::string& p, const std::vector<std::string>& a) {
       calls.push_back({p, a});
@@ -76,7 +78,7 @@ class Form1ShowDetailsTest : public QObject {
 
   void startsTheViewerAtThePair() {
     DetailsFixture f;
-    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.module.Settings.ViewerPath = f.tree.Path("bin/" + platform::ProgramFileName("veltrane-view"));
     f.Run();
     for (const QString& prefix : {QStringLiteral("Different"), QStringLiteral("  Same")}) {
       f.calls.clear();
@@ -88,7 +90,7 @@ class Form1ShowDetailsTest : public QObject {
       QVERIFY(DetailsFixture::Details(*menu)->isEnabled());
       DetailsFixture::Details(*menu)->trigger();
       QCOMPARE(f.calls.size(), std::size_t{1});
-      QCOMPARE(f.calls[0].program, f.tree.Path("bin/veltrane-view"));
+      QCOMPARE(f.calls[0].program, f.tree.Path("bin/" + platform::ProgramFileName("veltrane-view")));
       const std::string name = prefix.startsWith(QStringLiteral("D")) ? "a b.txt" : "same.txt";
       QCOMPARE(f.calls[0].args,
                (std::vector<std::string>{"--pair", f.tree.Path("old/" + name), f.tree.Path("new/" + name), "--base",
@@ -98,7 +100,7 @@ class Form1ShowDetailsTest : public QObject {
 
   void linesOfNoPair() {
     DetailsFixture f;
-    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.module.Settings.ViewerPath = f.tree.Path("bin/" + platform::ProgramFileName("veltrane-view"));
     f.Run();
     const std::unique_ptr<QMenu> menu = f.MenuAt(QStringLiteral("Compare "));
     QVERIFY(menu);
@@ -107,7 +109,7 @@ class Form1ShowDetailsTest : public QObject {
 
   void editedBoxIsReadByTheReadersRules() {
     DetailsFixture f;
-    f.module.Settings.ViewerPath = f.tree.Path("bin/veltrane-view");
+    f.module.Settings.ViewerPath = f.tree.Path("bin/" + platform::ProgramFileName("veltrane-view"));
     f.Run();
     QTextCursor cursor(f.Box()->document());
     f.Box()->setTextCursor(cursor);
@@ -130,7 +132,7 @@ class Form1ShowDetailsTest : public QObject {
     QVERIFY(menu);
     DetailsFixture::Details(*menu)->trigger();
     QCOMPARE(f.calls.size(), std::size_t{1});
-    const std::string beside = platform::ExecutableFolder() + "veltrane-view";
+    const std::string beside = platform::ExecutableFolder() + platform::ProgramFileName("veltrane-view");
     if (platform::FileExists(beside)) {
       QCOMPARE(f.calls[0].program, beside);
       QCOMPARE(f.calls[0].args.size(), std::size_t{7});
@@ -143,6 +145,7 @@ class Form1ShowDetailsTest : public QObject {
   // The real viewer, started by the real program starter, opens at the
   // pair of an output file whose name reads like an option.
   void realViewerAtThePairOfAFileNamedLikeAnOption() {
+    if (testsupport::kOnWindows) QSKIP("the viewer stand-in that reports what it got is a POSIX shell script");
     testsupport::WorkingFolder folder;
     testsupport::TempTree& tree = folder.tree();
     tree.Add({{"old/-a.txt", "1\n"}, {"new/-a.txt", "2\n"}});

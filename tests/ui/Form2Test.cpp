@@ -13,6 +13,8 @@
 #include <set>
 
 #include "FollowUpTestSupport.h"
+#include "PosixCalls.h"
+#include "platform/Path.h"
 #include "ui/common/PathBox.h"
 #include "ui/common/Twips.h"
 #include "ui/dialogs/Form2.h"
@@ -321,12 +323,12 @@ void Form2Test::dropOnTheDestination() {
   folderDrop.setUrls(
       {QUrl::fromLocalFile(folderPath), QUrl::fromLocalFile(QString::fromStdString(f.tree.Path("file.txt")))});
   uitest::DropOn(box, folderDrop);
-  QCOMPARE(box->text(), folderPath + "/");
+  QCOMPARE(box->text(), folderPath + QChar::fromLatin1(platform::kSeparator));
   QCOMPARE(f.module.DroppedPaths[0], f.tree.Path("drop"));
   QMimeData textOnly;
   textOnly.setText(QStringLiteral("/somewhere/else"));
   uitest::DropOn(box, textOnly);
-  QCOMPARE(box->text(), folderPath + "/");
+  QCOMPARE(box->text(), folderPath + QChar::fromLatin1(platform::kSeparator));
   QCOMPARE(f.module.DroppedPaths[0], f.tree.Path("drop"));
   Click(&dialog, "Command1");
   QCOMPARE(ReadFile(f.tree.Path("drop/d1.txt")), std::string("a1"));
@@ -338,6 +340,7 @@ void Form2Test::dropOnTheDestination() {
 }
 
 void Form2Test::hostileNames() {
+  if (testsupport::kOnWindows) QSKIP("Windows names hold no <, > or line break");
   uitest::RunFixture f;
   const std::string hostile = "x> and <y";
   const std::string lineBreak = "n\nDifferent <victim.txt>";
@@ -467,7 +470,8 @@ void Form2Test::reportCopyStaysOutOfTheComparedFolder() {
   f.run.Run(f.tree.Path("a/d.txt"), f.tree.Path("b/d.txt"), f.tree.Path("out.txt"));
   f.main.compareFile1 = QString::fromStdString(f.tree.Path("a/d.txt"));
   std::filesystem::create_directories(f.cache.ScratchPath(""));
-  std::filesystem::create_symlink(f.tree.Path("victim.txt"), f.cache.ScratchPath("Temp.txt"));
+  if (testsupport::SymbolicLinksWork())
+    std::filesystem::create_symlink(f.tree.Path("victim.txt"), f.cache.ScratchPath("Temp.txt"));
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);
   QCOMPARE(dialog.baseFolder(), f.tree.Path("a/"));
@@ -501,7 +505,10 @@ void Form2Test::destinationInTheFirstPlace() {
   QFETCH(bool, refused);
   uitest::RunFixture f;
   f.tree.Add({{"a/d.txt", "a top"}, {"b/d.txt", "b top"}, {"a/sub/d.txt", "a sub"}, {"b/sub/d.txt", "b sub"}});
-  std::filesystem::create_directory_symlink(f.tree.Path("a"), f.tree.Path("alias"));
+  if (testsupport::SymbolicLinksWork())
+    std::filesystem::create_directory_symlink(f.tree.Path("a"), f.tree.Path("alias"));
+  else if (destination.startsWith("alias"))
+    QSKIP("symbolic links cannot be made here (Wine makes none)");
   f.Run(true);
   ui::Form2 dialog(f.module, f.main);
   dialog.setMessageBox(f.messages);

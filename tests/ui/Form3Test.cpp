@@ -13,6 +13,7 @@
 
 #include "DeleteDialogTestSupport.h"
 #include "FollowUpTestSupport.h"
+#include "PosixCalls.h"
 #include "ui/dialogs/Form3.h"
 
 using namespace veltrane;
@@ -149,6 +150,7 @@ void Form3Test::bothSidesAreNeverDeleted() {
 }
 
 void Form3Test::nameThatIsNotUtf8() {
+  if (testsupport::kOnWindows) QSKIP("Windows names are UTF-16: bytes that are not UTF-8 name nothing there");
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   const std::string name = "caf\xe9.txt";  // Latin-1, not UTF-8
@@ -192,6 +194,9 @@ void Form3Test::reportCopyReplacesWhatStandsAtItsName_data() {
 // own delete.txt in the working folder is never touched.
 void Form3Test::reportCopyReplacesWhatStandsAtItsName() {
   QFETCH(QString, entry);
+  if (entry == "fifo" && testsupport::kOnWindows) QSKIP("Windows has no FIFOs");
+  if (entry == "link" && !testsupport::SymbolicLinksWork())
+    QSKIP("symbolic links cannot be made here (Wine makes none)");
   uitest::WorkingFolder folder;
   uitest::RunFixture f;
   AddSamePairs(f.tree, 1);

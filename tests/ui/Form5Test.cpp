@@ -18,6 +18,7 @@
 #include "forms/Module1.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/Process.h"
 #include "settings/Config.h"
 #include "settings/Startup.h"
 #include "settings/TypeList.h"
@@ -110,9 +111,9 @@ class Form5Test : public QObject {
   void opensWithStartupDefaults() {
     Opened o;
     QCOMPARE(o.dialog->windowTitle(), QStringLiteral("Veltrane - Config"));
-    QCOMPARE(o.Box("Text2(1)")->text(), " " + Q(platform::HomeFolder()));
+    QCOMPARE(o.Box("Text2(1)")->text(), " " + Q(settings::DefaultOutputDrive()));
     QCOMPARE(o.Box("Text2(2)")->text(), QStringLiteral(" Def1.txt"));
-    QCOMPARE(o.Box("Text1(1)")->text(), QStringLiteral(" xdg-open"));
+    QCOMPARE(o.Box("Text1(1)")->text(), " " + Q(platform::kDefaultViewer));
     QCOMPARE(o.Box("Text2(0)")->text(), QStringLiteral(" txt, csv"));
     QCOMPARE(o.Box("Text1(0)")->text(), QString());
     QCOMPARE(o.dialog->focusWidget(), o.Button("Command1"));
@@ -477,7 +478,7 @@ class Form5Test : public QObject {
     tree.Add({{"tools/view.exe", "x"}, {"tools/b.sh", "y"}});
     QStringList paths;
     for (const QString& p : dropped) paths << Q(tree.Path(ui::ToBytes(p)));
-    after.replace("@", Q(tree.Root()));
+    if (after.startsWith(" @")) after = " " + Q(tree.Path(ui::ToBytes(after.mid(2))));
 
     Opened o;
     const settings::Settings settingsBefore = o.module.Settings;

@@ -2,6 +2,7 @@
 // run on the example folders, as the screenshot script asks it to.
 #include <QImage>
 #include <QTest>
+#include <filesystem>
 
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -36,7 +37,11 @@ void PreviewTest::drawsWindowOrDialog() {
   // A working folder of its own: the delete dialogs leave their report copy
   // in it.
   testsupport::TempTree work;
-  const std::string examples = VELTRANE_SOURCE_DIR "/examples/";
+  // The examples copied in, so that the places are full paths on Windows
+  // too (there the source folder's path names no drive).
+  std::filesystem::copy(VELTRANE_SOURCE_DIR "/examples", work.Path("examples"),
+                        std::filesystem::copy_options::recursive);
+  const std::string examples = work.Path("examples/");
   std::vector<std::string> args = {"--place1", examples + "old/",     "--place2", examples + "new/",
                                    "--output", work.Path("Def1.txt"), "--sub",    "--run"};
   if (!dialog.isEmpty()) args.insert(args.end(), {"--dialog", dialog.toStdString()});

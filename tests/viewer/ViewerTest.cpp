@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "PosixCalls.h"
 #include "RecordingMessageBox.h"
 #include "RunProgram.h"
 #include "TempTree.h"
@@ -213,6 +214,8 @@ void ViewerTest::names_data() {
 void ViewerTest::names() {
   QFETCH(QByteArray, name);
   const std::string bytes(name.constData(), static_cast<std::size_t>(name.size()));
+  if (veltrane::testsupport::kOnWindows && veltrane::testsupport::WindowsCannotName(bytes))
+    QSKIP("no Windows file can have this name");
   Run run(bytes);
   const std::string path1 = run.tree.Path("a/" + bytes), path2 = run.tree.Path("b/" + bytes);
   const std::string output = veltrane::testsupport::ReadFile(run.output);
@@ -321,6 +324,8 @@ void ViewerTest::growingFileBetweenReloads() {
 }
 
 void ViewerTest::fileMadeAnewIsReadAnew() {
+  if (veltrane::testsupport::kOnWindows)
+    QSKIP("Windows keeps the name of a file the viewer holds open until it lets go: none is made anew under it");
   Run run;
   Window w;
   QVERIFY(w.Open(run.output));
@@ -385,6 +390,7 @@ void ViewerTest::fileRewrittenInPlace() {
       run.Write(run.output);
       break;
     case Rewrite::Replaced: {
+      if (veltrane::testsupport::kOnWindows) QSKIP("Windows renames nothing over a file the viewer holds open");
       const std::string other = run.tree.Path("other.txt");
       extra(other);
       run.Write(other);
@@ -475,9 +481,13 @@ void ViewerTest::pairWithoutRecordSelectsNothing() {
 void ViewerTest::missingFileIsOneMessage() {
   TempTree tree;
   tree.Add("folder/");
-  // A FIFO is refused at once, never waited on.
-  QCOMPARE(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
-  for (const std::string& path : {tree.Path("none.txt"), tree.Path("folder"), tree.Path("fifo")}) {
+  std::vector<std::string> paths = {tree.Path("none.txt"), tree.Path("folder")};
+  // A FIFO is refused at once, never waited on (Windows has none).
+  if (!veltrane::testsupport::kOnWindows) {
+    QCOMPARE(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+    paths.push_back(tree.Path("fifo"));
+  }
+  for (const std::string& path : paths) {
     Window w;
     QVERIFY(!w.window.Open(path));
     QCOMPARE(w.messages.shown.size(), std::size_t{1});

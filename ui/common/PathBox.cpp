@@ -1,5 +1,6 @@
 #include "ui/common/PathBox.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -12,7 +13,7 @@ QStringList DroppedLocalPaths(const QMimeData* data) {
   QStringList paths;
   if (data == nullptr || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+    if (url.isLocalFile()) paths << QDir::toNativeSeparators(url.toLocalFile());
   return paths;
 }
 

@@ -31,7 +31,8 @@ class PathBox : public QLineEdit {
   bool acceptsFileDrops_ = true;
 };
 
-// The local paths of the file URLs a drop carries.
+// The local paths of the file URLs a drop carries, in the system's own form
+// (with \ on Windows, where the URLs carry /).
 QStringList DroppedLocalPaths(const QMimeData* data);
 
 }  // namespace veltrane::ui
