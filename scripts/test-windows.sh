@@ -3,7 +3,9 @@
 # the viewer) and its tests for
 # 64-bit Windows with mingw-w64 into build-windows/ (or $VELTRANE_WINDOWS_BUILD_DIR)
 # and runs the tests under Wine, in a Wine prefix of their own inside the build
-# folder, then packs the release zip with cpack and checks what it holds. The
+# folder, then packs the release zip with cpack and checks what it holds, and
+# drives the real veltrane.exe by keys against the Linux window
+# (scripts/window-keys-check.sh). The
 # windows and the viewer are built against Qt for Windows, which
 # scripts/build-qt-windows.sh cross-builds from Debian's source once (a later
 # run reuses it); their tests run on the offscreen platform. Jobs:
@@ -161,3 +163,12 @@ for f in bin/Qt6Test.dll bin/platforms/qoffscreen.dll; do
   fi
 done
 echo "Windows zip: $zip_file, $(stat -c %s "$build_dir/$zip_file") bytes"
+
+# The real window under Wine, driven by key presses, against the Linux
+# window under the same keys (the Linux build of scripts/test.sh, made here
+# when there is none).
+linux_build="${VELTRANE_LINUX_BUILD_DIR:-build}"
+if [[ ! -x $linux_build/bin/veltrane || ! -x $linux_build/bin/veltrane-cli ]]; then
+  VELTRANE_BUILD_DIR=$linux_build scripts/build.sh >/dev/null
+fi
+scripts/window-keys-check.sh "$build_dir" "$linux_build"

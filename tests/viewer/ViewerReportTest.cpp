@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "PosixCalls.h"
 #include "RecordingMessageBox.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
@@ -19,6 +20,11 @@ using veltrane::viewer::ViewerWindow;
 
 namespace {
 
+// A name that markup would take for its own: "<" and ">" where the system
+// holds them, "&" on Windows.
+const std::string kMarkupName = veltrane::testsupport::kOnWindows ? "b & c.txt" : "<b>.txt";
+const std::string kMarkupNameEscaped = veltrane::testsupport::kOnWindows ? "b &amp; c.txt" : "&lt;b&gt;.txt";
+
 struct Saving {
   TempTree tree;
   veltrane::testsupport::RecordingMessageBox<std::string> messages;
@@ -27,13 +33,12 @@ struct Saving {
   Saving() {
     tree.Add({{"a/x.txt", "keep\nthe quick fox\n"},
               {"b/x.txt", "keep\nthe slow fox\n"},
-              {"a/<b>.txt", "1\n"},
-              {"b/<b>.txt", "2\n"},
+              {"a/" + kMarkupName, "1\n"},
+              {"b/" + kMarkupName, "2\n"},
               {"a/s.txt", "s\n"},
               {"b/s.txt", "s\n"}});
-    for (const char* name : {"x.txt", "<b>.txt", "s.txt"})
-      MatchPair(tree.Path(std::string("a/") + name).c_str(), tree.Path(std::string("b/") + name).c_str(),
-                tree.Path("out.txt").c_str(), "", 0, 7);
+    for (const std::string& name : {std::string("x.txt"), kMarkupName, std::string("s.txt")})
+      MatchPair(tree.Path("a/" + name).c_str(), tree.Path("b/" + name).c_str(), tree.Path("out.txt").c_str(), "", 0, 7);
     window.Open(tree.Path("out.txt"));
     window.FinishLoading();
   }
@@ -71,8 +76,8 @@ void ViewerReportTest::savesTheFileShownAsOnePage() {
   QVERIFY(page.find("<tr><th>Different</th><td>2</td></tr>") != std::string::npos);
   QVERIFY(page.find("<tr><th>Same</th><td>1</td></tr>") != std::string::npos);
   QVERIFY(page.find("-the <del>quick</del> fox") != std::string::npos);
-  QVERIFY(page.find("a/&lt;b&gt;.txt") != std::string::npos);
-  QVERIFY(page.find("<b>.txt") == std::string::npos);
+  QVERIFY(page.find(kMarkupNameEscaped) != std::string::npos);
+  QVERIFY(page.find(kMarkupName) == std::string::npos);
   QVERIFY(s.messages.shown.empty());
   QVERIFY(s.window.statusBar()->currentMessage().startsWith(QStringLiteral("Saved as ")));
 }
