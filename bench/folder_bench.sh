@@ -188,7 +188,9 @@ Stop in the window, pressed that long after Compare:
 | pairs | pressed after | run ended after the press |
 |---|---|---|
 ${stop_rows}
-How a run goes: the walk lists a folder and announces all its pairs to the engine (\`QueuePair\`),
+How a run goes: the walk lists a folder once (its files and its subfolders) and announces all its
+pairs to the engine (\`QueuePair\`), and then lists the folder it enters next and announces its pairs
+too, while the workers compare these,
 which notes each side's folder (one \`stat\` a folder); worker threads, one fewer than the usable
 cores, each with a descriptor table of its own, claim 16 pairs at a time, open each file by name in
 the folder they hold (\`openat\`, \`fstat\`, \`read\`, \`close\`: eight calls a pair), compare the pair
