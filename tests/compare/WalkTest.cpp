@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "PosixOnWindows.h"
 #include "RecordingHost.h"
@@ -284,6 +285,51 @@ INSTANTIATE_TEST_SUITE_P(
                       "out.log",
                       false}),
     [](const testing::TestParamInfo<HintOrderCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A folder listed ahead, then swapped for a link to another folder before
+// the walk enters it: its pairs are those of the folder listed, and the
+// other folder's files are never read for them.
+// Records the pairs, and hands the hints on to the engine, which compares
+// the pairs ahead on its workers.
+class AnnouncingComparer : public RecordingComparer {
+ public:
+  void Expect(const PairRequest& pair) override {
+    RecordingComparer::Expect(pair);
+    engine.Expect(pair);
+  }
+  void ForgetExpected() override {
+    RecordingComparer::ForgetExpected();
+    engine.ForgetExpected();
+  }
+  EngineComparer engine;
+};
+
+TEST_F(WalkTest, AFolderSwappedForALinkAfterItWasListedAheadIsNeverReadForIt) {
+  AnnouncingComparer announcing;
+  tree.Add({{"a/p/1", "x"},
+            {"a/p/2", "x"},
+            {"a/q/f", "same"},
+            {"b/p/1", "x"},
+            {"b/p/2", "x"},
+            {"b/q/f", "same"},
+            {"c/f", "other"}});
+  state.SubFolderMode = true;
+  announcing.afterPair = [&](std::size_t count) {
+    if (count != 1) return;  // a/q was listed when a/p was entered
+    std::filesystem::rename(tree.Path("a/q"), tree.Path("a/q-listed"));
+    std::filesystem::create_directory_symlink(tree.Path("c"), tree.Path("a/q"));
+  };
+  WalkContext context{state, extensions, host, announcing};
+  CompareFolder(context, tree.Path("a/"), tree.Path("b/"), "", tree.Path("out.log"), "", 7);
+  ASSERT_EQ(announcing.pairs.size(), 3u);
+  const RecordedPair& swapped = announcing.pairs[2];
+  EXPECT_EQ(swapped.file1, tree.Path("a/q/f"));
+  // Read before the swap it is the same; after it, its folder is not the
+  // one listed, so its file 1 cannot be opened.
+  EXPECT_NE(swapped.result, PairResult::Different);
+}
+#endif
 
 TEST_F(WalkTest, AStopForgetsTheHintsNotFollowed) {
   for (int i = 0; i < 10; ++i) tree.Add("a/f" + std::to_string(i) + ".txt", "x");
