@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 #include "PosixOnWindows.h"
 #include "RecordingHost.h"
@@ -240,6 +241,7 @@ struct HintOrderCase {
   // not hinted; one-sided pairs of new files are not hinted either.
   bool everyPairHinted = true;
 };
+void PrintTo(const HintOrderCase& c, std::ostream* out) { *out << c.name; }
 
 class WalkHintOrderTest : public WalkTest, public testing::WithParamInterface<HintOrderCase> {};
 
