@@ -34,7 +34,7 @@ constexpr long long kWarmReadMicroseconds = 1000;
 // own read-ahead brings more of a larger one.
 constexpr std::size_t kReadBytes = 16384;
 
-long long MicrosecondsSince(std::chrono::steady_clock::time_point start) {
+[[maybe_unused]] long long MicrosecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
