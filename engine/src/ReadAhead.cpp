@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__linux__)
@@ -30,9 +31,14 @@ Mode ModeFromEnvironment() {
 constexpr long long kColdPairMicroseconds = 100;
 // A batch's read-ahead quicker than this found its files in the cache.
 constexpr long long kWarmReadMicroseconds = 1000;
-// Enough of each file for the pairs a folder run is made of; the system's
-// own read-ahead brings more of a larger one.
-constexpr std::size_t kReadBytes = 16384;
+// Read-aheads quick one after another, with quick pairs after them, that
+// show the files are in the cache: a single one may be the luck of a batch
+// whose names were looked up with the one before.
+constexpr int kQuickBatchesToStop = 8;
+// The start of each file the disk is asked for: the whole of the small files
+// a folder run is mostly made of; the system's own read-ahead brings more of
+// a larger one as it is read.
+constexpr unsigned kAdviseBytes = 128 * 1024;
 
 [[maybe_unused]] long long MicrosecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -43,7 +49,6 @@ constexpr std::size_t kReadBytes = 16384;
 #if defined(__linux__)
 struct ReadAhead::Ring {
   io_uring ring{};
-  std::unique_ptr<char[]> buffer;
   bool noAccessTime = true;  // O_NOATIME until the system refuses it (not the owner)
   ~Ring() { io_uring_queue_exit(&ring); }
 };
@@ -68,7 +73,18 @@ bool ReadAhead::Wanted() const {
 }
 
 void ReadAhead::NoteBatch(long long microseconds, std::size_t count) noexcept {
-  if (microseconds > kColdPairMicroseconds * static_cast<long long>(count)) wanted_ = true;
+  const bool slow = microseconds > kColdPairMicroseconds * static_cast<long long>(count);
+  // Off again only once a read-ahead found its files' names in the cache
+  // and the pairs after it were quick too: the requests only start the
+  // disk's reads, so a quick read-ahead alone says little.
+  if (slow) {
+    wanted_ = true;
+    quickInARow_ = 0;
+  } else if (readQuickly_ && ++quickInARow_ >= kQuickBatchesToStop) {
+    wanted_ = false;
+    quickInARow_ = 0;
+  }
+  readQuickly_ = false;
 }
 
 void ReadAhead::Read(const char* const* paths, std::size_t count) noexcept {
@@ -77,16 +93,14 @@ void ReadAhead::Read(const char* const* paths, std::size_t count) noexcept {
   if (count == 0 || broken_) return;
   if (ring_ == nullptr) {
     // Three requests a file: open to a descriptor of the ring's own (none in
-    // the thread's table), read, close.
+    // the thread's table), the advice that its start will be read, close.
     io_uring ring{};
     if (io_uring_queue_init(3 * kMaxFiles, &ring, 0) < 0) {
       broken_ = true;  // disabled (ENOSYS, EPERM) or no locked memory (ENOMEM)
       return;
     }
     auto made = std::unique_ptr<Ring>(new (std::nothrow) Ring);
-    char* buffer = new (std::nothrow) char[kMaxFiles * kReadBytes];
-    if (made == nullptr || buffer == nullptr || io_uring_register_files_sparse(&ring, kMaxFiles) < 0) {
-      delete[] buffer;
+    if (made == nullptr || io_uring_register_files_sparse(&ring, kMaxFiles) < 0) {
       if (made != nullptr)
         made->ring = ring;  // its destructor lets go of the ring
       else
@@ -95,7 +109,6 @@ void ReadAhead::Read(const char* const* paths, std::size_t count) noexcept {
       return;
     }
     made->ring = ring;
-    made->buffer.reset(buffer);
     ring_ = std::move(made);
   }
   const auto start = std::chrono::steady_clock::now();
@@ -109,11 +122,14 @@ void ReadAhead::Read(const char* const* paths, std::size_t count) noexcept {
     io_uring_prep_openat_direct(open, AT_FDCWD, paths[i], flags, 0, slot);
     open->flags |= IOSQE_IO_LINK;
     io_uring_sqe_set_data64(open, 1);
-    // A hard link: a read that fails or comes up short still closes.
-    io_uring_sqe* read = io_uring_get_sqe(ring);
-    io_uring_prep_read(read, static_cast<int>(slot), ring_->buffer.get() + i * kReadBytes, kReadBytes, 0);
-    read->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
-    io_uring_sqe_set_data64(read, 0);
+    // Advice, not a read: nothing is read into this process, so a file put
+    // in the listed one's place (a FIFO, a device) gives nothing up. The
+    // disk's reads start, and the worker's own reads find them under way or
+    // done. A hard link: advice refused still closes.
+    io_uring_sqe* advise = io_uring_get_sqe(ring);
+    io_uring_prep_fadvise(advise, static_cast<int>(slot), 0, kAdviseBytes, POSIX_FADV_WILLNEED);
+    advise->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+    io_uring_sqe_set_data64(advise, 0);
     io_uring_sqe* close = io_uring_get_sqe(ring);
     io_uring_prep_close_direct(close, slot);
     io_uring_sqe_set_data64(close, 0);
@@ -136,7 +152,7 @@ void ReadAhead::Read(const char* const* paths, std::size_t count) noexcept {
     broken_ = true;
     return;
   }
-  if (MicrosecondsSince(start) < kWarmReadMicroseconds) wanted_ = false;
+  readQuickly_ = MicrosecondsSince(start) < kWarmReadMicroseconds;
 #else
   (void)paths;
   (void)count;
