@@ -197,7 +197,7 @@ whole, up to 256 pairs ahead, and keep verdict and record; the walk's \`MatchPai
 order, compares unclaimed pairs itself while its own is still at a worker, and the records go out in
 batches of 256 KiB. A worker wakes the walk only when it waits for that very pair, and reuses its
 buffers from pair to pair. On a cold cache a worker whose batch waited for the disk reads its next
-batch's 32 files ahead through an io_uring ring of its own, all at once, and then compares them from the cache. In the window the walk's event pass after a pair is left out while the last
+batch's 32 files ahead (open, \`POSIX_FADV_WILLNEED\`, close) through an io_uring ring of its own, all at once, and then reads and compares them. In the window the walk's event pass after a pair is left out while the last
 one found nothing to do and less than 1 ms has gone by. The report box's document takes a line as a
 \`QTextDocument\` block in about 2.8 us, as long as the rest of a small pair's work: in a quick run
 (2,048 lines waiting within one 50 ms sync) a thread of its own builds it, 512 lines at a time, while
