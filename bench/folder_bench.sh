@@ -188,14 +188,16 @@ Stop in the window, pressed that long after Compare:
 | pairs | pressed after | run ended after the press |
 |---|---|---|
 ${stop_rows}
-How a run goes: the walk lists a folder and announces all its pairs to the engine (\`QueuePair\`),
-which notes each side's folder (one \`stat\` a folder); worker threads, one fewer than the usable
+How a run goes: the walk lists a folder once (its files and its subfolders) and announces all its
+pairs to the engine (\`QueuePair\`, which notes each side's folder: one \`stat\` a folder), and then
+lists the folder it enters next and announces its pairs too, while the workers compare these; worker threads, one fewer than the usable
 cores, each with a descriptor table of its own, claim 16 pairs at a time, open each file by name in
 the folder they hold (\`openat\`, \`fstat\`, \`read\`, \`close\`: eight calls a pair), compare the pair
 whole, up to 256 pairs ahead, and keep verdict and record; the walk's \`MatchPair\` takes them in
 order, compares unclaimed pairs itself while its own is still at a worker, and the records go out in
 batches of 256 KiB. A worker wakes the walk only when it waits for that very pair, and reuses its
-buffers from pair to pair. In the window the walk's event pass after a pair is left out while the last
+buffers from pair to pair. On a cold cache a worker whose batch waited for the disk reads its next
+batch's 32 files ahead (open, \`POSIX_FADV_WILLNEED\`, close) through an io_uring ring of its own, all at once, and then reads and compares them. In the window the walk's event pass after a pair is left out while the last
 one found nothing to do and less than 1 ms has gone by. The report box's document takes a line as a
 \`QTextDocument\` block in about 2.8 us, as long as the rest of a small pair's work: in a quick run
 (2,048 lines waiting within one 50 ms sync) a thread of its own builds it, 512 lines at a time, while

@@ -80,7 +80,34 @@ struct Level {
   std::vector<std::string> firstFiles, firstFolders;
   FindHandle secondHandle;     // the second folder's subfolders, after the first's
   bool secondFolders = false;  // the subfolders left are those only in the second place
+  // The folder listed once (listedOnce) for its files and its subfolders:
+  // handle holds the listing until the level ends, walked by number.
+  bool listedOnce = false;
+  std::size_t fileAt = 0;        // the next entry the file loop looks at
+  std::size_t folderAt = 0;      // the next entry the subfolder search looks at
+  std::size_t announcedEnd = 0;  // entries before this one had their pairs announced
+  bool nextListed = false;       // the folder walked after this one was listed ahead
 };
+
+// The folder the walk enters next, listed while the pairs before it are
+// compared, its first pairs announced.
+struct ListedAhead {
+  std::string first, second;
+  FindHandle handle;
+  std::size_t announcedEnd = 0;
+};
+
+bool IsSubFolder(const platform::DirectoryEntry& entry) {
+  return entry.isFolder && entry.name != "." && entry.name != "..";
+}
+
+// Lists folder (ending in a separator) for every entry; the handle keeps
+// the first reason a listing could not be made.
+void ListOnce(FindHandle& handle, const std::string& folder) {
+  platform::Status problem;
+  handle.search = platform::DirectorySearch::Start(folder + "*.*", &problem);
+  if (!handle.IsOpen() && handle.problem.ok()) handle.problem = std::move(problem);
+}
 
 bool Listed(std::vector<std::string>& sortedKeys, std::string_view name) {
   return std::binary_search(sortedKeys.begin(), sortedKeys.end(), platform::FileNameKey(name));
@@ -99,8 +126,14 @@ class Walker {
         engineOptions_((context.scope.newFiles ? "N" : "") + EngineOptions(options)),
         sameLines_(sameLines) {}
 
+  ~Walker() {
+    // Pairs announced and never asked for (a stop, or a folder listed ahead
+    // that the walk did not enter after all) are not compared.
+    if (listedAhead_ != nullptr || Stopped()) ForgetAnnounced();
+  }
+
   long long Run(const std::string& first, const std::string& second, const std::string& pattern) {
-    std::vector<Level> levels;
+    std::vector<Level>& levels = levels_;
     Enter(levels, first, second, pattern, false);
     long long childCount = -1;      // >= 0 when a subfolder walk has just returned
     platform::Status childProblem;  // why that subfolder could not be listed
@@ -155,59 +188,141 @@ class Walker {
     level.secondOnly = secondOnly;
     context_.host.ProcessEvents();
     if (!secondOnly) FileLoop(level);
-    level.handle.Close();
+    if (!level.listedOnce) level.handle.Close();
     if (context_.scope.newFiles && !Stopped()) SecondOnlyFiles(level);
     context_.host.ProcessEvents();
   }
 
-  // Tells the comparer which pairs of this folder come next, all of them as
-  // soon as the folder is listed (up to kAnnounceAhead at a time, topped up
-  // as the walk goes on), so that they can be compared ahead. current is the
-  // entry just taken from the listing, which is the next pair.
-  void AnnounceUpcoming(const Level& level, const std::string& current) {
-    constexpr std::size_t kAnnounceAhead = 4096;
-    const platform::DirectorySearch& search = *level.handle.search;
-    if (announcedEnd_ == 0) {
-      Announce(level, current);
-      announcedEnd_ = search.Position();
-    }
-    if (announcedEnd_ > search.Position() + kAnnounceAhead / 2) return;
-    std::size_t index = announcedEnd_;
-    for (; index < search.Position() + kAnnounceAhead; ++index) {
-      const platform::DirectoryEntry* entry = search.At(index);
-      if (entry == nullptr) break;
-      if (entry->isFolder || !entry->isRegularFile) continue;
-      Announce(level, entry->name);
-    }
-    announcedEnd_ = index;
+  // The file pattern of the walk; with a wildcard, a folder is listed once
+  // for its files and its subfolders.
+  const std::string& FilePattern(const Level& level) const { return level.pattern.empty() ? kEvery : level.pattern; }
+  bool ListsOnce(const Level& level) const {
+    return EndsWithSeparator(level.first) && platform::HasWildcard(FilePattern(level));
+  }
+  bool IsPairFile(const platform::DirectoryEntry& entry, const std::string& pattern) const {
+    if (entry.isFolder || !entry.isRegularFile) return false;
+    return pattern == kEvery || pattern == "*" || platform::MatchesPattern(pattern, entry.name);
   }
 
-  void Announce(const Level& level, const std::string& name) {
+  // Tells the comparer which pairs of a folder come next, all of them as
+  // soon as the folder is listed (up to kAnnounceAhead at a time, topped up
+  // as the walk goes on from entry from), so that they can be compared
+  // ahead.
+  void AnnounceFiles(const std::string& first, const std::string& second, const std::string& pattern,
+                     const FindHandle& handle, std::size_t& announcedEnd, std::size_t from) {
+    constexpr std::size_t kAnnounceAhead = 4096;
+    const platform::DirectorySearch& search = *handle.search;
+    if (announcedEnd >= search.Count() || announcedEnd > from + kAnnounceAhead / 2) return;
+    const std::size_t end = std::min(search.Count(), from + kAnnounceAhead);
+    for (std::size_t index = announcedEnd; index < end; ++index) {
+      const platform::DirectoryEntry& entry = *search.At(index);
+      if (IsPairFile(entry, pattern)) Announce(first, second, search, entry.name);
+    }
+    announcedEnd = end;
+  }
+
+  void Announce(const std::string& first, const std::string& second, const platform::DirectorySearch& search,
+                const std::string& name) {
     // Scratch strings that keep their capacity: no allocation per pair.
-    if (IsOutput(level, name) || Excluded(name)) return;
-    announced1_.assign(level.first).append(name);
-    announced2_.assign(level.second);
-    if (EndsWithSeparator(level.second)) announced2_.append(name);
+    if ((outputFolder_.exists && name == outputName_ && search.Folder() == outputFolder_) || Excluded(name)) return;
+    announced1_.assign(first).append(name);
+    announced2_.assign(second);
+    if (EndsWithSeparator(second)) announced2_.append(name);
     context_.comparer.Expect({announced1_, announced2_, output_, engineOptions_, ModeOf(announced1_), sameLines_});
-    ++announcedPairs_;
+    announcedAny_ = true;
+  }
+
+  // Announces the level's coming pairs, and once all of them are, lists the
+  // folder the walk enters next, so that the workers never wait for a
+  // listing.
+  void AnnounceAhead(Level& level) {
+    AnnounceFiles(level.first, level.second, FilePattern(level), level.handle, level.announcedEnd, level.fileAt);
+    if (level.nextListed || level.announcedEnd < level.handle.search->Count()) return;
+    level.nextListed = true;
+    std::string sub1, sub2;
+    if (!PeekNextFolder(sub1, sub2)) return;
+    auto ahead = std::make_unique<ListedAhead>();
+    ahead->first = std::move(sub1);
+    ahead->second = std::move(sub2);
+    ListOnce(ahead->handle, ahead->first);
+    if (ahead->handle.IsOpen())
+      AnnounceFiles(ahead->first, ahead->second, FilePattern(level), ahead->handle, ahead->announcedEnd, 0);
+    listedAhead_ = std::move(ahead);
+  }
+
+  // The folder Run enters after the current level's files, as NextSubfolder
+  // will give it: the first subfolder of the current level not walked yet,
+  // else of the levels above it. False when there is none, or it is not
+  // known yet (folders only in the second place come next).
+  bool PeekNextFolder(std::string& sub1, std::string& sub2) const {
+    if (!context_.state.SubFolderMode) return false;
+    for (std::size_t i = levels_.size(); i-- > 0;) {
+      const Level& level = levels_[i];
+      if (level.secondFolders || !level.listedOnce) return false;
+      for (std::size_t at = level.folderAt; level.handle.IsOpen() && at < level.handle.search->Count(); ++at) {
+        const platform::DirectoryEntry& entry = *level.handle.search->At(at);
+        if (!IsSubFolder(entry) || Excluded(entry.name)) continue;
+        sub1 = level.first + entry.name + kSeparator;
+        sub2 = EndsWithSeparator(level.second) ? level.second + entry.name : level.second;
+        sub2 += kSeparator;
+        return true;
+      }
+      if (context_.scope.newFiles && EndsWithSeparator(level.second)) return false;
+    }
+    return false;
+  }
+
+  void ForgetAnnounced() {
+    if (announcedAny_) context_.comparer.ForgetExpected();
+    announcedAny_ = false;
+    listedAhead_.reset();
+  }
+
+  // The listing made ahead for this level, if it was made for it.
+  bool TakeListedAhead(Level& level) {
+    if (listedAhead_ == nullptr) return false;
+    std::unique_ptr<ListedAhead> ahead = std::move(listedAhead_);
+    if (ahead->first != level.first || ahead->second != level.second) return false;
+    level.handle = std::move(ahead->handle);
+    level.announcedEnd = ahead->announcedEnd;
+    return true;
   }
 
   void FileLoop(Level& level) {
-    announcedEnd_ = 0;
-    announcedPairs_ = 0;
-    takenPairs_ = 0;
+    if (ListsOnce(level)) {
+      level.listedOnce = true;
+      if (!TakeListedAhead(level)) ListOnce(level.handle, level.first);
+      if (!level.handle.IsOpen()) return;
+      const std::string& pattern = FilePattern(level);
+      const platform::DirectorySearch& search = *level.handle.search;
+      while (level.fileAt < search.Count()) {
+        AnnounceAhead(level);
+        const platform::DirectoryEntry& entry = *search.At(level.fileAt++);
+        if (!IsPairFile(entry, pattern)) continue;
+        if (context_.scope.newFiles) level.firstFiles.push_back(platform::FileNameKey(entry.name));
+        if (!IsOutput(level, entry.name) && !Excluded(entry.name)) ComparePair(level, level.first + entry.name);
+        context_.host.ProcessEvents();
+        if (Stopped()) {
+          // Pairs announced beyond the stop are never compared.
+          ForgetAnnounced();
+          return;
+        }
+      }
+      // A folder without files lists the next one all the same.
+      AnnounceAhead(level);
+      return;
+    }
+    // One file, or a pattern naming one: the entry found only shows that it
+    // exists.
     while (true) {
       std::string file1;
       std::string name;
       if (EndsWithSeparator(level.first)) {
-        auto found =
-            FindEntry(level.first + (level.pattern.empty() ? "*.*" : level.pattern), level.handle, ArchiveFile);
+        auto found = FindEntry(level.first + level.pattern, level.handle, ArchiveFile);
         if (!found) return;
         name = std::move(found->name);
-        AnnounceUpcoming(level, name);
         file1 = level.first + name;
       } else {
-        // One file: the entry found only shows that it exists.
         level.pattern.clear();
         auto found = FindEntry(level.first, level.handle, ArchiveFile, /*literal=*/true);
         if (!found) return;
@@ -217,11 +332,7 @@ class Walker {
       if (context_.scope.newFiles) level.firstFiles.push_back(platform::FileNameKey(name));
       if (!IsOutput(level, name) && !Excluded(name)) ComparePair(level, std::move(file1));
       context_.host.ProcessEvents();
-      if (Stopped()) {
-        // Pairs announced beyond the stop are never compared.
-        if (announcedPairs_ > takenPairs_) context_.comparer.ForgetExpected();
-        return;
-      }
+      if (Stopped()) return;
     }
   }
 
@@ -266,7 +377,6 @@ class Walker {
 
     const PairResult result =
         context_.comparer.Compare({file1, file2, output_, engineOptions_, ModeOf(file1), sameLines_});
-    ++takenPairs_;
     if (result == PairResult::Stopped) {
       // Stopped part-way: no verdict, so no line and no count; the box
       // loses the progress text, and the run ends here as stopped.
@@ -294,12 +404,18 @@ class Walker {
     if (!context_.state.SubFolderMode) return false;
     if (!EndsWithSeparator(level.first)) level.first += kSeparator;
     if (!level.secondFolders) {
-      while (const auto found =
-                 level.secondOnly ? std::nullopt : FindEntry(level.first + "*.*", level.handle, SubFolder)) {
-        if (Excluded(found->name)) continue;
-        if (context_.scope.newFiles) level.firstFolders.push_back(platform::FileNameKey(found->name));
-        sub1 = level.first + found->name;
-        sub2 = EndsWithSeparator(level.second) ? level.second + found->name : level.second;
+      if (!level.secondOnly && !level.listedOnce) {
+        // The file loop looked for one name: the subfolders take a listing.
+        level.handle.Close();
+        ListOnce(level.handle, level.first);
+        level.listedOnce = true;
+      }
+      while (!level.secondOnly && level.handle.IsOpen() && level.folderAt < level.handle.search->Count()) {
+        const platform::DirectoryEntry& entry = *level.handle.search->At(level.folderAt++);
+        if (!IsSubFolder(entry) || Excluded(entry.name)) continue;
+        if (context_.scope.newFiles) level.firstFolders.push_back(platform::FileNameKey(entry.name));
+        sub1 = level.first + entry.name;
+        sub2 = EndsWithSeparator(level.second) ? level.second + entry.name : level.second;
         sub1 += kSeparator;
         sub2 += kSeparator;
         secondOnly = false;
@@ -332,10 +448,12 @@ class Walker {
     context_.host.ShowReport();
   }
 
+  static inline const std::string kEvery = "*.*";
+
   WalkContext& context_;
-  std::size_t announcedEnd_ = 0;  // listing entries before this one were announced
-  long long announcedPairs_ = 0;  // pairs announced for the current file loop
-  long long takenPairs_ = 0;      // pairs compared in the current file loop
+  std::vector<Level> levels_;                 // the folders being walked, the current one last
+  std::unique_ptr<ListedAhead> listedAhead_;  // the folder entered next, listed ahead
+  bool announcedAny_ = false;                 // a pair was announced to the comparer
   std::string announced1_, announced2_, pairText_;
   const std::string& output_;
   const platform::FileIdentity outputFolder_;  // the folder the output file is in, if it exists

@@ -40,8 +40,10 @@ class DirectorySearch {
   // Entries are numbered from 0 in listing order; Position() is the number
   // of the entry the next call of Next returns.
   std::size_t Position() const { return next_; }
+  std::size_t Count() const { return entries_.size(); }
   // Entry number index, or null past the end. Entries already returned by
-  // Next are gone.
+  // Next are gone; a caller that walks the entries by number instead of
+  // Next may walk them as often as it likes.
   const DirectoryEntry* At(std::size_t index) const {
     return index >= next_ && index < entries_.size() ? &entries_[index] : nullptr;
   }

@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Veltrane needs to build, test and run
-# (with --test also those of the tests and benchmarks: liburing-dev builds
-# the folder bench's floor program).
+# (with --test also those of the tests and benchmarks).
 # Does nothing when they are all present; uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev liburing-dev
   fonts-ipafont-gothic xdg-utils
   patch diffutils xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang clang-format libclang-rt-14-dev desktop-file-utils appstream hyperfine time dpkg-dev man-db groff-base
-    lintian devscripts chromium liburing-dev)
+    lintian devscripts chromium)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #include "PairQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Parallel.h"
+#include "ReadAhead.h"
 
 namespace veltrane::engine {
 namespace {
@@ -369,6 +371,9 @@ class Pipeline {
     void* volatile first = std::malloc(64);
     std::free(first);
     Slot* mine[kClaimBatch];
+    static_assert(2 * kClaimBatch <= ReadAhead::kMaxFiles);
+    const char* paths[2 * kClaimBatch];
+    ReadAhead readAhead;
     bool holdsFolders = false;
     std::unique_lock<std::mutex> lock(mutex_);
     EndBusy();
@@ -406,6 +411,16 @@ class Pipeline {
       } while (++count < kClaimBatch && CanClaim());
       ++busy_;
       lock.unlock();
+      if (readAhead.Wanted()) {
+        // The slots stay the worker's until it is past them (claimPending),
+        // so their paths hold while the reads are in flight.
+        for (std::size_t i = 0; i < count; ++i) {
+          paths[2 * i] = mine[i]->file1.c_str();
+          paths[2 * i + 1] = mine[i]->file2.c_str();
+        }
+        readAhead.Read(paths, 2 * count);
+      }
+      const auto batchStart = std::chrono::steady_clock::now();
       for (std::size_t i = 0; i < count; ++i) {
         // A caller that came to the pair first compares it itself.
         SlotState notBegun = SlotState::kClaimed;
@@ -414,6 +429,9 @@ class Pipeline {
         if (won) CompareClaimed(slot);
         slot->claimPending.store(false, std::memory_order_release);
       }
+      readAhead.NoteBatch(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - batchStart).count(),
+          count);
       holdsFolders = true;
       lock.lock();
       EndBusy();

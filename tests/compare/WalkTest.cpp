@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
 #include "PosixOnWindows.h"
 #include "RecordingHost.h"
 #include "TempTree.h"
 #include "compare/Walk.h"
+#include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 namespace veltrane::compare {
@@ -217,11 +222,116 @@ TEST_F(WalkTest, HintsNameEveryComingPairInOrderOnceBeforeItsTurn) {
   std::vector<std::pair<std::string, std::string>> compared;
   for (const RecordedPair& pair : comparer.pairs) compared.emplace_back(pair.file1, pair.file2);
   EXPECT_EQ(comparer.expected, compared);  // the output file is never among them
-  // A folder's pairs are all announced at its first pair.
-  EXPECT_EQ(hintsAtTurn.front(), 70u);
-  EXPECT_EQ(hintsAtTurn[70], 72u);
+  // A folder's pairs are all announced at its first pair, and those of the
+  // folder walked next too, listed ahead.
+  EXPECT_EQ(hintsAtTurn.front(), 72u);
   EXPECT_EQ(comparer.forgotten, 0);
 }
+
+// Trees where the walk lists the folder it enters next ahead: every hint is
+// followed by its pair, in the order of the hints, and nothing is forgotten.
+struct HintOrderCase {
+  const char* name;
+  std::vector<std::string> files;  // relative to the tree; a trailing "/" makes an empty folder
+  std::string pattern;
+  std::vector<std::string> exclusions;
+  bool newFiles = false;
+  std::string output = "out.log";
+  // A literal pattern names one file a folder, found without a listing and
+  // not hinted; one-sided pairs of new files are not hinted either.
+  bool everyPairHinted = true;
+};
+void PrintTo(const HintOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class WalkHintOrderTest : public WalkTest, public testing::WithParamInterface<HintOrderCase> {};
+
+TEST_P(WalkHintOrderTest, EveryHintIsFollowedInOrder) {
+  const HintOrderCase& c = GetParam();
+  for (const std::string& file : c.files) {
+    if (file.back() == '/')
+      ASSERT_TRUE(platform::CreateFolder(tree.Path(file.substr(0, file.size() - 1))).ok());
+    else
+      tree.Add(file, "x");
+  }
+  state.SubFolderMode = true;
+  WalkContext context{state, extensions, host, comparer, {c.exclusions, c.newFiles}};
+  CompareFolder(context, tree.Path("a/"), tree.Path("b/"), c.pattern, tree.Path(c.output), "", 7);
+  std::vector<std::pair<std::string, std::string>> hinted;
+  for (const RecordedPair& pair : comparer.pairs) {
+    const auto seen = std::make_pair(pair.file1, pair.file2);
+    if (std::find(comparer.expected.begin(), comparer.expected.end(), seen) != comparer.expected.end())
+      hinted.push_back(seen);
+  }
+  EXPECT_EQ(comparer.expected, hinted);
+  EXPECT_EQ(comparer.forgotten, 0);
+  if (c.everyPairHinted) EXPECT_EQ(hinted.size(), comparer.pairs.size());
+  EXPECT_FALSE(comparer.pairs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, WalkHintOrderTest,
+    testing::Values(
+        HintOrderCase{"NestedFolders",
+                      {"a/1", "a/p/2", "a/p/q/3", "a/p/q/4", "a/p/r/5", "a/s/6", "a/t/", "a/u/v/7", "b/1"}},
+        HintOrderCase{"ExcludedFolders", {"a/1", "a/x/2", "a/y/3", "a/y/x/4", "a/z/5"}, "", {"x"}},
+        HintOrderCase{
+            "PatternLeavesFilesOut", {"a/1.txt", "a/2.dat", "a/s.txt/3.txt", "a/t/4.dat", "a/t/5.txt"}, "*.txt"},
+        HintOrderCase{
+            "LiteralPattern", {"a/k.txt", "a/s/k.txt", "a/s/j.txt", "a/t/k.txt"}, "k.txt", {}, false, "out.log", false},
+        HintOrderCase{"OutputFileInASubfolder", {"a/1", "a/s/out.log", "a/s/2", "a/t/3"}, "", {}, false, "a/s/out.log"},
+        HintOrderCase{"NewFilesAndSecondOnlyFolders",
+                      {"a/1", "a/s/2", "b/s/9", "b/only/3", "b/only/deep/4", "a/t/5", "b/8"},
+                      "",
+                      {},
+                      true,
+                      "out.log",
+                      false}),
+    [](const testing::TestParamInfo<HintOrderCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A folder listed ahead, then swapped for a link to another folder before
+// the walk enters it: its pairs are those of the folder listed, and the
+// other folder's files are never read for them.
+// Records the pairs, and hands the hints on to the engine, which compares
+// the pairs ahead on its workers.
+class AnnouncingComparer : public RecordingComparer {
+ public:
+  void Expect(const PairRequest& pair) override {
+    RecordingComparer::Expect(pair);
+    engine.Expect(pair);
+  }
+  void ForgetExpected() override {
+    RecordingComparer::ForgetExpected();
+    engine.ForgetExpected();
+  }
+  EngineComparer engine;
+};
+
+TEST_F(WalkTest, AFolderSwappedForALinkAfterItWasListedAheadIsNeverReadForIt) {
+  AnnouncingComparer announcing;
+  tree.Add({{"a/p/1", "x"},
+            {"a/p/2", "x"},
+            {"a/q/f", "same"},
+            {"b/p/1", "x"},
+            {"b/p/2", "x"},
+            {"b/q/f", "same"},
+            {"c/f", "other"}});
+  state.SubFolderMode = true;
+  announcing.afterPair = [&](std::size_t count) {
+    if (count != 1) return;  // a/q was listed when a/p was entered
+    std::filesystem::rename(tree.Path("a/q"), tree.Path("a/q-listed"));
+    std::filesystem::create_directory_symlink(tree.Path("c"), tree.Path("a/q"));
+  };
+  WalkContext context{state, extensions, host, announcing};
+  CompareFolder(context, tree.Path("a/"), tree.Path("b/"), "", tree.Path("out.log"), "", 7);
+  ASSERT_EQ(announcing.pairs.size(), 3u);
+  const RecordedPair& swapped = announcing.pairs[2];
+  EXPECT_EQ(swapped.file1, tree.Path("a/q/f"));
+  // Read before the swap it is the same; after it, its folder is not the
+  // one listed, so its file 1 cannot be opened.
+  EXPECT_NE(swapped.result, PairResult::Different);
+}
+#endif
 
 TEST_F(WalkTest, AStopForgetsTheHintsNotFollowed) {
   for (int i = 0; i < 10; ++i) tree.Add("a/f" + std::to_string(i) + ".txt", "x");
