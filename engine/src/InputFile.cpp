@@ -172,6 +172,25 @@ InputFile::~InputFile() {
 #endif
 }
 
+#if !defined(_WIN32)
+// Takes fd as the file when it is a regular one (one fstat), else closes it:
+// reason is notRegular, or by default says whether it is a folder.
+bool InputFile::Adopt(int fd, const char* notRegular, std::string& reason) {
+  struct stat after {};
+  if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
+    const bool isFolder = S_ISDIR(after.st_mode);
+    ::close(fd);
+    reason = notRegular != nullptr ? notRegular : isFolder ? "is a folder" : "not a regular file";
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(after.st_size);
+  device_ = static_cast<uint64_t>(after.st_dev);
+  inode_ = static_cast<uint64_t>(after.st_ino);
+  return true;
+}
+#endif
+
 bool InputFile::Open(const char* path, std::string& reason) {
   if (path == nullptr || *path == '\0') {
     reason = "no file name";
@@ -230,17 +249,7 @@ bool InputFile::Open(const char* path, std::string& reason) {
     reason = std::strerror(errno);
     return false;
   }
-  struct stat after {};
-  if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
-    ::close(fd);
-    reason = "not a regular file";
-    return false;
-  }
-  fd_ = fd;
-  size_ = static_cast<uint64_t>(after.st_size);
-  device_ = static_cast<uint64_t>(after.st_dev);
-  inode_ = static_cast<uint64_t>(after.st_ino);
-  return true;
+  return Adopt(fd, "not a regular file", reason);
 #endif
 }
 
@@ -313,18 +322,7 @@ bool InputFile::OpenListed(const char* path, const FolderSeen& folder, int side,
     reason = std::strerror(error);
     return false;
   }
-  struct stat after {};
-  if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
-    const bool isFolder = S_ISDIR(after.st_mode);
-    ::close(fd);
-    reason = isFolder ? "is a folder" : "not a regular file";
-    return false;
-  }
-  fd_ = fd;
-  size_ = static_cast<uint64_t>(after.st_size);
-  device_ = static_cast<uint64_t>(after.st_dev);
-  inode_ = static_cast<uint64_t>(after.st_ino);
-  return true;
+  return Adopt(fd, nullptr, reason);
 #endif
 }
 

@@ -129,6 +129,9 @@ class InputFile {
   void CheckEnd();
 
  private:
+#if !defined(_WIN32)
+  bool Adopt(int fd, const char* notRegular, std::string& reason);
+#endif
   // A buffer of the thread's own, taken for the file held in memory and
   // given back when the file is closed: a folder run reads thousands of
   // small files, and none needs an allocation or zeroed memory of its own.

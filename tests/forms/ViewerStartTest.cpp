@@ -25,6 +25,15 @@ std::string Sep(std::string text) {
   return text;
 }
 
+// A module whose viewer is the program's own, veltrane-view, in tree's bin/.
+Module1 WithOwnViewer(TempTree& tree) {
+  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
+  tree.Add("bin/" + own, "");
+  Module1 module;
+  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  return module;
+}
+
 struct NamedCase {
   const char* name;
   std::string box;
@@ -64,10 +73,7 @@ TEST(OutputBoxViewerTest, TheConfiguredViewerGetsTheNamedFile) {
 
 TEST(DetailsViewerTest, PrefersTheOutputOfTheRunThatMadeTheReport) {
   TempTree tree;
-  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
-  tree.Add("bin/" + own, "");
-  Module1 module;
-  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  Module1 module = WithOwnViewer(tree);
   module.Settings.OutputFileName = "Def1.txt";
   const std::string here = platform::CurrentFolder();
   EXPECT_EQ(DetailsViewer(module, "/run/out.txt", Sep("+o+"), "", "/a", "/b").args,
@@ -80,10 +86,7 @@ TEST(DetailsViewerTest, PrefersTheOutputOfTheRunThatMadeTheReport) {
 // what it marks as changed words.
 TEST(DetailsViewerTest, TellsTheViewerTheRunsIgnoreLetters) {
   TempTree tree;
-  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
-  tree.Add("bin/" + own, "");
-  Module1 module;
-  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  Module1 module = WithOwnViewer(tree);
   EXPECT_EQ(DetailsViewer(module, "/run/out.txt", "", "", "/a", "/b", "us").args,
             (std::vector<std::string>{"--pair", "/a", "/b", "--base", platform::CurrentFolder(), "--options", "us",
                                       "--", "/run/out.txt"}));
@@ -102,10 +105,7 @@ TEST(DetailsViewerTest, TellsTheViewerTheRunsIgnoreLetters) {
 // wherever the viewer looks; another viewer gets the file alone.
 TEST(OutputBoxViewerTest, TheOwnViewerIsToldTheRunsFolder) {
   TempTree tree;
-  const std::string own = platform::ProgramFileName(settings::kViewerProgram);
-  tree.Add("bin/" + own, "");
-  Module1 module;
-  module.Settings.ViewerPath = tree.Path("bin/" + own);
+  Module1 module = WithOwnViewer(tree);
   module.Settings.OutputFileName = "Def1.txt";
   EXPECT_EQ(OutputBoxViewer(module, Sep("+o+")).args,
             (std::vector<std::string>{"--base", platform::CurrentFolder(), "--", Sep("+o+Def1.txt")}));
