@@ -458,19 +458,26 @@ void Form1RunTest::longPairEndsPartWay() {
     }
   } counter;
   fixture.form->installEventFilter(&counter);
-  int ticks = 0, paintsBefore = 0, paintsDuringPair = 0;
+  int ticks = 0, paintsBefore = 0, paintsDuringPair = 0, shownAt = 0;
   bool progressShown = false;
   QTimer ticker;
+  // The run reaches the large pair after a walk whose time depends on the
+  // machine's load (under Wine on a busy machine, more than two ticks): the
+  // progress line is looked for on every tick until it shows, and the run
+  // ended three ticks after it did (or after 500 ticks, to fail).
   connect(&ticker, &QTimer::timeout, this, [&] {
     if (!fixture.form->isRunning()) return;
     ++ticks;
-    if (ticks == 2) {
+    if (!progressShown && ticks >= 2) {
       const std::string box = fixture.form->reportBoxText();
       progressShown = box.rfind("Compare ", 0) == 0 && box.find("big.bin") != std::string::npos;
-      paintsBefore = counter.paints;
-      fixture.form->update();
+      if (progressShown) {
+        shownAt = ticks;
+        paintsBefore = counter.paints;
+        fixture.form->update();
+      }
     }
-    if (ticks == 5) {
+    if ((progressShown && ticks == shownAt + 3) || ticks == 500) {
       paintsDuringPair = counter.paints - paintsBefore;
       if (end == "Stop")
         fixture.Press("Command2");
