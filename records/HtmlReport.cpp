@@ -153,24 +153,6 @@ class Page {
   platform::Status status_;
 };
 
-std::string_view ResultText(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::Same:
-      return "Same";
-    case RecordKind::Different:
-      return "Different";
-    case RecordKind::File1OpenError:
-      return "File1 Open Err.";
-    case RecordKind::File2OpenError:
-      return "File2 Open Err.";
-    case RecordKind::Patch:
-      return "Diff";
-    case RecordKind::Other:
-      break;
-  }
-  return "Text";
-}
-
 std::string CountsText(const FolderTree::Counts& counts) {
   std::string text;
   auto add = [&](std::uint64_t n, std::string_view what) {
@@ -402,7 +384,7 @@ platform::Status WriteRecord(Page& page, const platform::ReadOnlyFile& file, con
   page.Markup("<section class=\"record\" id=\"r");
   page.Markup(std::to_string(record));
   page.Markup("\"><h3>");
-  page.Markup(ResultText(entry.kind));
+  page.Markup(KindWord(entry.kind));
   if (entry.HasHeader()) page.Markup(entry.mode == RecordMode::Binary ? " (binary)" : " (text)");
   if (entry.HasPaths()) {
     page.Markup(": <span class=\"p\">");

@@ -45,6 +45,24 @@ std::size_t DistanceFromMiddle(std::size_t blank, std::size_t size) {
 
 }  // namespace
 
+std::string_view KindWord(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Same:
+      return "Same";
+    case RecordKind::Different:
+      return "Different";
+    case RecordKind::File1OpenError:
+      return "File1 Open Err.";
+    case RecordKind::File2OpenError:
+      return "File2 Open Err.";
+    case RecordKind::Patch:
+      return "Diff";
+    case RecordKind::Other:
+      break;
+  }
+  return "Text";
+}
+
 HeaderStart ReadAnyHeaderStart(std::string_view line) {
   HeaderStart start;
   if (line.size() < kHeaderMark.size() + 1 || !line.starts_with(kHeaderMark)) return start;

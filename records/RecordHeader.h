@@ -40,6 +40,10 @@ enum class RecordKind : std::uint8_t {
 
 enum class RecordMode : std::uint8_t { Text, Binary, None };
 
+// The word a reader is shown for a kind: the report's own ("Same",
+// "File1 Open Err." ...), "Diff" for another program's, "Text" for the rest.
+std::string_view KindWord(RecordKind kind);
+
 enum class PathSplit : std::uint8_t { Exact, Unique, Paired, Guessed, None };
 
 // A path's place in a line; quoted when the field is a quoted path.

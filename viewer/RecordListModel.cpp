@@ -37,21 +37,8 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString RecordListModel::KindWord(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::Same:
-      return QStringLiteral("Same");
-    case RecordKind::Different:
-      return QStringLiteral("Different");
-    case RecordKind::File1OpenError:
-      return QStringLiteral("File1 Open Err.");
-    case RecordKind::File2OpenError:
-      return QStringLiteral("File2 Open Err.");
-    case RecordKind::Patch:
-      return QStringLiteral("Diff");
-    case RecordKind::Other:
-      break;
-  }
-  return QStringLiteral("Text");
+  const std::string_view word = records::KindWord(kind);
+  return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
 }
 
 QColor RecordListModel::KindColour(RecordKind kind) {
